@@ -5,25 +5,17 @@
 
 #include "devices/devbase.h"
 #include "devices/devlist.h"
+#include "shell/textcase.h"
 
 std::string TDevicePage::LastSelectedID = "gdevall";
 
-namespace {
-std::string Lower(const std::string& s) {
-  std::string r = s;
-  for (auto& c : r)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-} // namespace
-
 void TDeviceBox::AddSorted(const std::string& text, TDevice* device) {
-  const std::string key = Lower(text);
+  const std::string key = LowerCase(text);
   // After every sorted item whose text is not greater, so equal texts keep
   // the order they were added in; pinned items are skipped over.
   auto pos = Items.begin();
   for (auto it = Items.begin(); it != Items.end(); ++it)
-    if (it->Pinned || Lower(it->Text) <= key)
+    if (it->Pinned || LowerCase(it->Text) <= key)
       pos = it + 1;
     else
       break;

@@ -203,13 +203,13 @@ TTaskResult TTaskForm::Execute(TE2Operation operation, const std::string& device
                                TModule module, int rangeEnd, int rangeStart) {
   TAppServices& view = Services();
   TTaskResult loaded = ModuleLoader ? ModuleLoader(module) : Link().LoadModule(module);
-  if (loaded != trSuccess) return loaded;
+  if (loaded != trSuccess) return TaskResult = loaded;
 
   Task = std::move(task);
   const TOperationTexts& texts = TextsOf(operation);
   if (texts.Confirmation && ProgramConfirmation &&
       view.AskYesNo("Confirm", texts.Confirmation) != TAnswer::Yes)
-    return operation == oprErase ? trEraseCancel : trProgramCancel;
+    return TaskResult = operation == oprErase ? trEraseCancel : trProgramCancel;
 
   RangeStart = rangeStart;
   RangeEnd = rangeEnd;

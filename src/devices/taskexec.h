@@ -39,7 +39,7 @@ public:
   TTask Task;
   bool UserBreak = false;
   std::int32_t ErrorCount = 0;
-  TTaskResult TaskResult = trSuccess;
+  TTaskResult TaskResult = trSuccess; // of the last Execute, whatever ended it
   bool Running = false;
 
   // What the view shows (kept so that tests and views can read it back).

@@ -1,5 +1,7 @@
 #include "families/cxk.h"
 
+#include "link/protocol/mismemcmds.h"
+
 void TCXK::SetModule(TDevicePage* page) {
   TE2MisMem::SetModule(page);
   ShowPanel({"Unused", "CLK", "DO", "OSC", "Vss", "DI", "CS", "Unused", "Vdd"});
@@ -8,5 +10,5 @@ void TCXK::SetModule(TDevicePage* page) {
 TTaskResult TCXK::InitConnection() {
   const TTaskResult r = TE2MisMem::InitConnection();
   if (r != trSuccess) return r;
-  return Connect(0xB001);
+  return Connect(MisCommand(MisGroupCXK, MisOpConnect));
 }

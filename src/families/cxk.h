@@ -1,6 +1,7 @@
 #pragma once
 
 #include "families/e2mismem.h"
+#include "link/protocol/mismemcmds.h"
 
 // CXK1011/12/13: three-wire memories timed by a clock on their OSC input.
 class TCXK : public TE2MisMem {
@@ -11,6 +12,6 @@ public:
   TTaskResult InitConnection() override;
 
 protected:
-  std::uint16_t ReadCommand() const override { return 0xB002; }
-  std::uint16_t WriteCommand() const override { return 0xB003; }
+  std::uint16_t ReadCommand() const override { return MisCommand(MisGroupCXK, MisOpRead); }
+  std::uint16_t WriteCommand() const override { return MisCommand(MisGroupCXK, MisOpWrite); }
 };

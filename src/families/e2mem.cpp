@@ -6,6 +6,7 @@
 #include "devices/taskexec.h"
 #include "editor/xhexedit.h"
 #include "families/framedpage.h"
+#include "link/protocol/serialmemframe.h"
 #include "shell/appservices.h"
 
 TE2MEM::TE2MEM(const TDevInfo& info) : TDevice(info) {
@@ -31,7 +32,7 @@ void TE2MEM::AttachFrames() {
     return;
   }
   XHexEdit = FramedPage->XHexEdit1;
-  MemoryFrame = &FramedPage->E2MemoryFrame;
+  MemoryFrame = &FramedPage->Panel<Te2memoryFrame>();
   ConnectionFrame = &FramedPage->ConnectionPanel;
 }
 
@@ -66,8 +67,8 @@ void TE2MEM::WireButtons() {
   f.ReadStatusRegisterBtn.OnClick = onPage(&TE2MEM::ReadStatusRegisterBtnClick);
   f.WriteStatusRegisterBtn.OnClick = onPage(&TE2MEM::WriteStatusRegisterBtnClick);
   f.ClearProtectRegisterBtn.OnClick = onPage(&TE2MEM::ClearProtectionRegisterBtnClick);
-  f.ProgramModifiedOnlyCheck.OnClick = [page] {
-    page->ProgramModifiedOnly = page->E2MemoryFrame.ProgramModifiedOnlyCheck.Checked;
+  f.ProgramModifiedOnlyCheck.OnClick = [page, &f] {
+    page->ProgramModifiedOnly = f.ProgramModifiedOnlyCheck.Checked;
   };
 }
 
@@ -84,8 +85,7 @@ void TE2MEM::SetModule(TDevicePage* page) {
   // device leaves it alone.
   TFramedPage* owner = FramedPage;
   FramedPage->SetActivationHandler(this, [this, owner] { UsePage(owner); });
-  FramedPage->BringToFront(MemoryFrame->Name);
-  FramedPage->BringToFront(ConnectionFrame->Name);
+  FramedPage->BringToFront(MemoryFrame->Kind);
   Te2memoryFrame& f = *MemoryFrame;
   f.SetCapacities(static_cast<int>(MemCap), static_cast<int>(e2cap));
   FramedPage->ProgramModifiedOnly = f.ProgramModifiedOnlyCheck.Checked;
@@ -105,7 +105,7 @@ void TE2MEM::SetModule(TDevicePage* page) {
   }
   const bool test = e2Opr.Contains(oTestConnection);
   ConnectionFrame->TestConnectionBtn.Visible = test;
-  ConnectionFrame->ContinuousVisible = test;
+  ConnectionFrame->ContinuousCheck.Visible = test;
   if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
 }
 
@@ -161,13 +161,13 @@ TFrame TE2MEM::ConnectFrame(std::uint16_t command, std::uint8_t byte13, std::uin
   const auto byteOf = [](std::uint32_t v) {
     return static_cast<std::uint8_t>(std::min<std::uint32_t>(v, 0xFF));
   };
-  request[8] = byteOf(PowerSetupTime / 10u);
-  request[9] = byteOf(e2Tw / 1000u);
-  request[10] = byteOf(e2Tc);
-  request[11] = e2org;
-  request[12] = e2len;
-  request[13] = byte13;
-  request[14] = byte14;
+  request[ConnPowerSetup] = byteOf(PowerSetupTime / 10u);
+  request[ConnWriteTime] = byteOf(e2Tw / 1000u);
+  request[ConnCycle] = byteOf(e2Tc);
+  request[ConnOrg] = e2org;
+  request[ConnAddressLength] = e2len;
+  request[ConnByte13] = byte13;
+  request[ConnByte14] = byte14;
   if (ConnectionFrame) TUSBInt::SetPinLimits(request, ConnectionFrame->PowerPreset, 0, 0);
   return request;
 }
@@ -190,11 +190,11 @@ TTaskResult TE2MEM::SendBlockCommand(TFrame& request, TFrame& reply, std::uint8_
   if (r != trSuccess) return r;
   // A count the request did not ask for would copy past the block or never
   // advance; it is a frame error.
-  if (reply[7] == 0 || reply[7] > asked) {
+  if (reply[FrameCount] == 0 || reply[FrameCount] > asked) {
     Link().ReportResult(trDevFrameError);
     return trDevFrameError;
   }
-  done = reply[7];
+  done = reply[FrameCount];
   return trSuccess;
 }
 
@@ -203,12 +203,12 @@ TTaskResult TE2MEM::ReadBlock(int& address, std::uint8_t* buffer) {
   if (left < 1) return trSuccess;
   const auto count = static_cast<std::uint8_t>(std::min<int>(MaxBlock, left));
   TFrame request = MakeRequest(ReadCommand(), BlockAddress(address));
-  request[7] = count;
+  request[FrameCount] = count;
   TFrame reply{};
   std::uint8_t done = 0;
   const TTaskResult r = SendBlockCommand(request, reply, count, done);
   if (r != trSuccess) return r;
-  std::copy_n(reply.begin() + 8, done, buffer);
+  std::copy_n(reply.begin() + FrameData, done, buffer);
   address += done;
   return trSuccess;
 }
@@ -218,8 +218,8 @@ TTaskResult TE2MEM::WriteBlock(int& address, const std::uint8_t* data, std::uint
   const int n = std::min<int>({count, left, MaxBlock});
   if (n < 1) return trSuccess; // nothing of the block is in the range
   TFrame request = MakeRequest(BlockWriteCommand(n), BlockAddress(address));
-  request[7] = static_cast<std::uint8_t>(n);
-  std::copy_n(data, n, request.begin() + 8);
+  request[FrameCount] = static_cast<std::uint8_t>(n);
+  std::copy_n(data, n, request.begin() + FrameData);
   TFrame reply{};
   std::uint8_t done = 0;
   const TTaskResult r = SendBlockCommand(request, reply, static_cast<std::uint8_t>(n), done);
@@ -337,31 +337,39 @@ TTaskResult TE2MEM::WriteRange(std::uint8_t chunk, const std::function<int(int)>
   return trSuccess;
 }
 
-TTaskResult TE2MEM::ReadStatusRegister() {
+TTaskResult TE2MEM::NotOffered() {
+  // The panel hides what a family does not have; a caller that presses it
+  // anyway gets a message and nothing reaches the module.
+  Services().AddMessage(Name + " has no such operation");
+  Services().AddError();
+  return trDevError;
+}
+
+TTaskResult TE2MEM::ReadRegister(std::uint16_t command) {
   if (!Prepare()) return trDevError;
-  return Connected([this] {
-    TFrame request = MakeRequest(0x6004);
+  return Connected([this, command] {
+    TFrame request = MakeRequest(command);
     TFrame reply{};
     const TTaskResult r = Link().SendCommand(request, reply, true);
-    if (r == trSuccess) MemoryFrame->SetRegisterValue(reply[8]);
+    if (r == trSuccess) MemoryFrame->SetRegisterValue(reply[FrameRegister]);
     return r;
   });
 }
 
-TTaskResult TE2MEM::WriteStatusRegister() {
+TTaskResult TE2MEM::WriteRegister(std::uint16_t command) {
   if (!Prepare()) return trDevError;
-  return Connected([this] {
-    TFrame request = MakeRequest(0x6005);
-    request[8] = static_cast<std::uint8_t>(MemoryFrame->RegisterValue());
+  return Connected([this, command] {
+    TFrame request = MakeRequest(command);
+    request[FrameRegister] = static_cast<std::uint8_t>(MemoryFrame->RegisterValue());
     TFrame reply{};
     return Link().SendCommand(request, reply, true);
   });
 }
 
-TTaskResult TE2MEM::EraseAll() {
+TTaskResult TE2MEM::SendErase(std::uint16_t command, std::uint32_t param) {
   if (!Prepare()) return trDevError;
-  return Connected([this] {
-    TFrame request = MakeRequest(0x8004, e2Tera);
+  return Connected([command, param] {
+    TFrame request = MakeRequest(command, param);
     TFrame reply{};
     return Link().SendCommand(request, reply, true);
   });

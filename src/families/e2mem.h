@@ -6,7 +6,9 @@
 #include <string>
 
 #include "devices/devbase.h"
+#include "families/e2memframe.h"
 #include "families/framedpage.h"
+#include "link/protocol/serialmemframe.h"
 #include "link/usbinterface.h"
 
 // Base of every serial-memory family. It owns the loops every family runs the
@@ -45,10 +47,11 @@ public:
   virtual TTaskResult ReadBlock(int& address, std::uint8_t* buffer);
   virtual TTaskResult WriteBlock(int& address, const std::uint8_t* data, std::uint8_t count);
   virtual TTaskResult BlankCheck();
-  virtual TTaskResult ReadStatusRegister();
-  virtual TTaskResult WriteStatusRegister();
-  virtual TTaskResult ClearProtectRegister() { return trSuccess; }
-  virtual TTaskResult EraseAll();
+  // What a family's panel offers; the base has none of them.
+  virtual TTaskResult ReadStatusRegister() { return NotOffered(); }
+  virtual TTaskResult WriteStatusRegister() { return NotOffered(); }
+  virtual TTaskResult ClearProtectRegister() { return NotOffered(); }
+  virtual TTaskResult EraseAll() { return NotOffered(); }
   virtual TTaskResult InitConnection() { return trSuccess; }
 
   // Button handlers: each runs its operation through the task runner.
@@ -65,13 +68,13 @@ public:
   int RangeStart() const;
   int RangeEnd() const;
 
-  static constexpr std::uint8_t MaxBlock = 56;   // data bytes of one frame
+  static constexpr std::uint8_t MaxBlock = FrameMaxData;
   static constexpr std::uint8_t WriteChunk = 16; // bytes per programming block
 
 protected:
   // Command words and the address a block sends for a buffer offset.
-  virtual std::uint16_t ReadCommand() const { return 0x6002; }
-  virtual std::uint16_t WriteCommand() const { return 0x6003; }
+  virtual std::uint16_t ReadCommand() const = 0;
+  virtual std::uint16_t WriteCommand() const = 0;
   // The write command of a block of `count` bytes (some parts write a lone byte differently).
   virtual std::uint16_t BlockWriteCommand(int count) const {
     static_cast<void>(count);
@@ -80,6 +83,18 @@ protected:
   virtual std::uint32_t BlockAddress(int offset) const {
     return static_cast<std::uint32_t>(offset);
   }
+  // The device address of a buffer offset for parts addressed by words when
+  // organised in 16 bits.
+  std::uint32_t OrgAddress(int offset) const {
+    return static_cast<std::uint32_t>(e2org == 16 ? offset / 2 : offset);
+  }
+
+  // One connection that reads a register into the panel's edit, writes the
+  // edit into it, or erases with `param`.
+  TTaskResult ReadRegister(std::uint16_t command);
+  TTaskResult WriteRegister(std::uint16_t command);
+  TTaskResult SendErase(std::uint16_t command, std::uint32_t param);
+  TTaskResult NotOffered();
 
   TTaskResult ReadAndCheck(const std::function<void(int, std::uint8_t)>& check);
   // Algorithm 1 parts are read once at the range's end before programming.

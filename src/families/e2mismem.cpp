@@ -3,13 +3,19 @@
 #include <algorithm>
 
 #include "devices/taskexec.h"
+#include "families/cat64.h"
+#include "families/cxk.h"
+#include "families/familyregistry.h"
+#include "families/m6m.h"
+#include "families/sde2506.h"
+#include "families/tc89.h"
 
 TE2MisMem::TE2MisMem(const TDevInfo& info) : TE2MEM(info) {
   Module = tmEEPROM_MIS;
 }
 
 std::uint32_t TE2MisMem::BlockAddress(int offset) const {
-  return static_cast<std::uint32_t>(e2org == 16 ? offset / 2 : offset);
+  return OrgAddress(offset);
 }
 
 TTaskResult TE2MisMem::ReadBlock(int& address, std::uint8_t* buffer) {
@@ -20,7 +26,7 @@ TTaskResult TE2MisMem::ReadBlock(int& address, std::uint8_t* buffer) {
   if (left < 1) return trSuccess;
   const auto asked = static_cast<std::uint8_t>(std::min<int>(MaxBlock, left + 1));
   TFrame request = MakeRequest(ReadCommand(), BlockAddress(address - 1));
-  request[7] = asked;
+  request[FrameCount] = asked;
   TFrame reply{};
   std::uint8_t done = 0;
   TTaskResult r = SendBlockCommand(request, reply, asked, done);
@@ -30,7 +36,7 @@ TTaskResult TE2MisMem::ReadBlock(int& address, std::uint8_t* buffer) {
     Link().ReportResult(trDevFrameError);
     return trDevFrameError;
   }
-  std::copy_n(reply.begin() + 9, done - 1, buffer);
+  std::copy_n(reply.begin() + FrameData + 1, done - 1, buffer);
   address += done - 1;
   return trSuccess;
 }
@@ -41,16 +47,16 @@ TTaskResult TE2MisMem::WriteBlock(int& address, const std::uint8_t* data, std::u
   // The odd byte shares its word with a byte outside the block: write the
   // word with that byte as the part holds it, then go on word-aligned.
   TFrame request = MakeRequest(ReadCommand(), BlockAddress(address - 1));
-  request[7] = 1;
+  request[FrameCount] = 1;
   TFrame reply{};
   std::uint8_t done = 0;
   TTaskResult r = SendBlockCommand(request, reply, 1, done);
   if (r != trSuccess) return r;
-  const std::uint8_t kept = reply[8];
+  const std::uint8_t kept = reply[FrameData];
   request = MakeRequest(WriteCommand(), BlockAddress(address - 1));
-  request[7] = 2;
-  request[8] = kept;
-  request[9] = data[0];
+  request[FrameCount] = 2;
+  request[FrameData] = kept;
+  request[FrameData + 1] = data[0];
   r = SendBlockCommand(request, reply, 2, done);
   if (r != trSuccess) return r;
   if (done < 2) {
@@ -87,4 +93,14 @@ TTaskResult TE2MisMem::WriteStatusRegisterBtnClick() {
 TTaskResult TE2MisMem::ClearProtectionRegisterBtnClick() {
   return RunWithEEPROMModule(
       oprClearPrReg, [this] { return ClearProtectRegister(); }, true);
+}
+
+TFamilyRegistration MisMemFamily() {
+  return {"Other serial memories",
+          Te2memoryFrame::KindName,
+          {{"tcto", FactoryOf<TTC89>()},
+           {"m6m8", FactoryOf<TM6M>()},
+           {"cxso", FactoryOf<TCXK>()},
+           {"sdes", FactoryOf<TSDE2506>()},
+           {"cat6", FactoryOf<TCAT64>()}}};
 }

@@ -2,9 +2,19 @@
 
 #include <cstdio>
 
-THC05BConFrame1::THC05BConFrame1() {
-  static unsigned count = 0;
-  Name = "HC05ConBaseFrame_" + std::to_string(++count);
+THC05BConFrame1::THC05BConFrame1() : TPanel(KindName, "HC05ConBaseFrame") {
+  Buttons = {&TestConnectionBtn, &VoltmeterBtn};
+  Checks = {&ContinuousCheck};
+  ContinuousCheck.Visible = false; // shown with the test button
+  Inputs["power"] = {[this](const std::string& value, std::string& error) {
+                       if (value != "5V" && value != "3.3V") {
+                         error = "expected 5V or 3.3V";
+                         return false;
+                       }
+                       SetPowerSupply(value == "5V" ? 0 : 1);
+                       return true;
+                     },
+                     "5V or 3.3V"};
   for (int i = 0; i < 9; ++i)
     PinNames[static_cast<std::size_t>(i)] = "P" + std::to_string(i + 1);
   PinTexts[4] = "0V";

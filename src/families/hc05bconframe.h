@@ -4,18 +4,18 @@
 #include <functional>
 #include <string>
 
-#include "families/e2memframe.h"
+#include "families/panel.h"
 #include "link/usbinterface.h"
 
 enum class TPinColour { Black, Green, Red };
 
 // The connection panel (THC05BConFrame1): the nine pin rows, the power-supply
 // choice with its preset, stop-on-error and the connection test controls.
-class THC05BConFrame1 {
+class THC05BConFrame1 : public TPanel {
 public:
+  static constexpr const char* KindName = "connection";
   THC05BConFrame1();
 
-  std::string Name;                    // "HC05ConBaseFrame_n"
   std::array<std::string, 9> PinNames; // P1..P9
   std::array<std::string, 9> PinTexts; // measured values
   std::array<TPinColour, 9> PinColours{};
@@ -24,7 +24,6 @@ public:
   TPowerPreset PowerPreset;
   TPanelButton TestConnectionBtn{"Test Connection", false};
   TPanelCheck ContinuousCheck{"Continuous"};
-  bool ContinuousVisible = false;
   TPanelButton VoltmeterBtn{"Voltmeter"};
   // Runs after every mutator so a view can mirror the panel while a task
   // runs; code that sets fields directly calls Changed() when done.

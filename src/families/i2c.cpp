@@ -1,5 +1,9 @@
 #include "families/i2c.h"
 
+#include "families/familyregistry.h"
+#include "families/i2c0.h"
+#include "families/i2c1.h"
+
 void TI2C::SetModule(TDevicePage* page) {
   TE2MEM::SetModule(page);
   if (!MemoryFrame) return;
@@ -10,15 +14,22 @@ void TI2C::SetModule(TDevicePage* page) {
 }
 
 std::uint32_t TI2C::BlockAddress(int offset) const {
-  return static_cast<std::uint32_t>(e2org == 16 ? offset / 2 : offset);
+  return OrgAddress(offset);
 }
 
 std::uint8_t TI2C::Pin7Mode() const {
-  return Pin7 == 1 || Pin7 == 2 ? Pin7 : 0;
+  return I2CPin7Mode(Pin7);
 }
 
 TTaskResult TI2C::InitConnection() {
   const TTaskResult r = TE2MEM::InitConnection();
   if (r != trSuccess) return r;
-  return SendConnectFrame(CmdConnect, I2CSlave, Pin7Mode());
+  return SendConnectFrame(CmdI2CConnect, I2CSlave, Pin7Mode());
+}
+
+TFamilyRegistration I2CFamily() {
+  return {
+      "I2C memories",
+      Te2memoryFrame::KindName,
+      {{"i2cn", FactoryOf<TI2C>()}, {"i2c0", FactoryOf<TI2C0>()}, {"i2c1", FactoryOf<TI2C1>()}}};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "families/e2mem.h"
+#include "link/protocol/i2ccmds.h"
 
 // I2C serial EEPROMs (24Cxx and kin): command group 0x70 of tmEEPROM.
 class TI2C : public TE2MEM {
@@ -10,11 +11,9 @@ public:
   void SetModule(TDevicePage* page) override;
   TTaskResult InitConnection() override;
 
-  static constexpr std::uint16_t CmdConnect = 0x7001;
-
 protected:
-  std::uint16_t ReadCommand() const override { return 0x7002; }
-  std::uint16_t WriteCommand() const override { return 0x7003; }
+  std::uint16_t ReadCommand() const override { return CmdI2CRead; }
+  std::uint16_t WriteCommand() const override { return CmdI2CWrite; }
   // 16-bit organised parts take word addresses.
   std::uint32_t BlockAddress(int offset) const override;
   // Byte 14 of the connect frame.

@@ -3,5 +3,5 @@
 TTaskResult TI2C0::InitConnection() {
   const TTaskResult r = TI2C::InitConnection();
   if (r != trSuccess) return r;
-  return SendConnectFrame(CmdConnect, I2CSlave, 0);
+  return SendConnectFrame(CmdI2CConnect, I2CSlave, 0);
 }

@@ -11,6 +11,6 @@ public:
   TTaskResult InitConnection() override;
 
 protected:
-  std::uint16_t ReadCommand() const override { return 0x7004; }
-  std::uint16_t WriteCommand() const override { return 0x7005; }
+  std::uint16_t ReadCommand() const override { return CmdI2CReadAddressByte; }
+  std::uint16_t WriteCommand() const override { return CmdI2CWriteAddressByte; }
 };

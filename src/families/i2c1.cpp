@@ -9,5 +9,5 @@ void TI2C1::SetModule(TDevicePage* page) {
 TTaskResult TI2C1::InitConnection() {
   const TTaskResult r = TI2C::InitConnection();
   if (r != trSuccess) return r;
-  return SendConnectFrame(CmdConnect, I2CSlave, 0);
+  return SendConnectFrame(CmdI2CConnect, I2CSlave, 0);
 }

@@ -25,7 +25,7 @@ TTaskResult TM25P::DeviceProgram() {
 TTaskResult TM25P::EraseAll() {
   if (!Prepare()) return trDevError;
   return Connected([this] {
-    TFrame request = MakeRequest(0x600A);
+    TFrame request = MakeRequest(CmdSpiBulkErase);
     TFrame reply{};
     const TTaskResult r = Link().SendCommand(request, reply, true);
     if (r == trSuccess) TaskForm().WaitWithProgress(static_cast<int>(e2Tera), 1000);

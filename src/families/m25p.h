@@ -2,8 +2,8 @@
 
 #include "families/spi.h"
 
-// M25Pxx SPI flash: page writes (0x600B, 0x6003 for a lone byte) over the
-// whole range in blocks of 32, bulk erase (0x600A) followed by a wait of
+// M25Pxx SPI flash: page writes (a lone byte by the plain write) over the
+// whole range in blocks of 32, bulk erase followed by a wait of
 // e2Tera ms that the user can break.
 class TM25P : public TSPI {
 public:
@@ -13,6 +13,8 @@ public:
 
   void SetModule(TDevicePage* page) override;
   TTaskResult DeviceProgram() override;
-  std::uint16_t BlockWriteCommand(int count) const override { return count == 1 ? 0x6003 : 0x600B; }
+  std::uint16_t BlockWriteCommand(int count) const override {
+    return count == 1 ? CmdSpiWrite : CmdSpiPageProgram;
+  }
   TTaskResult EraseAll() override;
 };

@@ -5,6 +5,8 @@
 #include "devices/taskexec.h"
 #include "editor/xhexedit.h"
 #include "families/framedpage.h"
+#include "link/linksettingsguard.h"
+#include "link/protocol/spicmds.h"
 
 void TM35080::SetModule(TDevicePage* page) {
   TE2MEM::SetModule(page);
@@ -18,19 +20,19 @@ void TM35080::SetModule(TDevicePage* page) {
 TTaskResult TM35080::InitConnection() {
   const TTaskResult r = TE2MEM::InitConnection();
   if (r != trSuccess) return r;
-  return SendConnectFrame(0x6001, 0, 0);
+  return SendConnectFrame(CmdSpiConnect, 0, 0);
 }
 
 TTaskResult TM35080::Block(std::uint16_t command, int& address, std::uint8_t count,
                            const std::uint8_t* data, std::uint8_t* buffer) {
   TFrame request = MakeRequest(command, static_cast<std::uint32_t>(address));
-  request[7] = count;
-  if (data) std::copy_n(data, count, request.begin() + 8);
+  request[FrameCount] = count;
+  if (data) std::copy_n(data, count, request.begin() + FrameData);
   TFrame reply{};
   std::uint8_t done = 0;
   const TTaskResult r = SendBlockCommand(request, reply, count, done);
   if (r != trSuccess) return r;
-  if (buffer) std::copy_n(reply.begin() + 8, done, buffer);
+  if (buffer) std::copy_n(reply.begin() + FrameData, done, buffer);
   address += done;
   return trSuccess;
 }
@@ -39,9 +41,9 @@ TTaskResult TM35080::ReadBlock(int& address, std::uint8_t* buffer) {
   if (address > RangeEnd()) return trSuccess;
   if (address < CounterBytes) {
     const std::uint8_t count = RangeEnd() == address ? 1 : 2;
-    return Block(0x6007, address, count, nullptr, buffer);
+    return Block(CmdSpiReadCounter, address, count, nullptr, buffer);
   }
-  return Block(0x6002, address, 1, nullptr, buffer);
+  return Block(CmdSpiRead, address, 1, nullptr, buffer);
 }
 
 TTaskResult TM35080::WriteBlock(int& address, const std::uint8_t* data, std::uint8_t count) {
@@ -49,11 +51,11 @@ TTaskResult TM35080::WriteBlock(int& address, const std::uint8_t* data, std::uin
   if (address < CounterBytes) {
     const int n = std::min(2, left);
     if (n < 1) return trSuccess;
-    return Block(0x6006, address, static_cast<std::uint8_t>(n), data, nullptr);
+    return Block(CmdSpiWriteCounter, address, static_cast<std::uint8_t>(n), data, nullptr);
   }
   const int n = std::min<int>({count, left, MaxBlock});
   if (n < 1) return trSuccess;
-  return Block(0x6003, address, static_cast<std::uint8_t>(n), data, nullptr);
+  return Block(CmdSpiWrite, address, static_cast<std::uint8_t>(n), data, nullptr);
 }
 
 TTaskResult TM35080::DeviceRead() {
@@ -94,11 +96,11 @@ TTaskResult TM35080::DeviceProgram() {
 TTaskResult TM35080::EraseAll() {
   if (!Prepare()) return trDevError;
   return Connected([this] {
-    TFrame request = MakeRequest(RangeEnd() == ServiceEnd ? 0x6008 : 0x600C);
+    TFrame request = MakeRequest(RangeEnd() == ServiceEnd ? CmdSpiServiceErase : CmdSpiArrayErase);
     TFrame reply{};
+    // The service erase takes longer than a frame's usual time-out.
+    TLinkSettingsGuard keep(Link());
     Link().Timeout = 20000;
-    const TTaskResult r = Link().SendCommand(request, reply, true);
-    Link().Timeout = 10000;
-    return r;
+    return Link().SendCommand(request, reply, true);
   });
 }

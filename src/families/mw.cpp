@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "families/familyregistry.h"
 #include "families/framedpage.h"
+#include "families/mw77007.h"
+#include "families/mws.h"
+#include "families/s29x90.h"
 
 void TMW::SetModule(TDevicePage* page) {
   TE2MEM::SetModule(page);
@@ -16,11 +20,15 @@ void TMW::SetModule(TDevicePage* page) {
 TTaskResult TMW::InitConnection() {
   const TTaskResult r = TE2MEM::InitConnection();
   if (r != trSuccess) return r;
-  return SendConnectFrame(0x8001, 0, 0);
+  return SendConnectFrame(CmdMwConnect, 0, 0);
+}
+
+TTaskResult TMW::EraseAll() {
+  return SendErase(CmdMwEraseAll, e2Tera);
 }
 
 std::uint32_t TMW::BlockAddress(int offset) const {
-  return static_cast<std::uint32_t>(e2org == 16 ? offset / 2 : offset);
+  return OrgAddress(offset);
 }
 
 TTaskResult TMW::ReadBlock(int& address, std::uint8_t* buffer) {
@@ -51,4 +59,13 @@ TTaskResult TMW::WriteBlock(int& address, const std::uint8_t* data, std::uint8_t
   if (r != trSuccess) return r;
   address = std::max(address + 1, at);
   return trSuccess;
+}
+
+TFamilyRegistration MicrowireFamily() {
+  return {"Microwire memories",
+          Te2memoryFrame::KindName,
+          {{"miwi", FactoryOf<TMW>()},
+           {"miws", FactoryOf<TMWS>()},
+           {"miw7", FactoryOf<TMW77007>()},
+           {"s-29", FactoryOf<TS29x90>()}}};
 }

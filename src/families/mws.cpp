@@ -16,35 +16,17 @@ void TMWS::SetModule(TDevicePage* page) {
 TTaskResult TMWS::InitConnection() {
   const TTaskResult r = TMW::InitConnection();
   if (r != trSuccess) return r;
-  return SendConnectFrame(0x8005, 0, 0);
+  return SendConnectFrame(CmdMwConnectProtect, 0, 0);
 }
 
 TTaskResult TMWS::ReadStatusRegister() {
-  if (!Prepare()) return trDevError;
-  return Connected([this] {
-    TFrame request = MakeRequest(0x8009);
-    TFrame reply{};
-    const TTaskResult r = Link().SendCommand(request, reply, true);
-    if (r == trSuccess) MemoryFrame->SetRegisterValue(reply[8]);
-    return r;
-  });
+  return ReadRegister(CmdMwReadProtect);
 }
 
 TTaskResult TMWS::WriteStatusRegister() {
-  if (!Prepare()) return trDevError;
-  return Connected([this] {
-    TFrame request = MakeRequest(0x8008);
-    request[8] = static_cast<std::uint8_t>(MemoryFrame->RegisterValue());
-    TFrame reply{};
-    return Link().SendCommand(request, reply, true);
-  });
+  return WriteRegister(CmdMwWriteProtect);
 }
 
 TTaskResult TMWS::ClearProtectRegister() {
-  if (!Prepare()) return trDevError;
-  return Connected([this] {
-    TFrame request = MakeRequest(0x8007);
-    TFrame reply{};
-    return Link().SendCommand(request, reply, true);
-  });
+  return SendErase(CmdMwClearProtect, 0);
 }

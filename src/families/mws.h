@@ -3,8 +3,8 @@
 #include "families/mw.h"
 
 // The 93Sxx Microwire parts with a protect register: a second connect frame
-// (0x8005) checks PE and PRE; the status-register slots read (0x8009), write
-// (0x8008) and clear (0x8007) the protect register.
+// checks PE and PRE; the status-register slots read, write and clear the
+// protect register.
 class TMWS : public TMW {
 public:
   explicit TMWS(const TDevInfo& info) : TMW(info) {}

@@ -1,5 +1,6 @@
 #include "families/placeholders.h"
 
+#include "families/familyregistry.h"
 #include "shell/appservices.h"
 
 TPlaceholderDevice::TPlaceholderDevice(const TDevInfo& info, const char* className, TModule module)
@@ -11,4 +12,24 @@ TTaskResult TPlaceholderDevice::NotAvailable() {
   Services().AddMessage(Name + ": the " + ClassName + " device family is not available yet");
   Services().AddError();
   return trDevError;
+}
+
+// The microcontroller families still to be written: their entries exist and
+// fail with a clear message. A family's own unit takes its codes from here.
+TFamilyRegistration PlaceholderFamilies() {
+  return {"Families not built yet",
+          "",
+          {{"mc05", FactoryOf<TMC68HC05B>()},  {"m05x", FactoryOf<TMC68HC05X>()},
+           {"m705", FactoryOf<TMC68HC705B>()}, {"05e6", FactoryOf<TMC68HC05E>()},
+           {"05p3", FactoryOf<TMC68HC05P>()},  {"05h1", FactoryOf<TMC68HC05H>()},
+           {"05l2", FactoryOf<TMC68HC05L>()},  {"mc11", FactoryOf<TMC68HC11E>()},
+           {"11es", FactoryOf<TMC68HC11S>()},  {"11ea", FactoryOf<TMC68HC11ea>()},
+           {"11k4", FactoryOf<TMC68HC11K>()},  {"m912", FactoryOf<TMC68HC912>()},
+           {"9s12", FactoryOf<TMC9S12>()},     {"s12x", FactoryOf<TMC9S12X>()},
+           {"908a", FactoryOf<TMC68HC908>()},  {"necf", FactoryOf<TuPD780828>()},
+           {"cr16", FactoryOf<TCR16MCS>()},    {"90s2", FactoryOf<TAT90S23>()},
+           {"89s5", FactoryOf<TAT89S8252>()},  {"89s1", FactoryOf<TAT89S51>()},
+           {"tms3", FactoryOf<TTMS370Cx5x>()}, {"tms2", FactoryOf<TTMS370Cx02>()},
+           {"tms4", FactoryOf<TTMS374C003>()}, {"p16f", FactoryOf<TPIC16F84>()},
+           {"p12f", FactoryOf<TPIC12F509>()},  {"st62", FactoryOf<TST6240>()}}};
 }

@@ -5,7 +5,7 @@
 // Family classes whose units are not written yet. Each keeps its real name and
 // the protocol module its family sets, so that the registry already holds every
 // catalogue entry; its operations fail with a clear message. A family's own
-// unit replaces its line here and in familyclasses.cpp.
+// unit replaces its line here and its class code in placeholders.cpp.
 class TPlaceholderDevice : public TDevice {
 public:
   TPlaceholderDevice(const TDevInfo& info, const char* className, TModule module);

@@ -2,12 +2,12 @@
 
 #include "families/mw.h"
 
-// The S-29x90 Microwire parts: their own block commands 0x800C/0x800D.
+// The S-29x90 Microwire parts: their own block commands.
 class TS29x90 : public TMW {
 public:
   explicit TS29x90(const TDevInfo& info) : TMW(info) {}
 
 protected:
-  std::uint16_t ReadCommand() const override { return 0x800C; }
-  std::uint16_t WriteCommand() const override { return 0x800D; }
+  std::uint16_t ReadCommand() const override { return CmdMw29Read; }
+  std::uint16_t WriteCommand() const override { return CmdMw29Write; }
 };

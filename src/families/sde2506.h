@@ -1,6 +1,7 @@
 #pragma once
 
 #include "families/e2mismem.h"
+#include "link/protocol/mismemcmds.h"
 
 // SDE2506: 128 x 8 memory on clock, data and chip enable.
 class TSDE2506 : public TE2MisMem {
@@ -11,6 +12,6 @@ public:
   TTaskResult InitConnection() override;
 
 protected:
-  std::uint16_t ReadCommand() const override { return 0xC002; }
-  std::uint16_t WriteCommand() const override { return 0xC003; }
+  std::uint16_t ReadCommand() const override { return MisCommand(MisGroupSDE, MisOpRead); }
+  std::uint16_t WriteCommand() const override { return MisCommand(MisGroupSDE, MisOpWrite); }
 };

@@ -1,6 +1,9 @@
 #include "families/spi.h"
 
+#include "families/familyregistry.h"
 #include "families/framedpage.h"
+#include "families/m25p.h"
+#include "families/m35080.h"
 
 void TSPI::ShowSpiPanel() {
   SetPinNames({"Unused", "CLK", "DO", "WP", "Vss", "DI", "CS", "HOLD", "Vcc"});
@@ -17,5 +20,12 @@ void TSPI::SetModule(TDevicePage* page) {
 TTaskResult TSPI::InitConnection() {
   const TTaskResult r = TE2MEM::InitConnection();
   if (r != trSuccess) return r;
-  return SendConnectFrame(0x6001, 0, 0);
+  return SendConnectFrame(CmdSpiConnect, 0, 0);
+}
+
+TFamilyRegistration SpiFamily() {
+  return {
+      "SPI memories",
+      Te2memoryFrame::KindName,
+      {{"spis", FactoryOf<TSPI>()}, {"m25p", FactoryOf<TM25P>()}, {"m350", FactoryOf<TM35080>()}}};
 }

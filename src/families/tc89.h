@@ -1,6 +1,7 @@
 #pragma once
 
 #include "families/e2mismem.h"
+#include "link/protocol/mismemcmds.h"
 
 // TC89101P/102P: three-wire memories, 8 or 16 bits by their ORG line, with a chip erase.
 class TTC89 : public TE2MisMem {
@@ -12,6 +13,6 @@ public:
   TTaskResult EraseAll() override;
 
 protected:
-  std::uint16_t ReadCommand() const override { return 0x9002; }
-  std::uint16_t WriteCommand() const override { return 0x9003; }
+  std::uint16_t ReadCommand() const override { return MisCommand(MisGroupTC89, MisOpRead); }
+  std::uint16_t WriteCommand() const override { return MisCommand(MisGroupTC89, MisOpWrite); }
 };

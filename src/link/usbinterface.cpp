@@ -182,6 +182,7 @@ TTaskResult TUSBInt::ReadPinLevels(std::uint32_t param, std::array<bool, 6>& lev
 }
 
 bool TUSBInt::SetWaitTime(std::uint32_t value) {
+  LastWaitTime = value;
   TFrame request = MakeRequest(CmdSetWaitTime, value * 1500u + 0x010101u);
   return SendRawFrame(request);
 }
@@ -195,6 +196,7 @@ int TUSBInt::BitRateDivider(float frequency) {
 }
 
 bool TUSBInt::SetBitRate(float frequency) {
+  LastBitRate = frequency;
   const int n = BitRateDivider(frequency);
   TFrame request = MakeRequest(CmdSetBitRate, static_cast<std::uint32_t>(n / 2));
   PutWord(request, 8, static_cast<std::uint16_t>(n));

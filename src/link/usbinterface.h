@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "link/errcodes.h"
@@ -91,6 +92,10 @@ public:
   // Module management
   TTaskResult LoadModule(TModule module);
   TTaskResult InitModule();
+
+  // What SetWaitTime and SetBitRate last sent (TLinkSettingsGuard restores them).
+  std::optional<std::uint32_t> LastWaitTime;
+  std::optional<float> LastBitRate;
 
   // Commands sent since creation (frames per second in the benchmarks).
   std::uint64_t FrameCount = 0;

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "shell/textcase.h"
+
 static std::string Trim(const std::string& s) {
   auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
   auto b = std::find_if_not(s.begin(), s.end(), blank);
   auto e = std::find_if_not(s.rbegin(), s.rend(), blank).base();
   return b < e ? std::string(b, e) : std::string();
-}
-
-static std::string Lower(std::string s) {
-  for (auto& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 std::string TextBetween(const std::string& text, const std::string& openTag,
@@ -61,7 +57,7 @@ std::string VersionLine(const TFileInfo& info) {
 }
 
 bool IsWebAddress(const std::string& url) {
-  std::string lower = Lower(url);
+  std::string lower = LowerCase(url);
   std::size_t rest;
   if (lower.rfind("http://", 0) == 0)
     rest = 7;
@@ -99,7 +95,7 @@ TUpdateCheck::TOutcome TUpdateCheck::Finish(bool fetched, const std::string& bod
   Text.push_back("Current Version:");
   Text.push_back(VersionLine(Running));
 
-  std::string key = Lower(Running.Key);
+  std::string key = LowerCase(Running.Key);
   std::string entry = TextBetween(body, "[" + key + "]", "[/" + key + "]");
   std::string verText = TextBetween(entry, "<ver>", "</ver>");
   // An entry without a version has nothing to compare.

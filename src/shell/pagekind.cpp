@@ -1,5 +1,7 @@
 #include "shell/pagekind.h"
 
+#include "shell/textcase.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -8,10 +10,7 @@ std::string LowerExtension(const std::string& path) {
   auto name = slash == std::string::npos ? path : path.substr(slash + 1);
   auto dot = name.rfind('.');
   if (dot == std::string::npos) return {};
-  auto ext = name.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
+  return LowerCase(name.substr(dot));
 }
 
 TPageKind PageKindForExtension(const std::string& ext) {

@@ -7,8 +7,8 @@
 #include "sim/mismempart.h"
 
 // CAT64LC10/20/40: 16-bit serial EEPROMs with RESET and a ready/busy
-// output on DO. They connect through the M6M group (0xA001) and read and
-// write through group 0x17; a write cycle takes 5 ms.
+// output on DO. They connect through the M6M group and read and write
+// through their own group; a write cycle takes 5 ms.
 class TCAT64Part : public TMisMemPart {
 public:
   static const TTraits Traits;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "link/protocol/i2ccmds.h"
+#include "link/protocol/serialmemframe.h"
+#include "sim/commandfields.h"
 #include "sim/firmwarecontext.h"
 #include "sim/i2ceeprom.h"
 #include "sim/pinmodel.h"
@@ -23,8 +26,8 @@ void TI2CCommands::Restart(TFirmwareContext& fw) {
 std::uint8_t TI2CCommands::Connect(TFirmwareContext& fw, const std::uint8_t* request,
                                    std::uint8_t* reply) {
   Params.Read(request);
-  Slave = request[13];
-  Pin7Mode = request[14];
+  Slave = request[ConnByte13];
+  Pin7Mode = request[ConnByte14];
   TPinModel& pins = fw.Pins;
   pins.SetP1Code(0);
   pins.SetLogicState(PinP2, 2); // SCL released, pulled up
@@ -32,7 +35,9 @@ std::uint8_t TI2CCommands::Connect(TFirmwareContext& fw, const std::uint8_t* req
   pins.SetLogicState(PinP3, 0); // A1
   pins.SetLogicState(PinP4, 0); // A2
   pins.SetLogicState(PinP7, 0); // A0
-  pins.SetLogicState(PinP8, Pin7Mode == 1 ? 1 : Pin7Mode == 2 ? 2 : 0);
+  pins.SetLogicState(PinP8, Pin7Mode == I2CPin7ProgrammingTime ? LogicHigh
+                            : Pin7Mode == I2CPin7None          ? LogicFloat
+                                                               : LogicLow);
   pins.SetSupply(true);
   fw.Clock.AdvanceMs(Params.SetupMs);
   fw.Clock.Advance(MeasureUs);
@@ -93,7 +98,8 @@ std::uint8_t TI2CCommands::Read(TFirmwareContext& fw, TI2CEeprom* part, TAddress
 std::uint8_t TI2CCommands::Write(TFirmwareContext& fw, TI2CEeprom* part, TAddressing mode,
                                  std::uint32_t address, std::uint8_t count,
                                  const std::uint8_t* data, std::uint32_t piece) {
-  if (Pin7Mode == 0 && (fw.Pins.High(PinP8) || part->Faults.WpHigh)) return StatusWpHigh;
+  if (Pin7Mode == I2CPin7WriteProtect && (fw.Pins.High(PinP8) || part->Faults.WpHigh))
+    return StatusWpHigh;
   std::uint32_t done = 0;
   while (done < count) {
     const std::uint32_t at = address + done;
@@ -120,20 +126,21 @@ std::uint8_t TI2CCommands::Write(TFirmwareContext& fw, TI2CEeprom* part, TAddres
 std::uint8_t TI2CCommands::Execute(TFirmwareContext& fw, const std::uint8_t* request,
                                    std::uint8_t* reply) {
   const std::uint16_t command = static_cast<std::uint16_t>(request[0] | (request[1] << 8));
-  if (command == 0x7001) return Connect(fw, request, reply);
-  if (command < 0x7002 || command > 0x7007) return StatusFrameError;
-  const std::uint8_t count = request[7];
+  if (command == CmdI2CConnect) return Connect(fw, request, reply);
+  if (command < CmdI2CRead || command > CmdI2CReadX24) return StatusFrameError;
+  const std::uint8_t count = request[FrameCount];
   if (!Params.Connected || !fw.Pins.SupplyOn() || count < 1 || count > MaxCount)
     return StatusFrameError;
-  std::uint32_t address = static_cast<std::uint32_t>(request[3]) | (request[4] << 8) |
-                          (request[5] << 16) | (static_cast<std::uint32_t>(request[6]) << 24);
-  const bool read = command == 0x7002 || command == 0x7004 || command == 0x7007;
-  const TAddressing mode = command >= 0x7004 ? TAddressing::AddressByte : TAddressing::ControlByte;
+  std::uint32_t address = RequestParam(request);
+  const bool read =
+      command == CmdI2CRead || command == CmdI2CReadAddressByte || command == CmdI2CReadX24;
+  const TAddressing mode =
+      command >= CmdI2CReadAddressByte ? TAddressing::AddressByte : TAddressing::ControlByte;
   // 16-bit organised parts are addressed in words; the bus carries bytes.
-  if (Params.Org == 16 && command != 0x7006 && command != 0x7007) address *= 2;
+  if (Params.Org == 16 && command != CmdI2CWriteX24 && command != CmdI2CReadX24) address *= 2;
   std::uint32_t piece = Params.AddressBits > 8 ? 16 : 8;
-  if (command == 0x7005) piece = 1;
-  if (command == 0x7006) piece = 4;
+  if (command == CmdI2CWriteAddressByte) piece = 1;
+  if (command == CmdI2CWriteX24) piece = 4;
   auto* part = dynamic_cast<TI2CEeprom*>(fw.Target);
   std::uint8_t status = StatusOk;
   if (!part) {
@@ -141,12 +148,12 @@ std::uint8_t TI2CCommands::Execute(TFirmwareContext& fw, const std::uint8_t* req
     fw.Clock.Advance(Params.WriteMs * 1000ull);
     status = StatusNoAck;
   } else if (read) {
-    status = Read(fw, part, mode, address, count, reply + 8);
+    status = Read(fw, part, mode, address, count, reply + FrameData);
   } else {
-    status = Write(fw, part, mode, address, count, request + 8, piece);
+    status = Write(fw, part, mode, address, count, request + FrameData, piece);
   }
   if (status != StatusOk) return status;
-  reply[7] = count;
+  reply[FrameCount] = count;
   CountFault.Apply(reply);
   return StatusOk;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/protocol/i2ccmds.h"
 #include "sim/commandgroup.h"
 #include "sim/serialmemparams.h"
 
@@ -16,7 +17,7 @@ class TI2CEeprom;
 // cycle that does not end.
 class TI2CCommands : public TCommandGroup {
 public:
-  static constexpr std::uint8_t Group = 0x70;
+  static constexpr std::uint8_t Group = I2CGroup;
 
   std::uint8_t Execute(TFirmwareContext& fw, const std::uint8_t* request,
                        std::uint8_t* reply) override;

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "link/protocol/i2ccmds.h"
+#include "sim/countfault.h"
 #include "sim/i2ccommands.h"
 #include "sim/pinmodel.h"
 #include "sim/virtualsocket.h"
@@ -13,8 +15,10 @@ TI2CEeprom::TTraits TI2CEeprom::TraitsFor(std::uint32_t capacity, std::uint8_t a
   TTraits t;
   t.Capacity = std::max<std::uint32_t>(capacity, 1);
   t.Slave = slave;
-  t.Pin7 = pin7 == 1 ? TPin7Kind::ProgrammingTime
-                     : (pin7 == 2 ? TPin7Kind::None : TPin7Kind::WriteProtect);
+  const std::uint8_t mode = I2CPin7Mode(pin7);
+  t.Pin7 = mode == I2CPin7ProgrammingTime ? TPin7Kind::ProgrammingTime
+           : mode == I2CPin7None          ? TPin7Kind::None
+                                          : TPin7Kind::WriteProtect;
   if (addressBits == 4) {
     t.Variant = TI2CVariant::X24C00;
     t.PageSize = 1;
@@ -177,21 +181,20 @@ void RegisterI2CSocketParts() {
         f.WritesDoNotStick = true;
       else if (name == "busy")
         f.StaysBusy = true;
-      else if (name.rfind("count=", 0) == 0) {
-        const std::string n = name.substr(6);
-        if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(n) > 255) {
-          error = "count=N takes N from 0 to 255";
+      else
+        switch (ParseCountFault(name, group->CountFault.Count, error)) {
+        case TCountFault::Ok:
+          break;
+        case TCountFault::NotCount:
+        case TCountFault::Bad:
           return false;
         }
-        group->CountFault.Count = std::stoi(n);
-      } else
-        return false;
       return true;
     };
     return entry;
   };
-  RegisterSocketPart("i2cn", factory);
-  RegisterSocketPart("i2c0", factory);
-  RegisterSocketPart("i2c1", factory);
+  const char* help = "I2C parts: noack, sda-low, wp-high, nostick (writes do not stick), "
+                     "busy (stays busy), count=N (block replies carry the count N)";
+  for (const char* code : {"i2cn", "i2c0", "i2c1"})
+    RegisterSocketPart(code, factory, help);
 }

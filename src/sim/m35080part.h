@@ -6,7 +6,7 @@
 // first 32 bytes are sixteen 16-bit counters (high byte first). A counter is
 // written with WRINC (07h) and only ever counts up: a lower value is refused.
 // WRITE does not reach the counters. The service erase (the firmware's
-// 0x6008) clears the array to FFh and the counters to 0.
+// service-erase command) clears the array to FFh and the counters to 0.
 class TM35080Part : public TSpiMemoryPart {
 public:
   TM35080Part();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/protocol/mwcmds.h"
+#include "link/protocol/serialmemframe.h"
 #include "sim/commandfields.h"
 #include "sim/firmwarecontext.h"
 #include "sim/microwirepart.h"
@@ -20,34 +22,34 @@ bool TMicrowireCommands::Powered(TFirmwareContext& fw) const {
 std::uint8_t TMicrowireCommands::Execute(TFirmwareContext& fw, const std::uint8_t* request,
                                          std::uint8_t* reply) {
   const std::uint16_t command = static_cast<std::uint16_t>(request[0] | (request[1] << 8));
-  if (command == 0x8001) return Connect(fw, request, reply);
-  if (command == 0x8005) return ConnectProtect(fw, request, reply);
+  if (command == CmdMwConnect) return Connect(fw, request, reply);
+  if (command == CmdMwConnectProtect) return ConnectProtect(fw, request, reply);
   if (!Powered(fw)) return StatusByte(trDevPowerError);
   auto* part = dynamic_cast<TMicrowirePart*>(fw.Target);
   const std::uint32_t address = RequestParam(request);
-  const std::uint8_t count = request[7];
+  const std::uint8_t count = request[FrameCount];
   switch (command) {
-  case 0x8002:
-  case 0x800A:
-  case 0x800C: {
-    if (count == 0 || count > 56) return StatusFrameError;
-    const std::uint8_t status = Read(fw, part, address, count, reply + 8);
-    reply[7] = count;
+  case CmdMwRead:
+  case CmdMw77Read:
+  case CmdMw29Read: {
+    if (count == 0 || count > FrameMaxData) return StatusFrameError;
+    const std::uint8_t status = Read(fw, part, address, count, reply + FrameData);
+    reply[FrameCount] = count;
     ReplyFault.Apply(reply);
     return status;
   }
-  case 0x8003:
-  case 0x800B:
-  case 0x800D: {
-    if (count == 0 || count > 56) return StatusFrameError;
+  case CmdMwWrite:
+  case CmdMw77Write:
+  case CmdMw29Write: {
+    if (count == 0 || count > FrameMaxData) return StatusFrameError;
     if (!part) return StatusByte(trDevTimeout); // nothing answers ready on DO
     std::uint8_t written = 0;
-    const std::uint8_t status = Write(fw, *part, address, count, request + 8, written);
-    reply[7] = written;
+    const std::uint8_t status = Write(fw, *part, address, count, request + FrameData, written);
+    reply[FrameCount] = written;
     ReplyFault.Apply(reply);
     return status;
   }
-  case 0x8004: {
+  case CmdMwEraseAll: {
     if (!part) return StatusByte(trDevTimeout);
     Enable(fw, *part, true);
     Instruction(fw, *part, 0, 2u << (P.AddressBits - 2), P.AddressBits);
@@ -55,23 +57,23 @@ std::uint8_t TMicrowireCommands::Execute(TFirmwareContext& fw, const std::uint8_
     Enable(fw, *part, false);
     return ready ? StatusOk : StatusByte(trDevTimeout);
   }
-  case 0x8007:
-  case 0x8008: {
+  case CmdMwClearProtect:
+  case CmdMwWriteProtect: {
     if (!part) return StatusByte(trDevTimeout);
     Enable(fw, *part, true);
     fw.Pins.SetLogicState(PinP8, LogicHigh);
     Instruction(fw, *part, 0, 3u << (P.AddressBits - 2), P.AddressBits); // PREN
     part->Deselect(fw.Clock.Now());
-    if (command == 0x8007)
+    if (command == CmdMwClearProtect)
       Instruction(fw, *part, 3, (1u << P.AddressBits) - 1, P.AddressBits); // PRCLEAR
     else
-      Instruction(fw, *part, 1, request[8], P.AddressBits); // PRWRITE
+      Instruction(fw, *part, 1, request[FrameRegister], P.AddressBits); // PRWRITE
     const bool ready = Finish(fw, *part, P.WriteMs);
     fw.Pins.SetLogicState(PinP8, LogicLow);
     Enable(fw, *part, false);
     return ready ? StatusOk : StatusByte(trDevTimeout);
   }
-  case 0x8009: {
+  case CmdMwReadProtect: {
     if (!part) return StatusByte(trDevTimeout);
     fw.Pins.SetLogicState(PinP8, LogicHigh);
     std::uint8_t value[2] = {0, 0};
@@ -81,7 +83,7 @@ std::uint8_t TMicrowireCommands::Execute(TFirmwareContext& fw, const std::uint8_
     P.Bus(fw.Clock, 16);
     part->Deselect(fw.Clock.Now());
     fw.Pins.SetLogicState(PinP8, LogicLow);
-    reply[8] = value[1];
+    reply[FrameRegister] = value[1];
     return StatusOk;
   }
   default:

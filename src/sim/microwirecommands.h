@@ -5,14 +5,15 @@
 
 class TMicrowirePart;
 
-// Firmware of command group 0x80 (the tmEEPROM module): Microwire memories.
-//  0x8001 connect: supply on, CLK/DI/CS low, ORG (P4) high for x16, WP (P8)
-//         high, the pin check; then ORG and WP must read what is driven
-//  0x8005 second connect of the 93S parts: PE (P4) and PRE (P8) must follow
-//  0x8002/0x8003 read/write ([3..6] address, [7] count, [8..] data); the
-//         S-29x90 (0x800C/0x800D) and 77007 (0x800A/0x800B) forms run the same
-//  0x8004 erase all (ERAL, [3..6] the erase time allowed in ms)
-//  0x8007/0x8008/0x8009 protect register clear/write ([8])/read ([8])
+// Firmware of command group MwGroup (the tmEEPROM module): Microwire memories
+// (the command words are in link/protocol/mwcmds.h).
+//  connect: supply on, CLK/DI/CS low, ORG (P4) high for x16, WP (P8) high,
+//         the pin check; then ORG and WP must read what is driven
+//  connect-protect (93S parts): PE (P4) and PRE (P8) must follow
+//  read/write ([3..6] address, [7] count, [8..] data); the S-29x90 and 77007
+//         forms run the same
+//  erase all (ERAL, [3..6] the erase time allowed in ms)
+//  protect register clear/write ([8])/read ([8])
 // Writes are enabled (EWEN) for one command and disabled (EWDS) after it; each
 // programming cycle is awaited on DO up to the connect frame's write time.
 class TMicrowireCommands : public TCommandGroup {

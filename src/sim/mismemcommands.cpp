@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "link/protocol/mismemcmds.h"
+#include "link/protocol/serialmemframe.h"
 #include "sim/firmwarecontext.h"
 #include "sim/pinmodel.h"
 #include "sim/simclock.h"
@@ -47,17 +49,18 @@ TMisMemPart* TMisMemCommands::Answering(TFirmwareContext& fw, std::uint8_t proto
 std::uint8_t TMisMemCommands::Execute(TFirmwareContext& fw, const std::uint8_t* request,
                                       std::uint8_t* reply) {
   const std::uint8_t op = request[0];
-  if (op == 0x01 && PartDesc.ConnectProtocols != 0)
+  if (op == MisOpConnect && PartDesc.ConnectProtocols != 0)
     return Connect(fw, dynamic_cast<TMisMemPart*>(fw.Target), request, reply);
-  if (op < 0x02 || op > 0x04 || (op == 0x04 && !PartDesc.ChipErase)) return StatusFrameError;
+  if (op < MisOpRead || op > MisOpChipErase || (op == MisOpChipErase && !PartDesc.ChipErase))
+    return StatusFrameError;
 
   // Data commands need a connected session (power on) and a part speaking this protocol.
   fw.Clock.Advance(Session->BitUs * 8);
   TMisMemPart* part = Answering(fw, PartDesc.DataProtocols);
   if (!Session->Connected || !fw.Pins.SupplyOn() || !part) return PartDesc.NoAnswerStatus;
-  if (op == 0x04) return Erase(fw, *part);
+  if (op == MisOpChipErase) return Erase(fw, *part);
   const std::uint8_t status =
-      op == 0x02 ? Read(fw, *part, request, reply) : Write(fw, *part, request, reply);
+      op == MisOpRead ? Read(fw, *part, request, reply) : Write(fw, *part, request, reply);
   if (status == StatusOk) ReplyFault.Apply(reply);
   return status;
 }
@@ -68,7 +71,7 @@ std::uint8_t TMisMemCommands::Connect(TFirmwareContext& fw, TMisMemPart* part,
   s = TMisMemSession{};
   TPinModel& pins = fw.Pins;
   pins.SetSupply(true);
-  fw.Clock.AdvanceMs(request[8] * 10u);
+  fw.Clock.AdvanceMs(request[ConnPowerSetup] * 10u);
   const std::uint8_t check = pins.CheckBlock(request, reply);
   if (check != 0) return check;
 
@@ -76,15 +79,15 @@ std::uint8_t TMisMemCommands::Connect(TFirmwareContext& fw, TMisMemPart* part,
     if (c.Pin < 0) break;
     if (!Follows(pins, c.Pin)) return c.Status;
   }
-  s.Words = request[11] == 16;
+  s.Words = request[ConnOrg] == 16;
   for (int i = 0; i < 6; ++i) {
     std::uint8_t level = PartDesc.Idle[i];
     if (level == 3) level = s.Words ? 1 : 0;
     pins.SetLogicState(PinP2 + i, level);
   }
-  s.BitUs = std::max(1u, 2u * request[10]);
-  s.WriteWaitMs = request[9];
-  s.AddressLength = request[12];
+  s.BitUs = std::max(1u, 2u * request[ConnCycle]);
+  s.WriteWaitMs = request[ConnWriteTime];
+  s.AddressLength = request[ConnAddressLength];
   // The part answers its first instruction (a status poll) or the connect fails.
   fw.Clock.Advance(s.BitUs * 8);
   if (!part || !part->Powered() || part->Faults.Silent ||
@@ -97,17 +100,18 @@ std::uint8_t TMisMemCommands::Connect(TFirmwareContext& fw, TMisMemPart* part,
 
 std::uint8_t TMisMemCommands::Read(TFirmwareContext& fw, TMisMemPart& part,
                                    const std::uint8_t* request, std::uint8_t* reply) {
-  const unsigned count = request[7];
+  const unsigned count = request[FrameCount];
   if (count == 0 || count > MaxCount) return StatusFrameError;
   const TMisMemSession& s = *Session;
-  const std::size_t offset = static_cast<std::size_t>(GetLong(request, 3)) * (s.Words ? 2 : 1);
+  const std::size_t offset =
+      static_cast<std::size_t>(GetLong(request, FrameAddress)) * (s.Words ? 2 : 1);
   for (unsigned i = 0; i < count; ++i)
-    reply[8 + i] = part.Cell(offset + i);
+    reply[FrameData + i] = part.Cell(offset + i);
   // One instruction per word or byte: these parts have no sequential read.
   const unsigned units = s.Words ? (count + 1) / 2 : count;
   const unsigned unitBits = InstructionBits(part) + (s.Words ? 16 : 8);
   fw.Clock.Advance(static_cast<std::uint64_t>(units) * unitBits * s.BitUs);
-  reply[7] = static_cast<std::uint8_t>(count);
+  reply[FrameCount] = static_cast<std::uint8_t>(count);
   return StatusOk;
 }
 
@@ -139,10 +143,11 @@ std::uint8_t TMisMemCommands::WriteCycle(TFirmwareContext& fw, TMisMemPart& part
 
 std::uint8_t TMisMemCommands::Write(TFirmwareContext& fw, TMisMemPart& part,
                                     const std::uint8_t* request, std::uint8_t* reply) {
-  const unsigned count = request[7];
+  const unsigned count = request[FrameCount];
   if (count == 0 || count > MaxCount) return StatusFrameError;
   const TMisMemSession& s = *Session;
-  const std::size_t offset = static_cast<std::size_t>(GetLong(request, 3)) * (s.Words ? 2 : 1);
+  const std::size_t offset =
+      static_cast<std::size_t>(GetLong(request, FrameAddress)) * (s.Words ? 2 : 1);
   const unsigned unit = s.Words ? 2 : 1;
   EnableWrites(fw, part);
   unsigned done = 0;
@@ -150,24 +155,24 @@ std::uint8_t TMisMemCommands::Write(TFirmwareContext& fw, TMisMemPart& part,
     // A word cut short keeps the cell's other byte.
     std::uint8_t data[2];
     for (unsigned j = 0; j < unit; ++j)
-      data[j] = i + j < count ? request[8 + i + j] : part.Cell(offset + i + j);
+      data[j] = i + j < count ? request[FrameData + i + j] : part.Cell(offset + i + j);
     fw.Clock.Advance(static_cast<std::uint64_t>(InstructionBits(part) + 8 * unit) * s.BitUs);
     for (unsigned j = 0; j < unit; ++j)
       part.WriteCell(offset + i + j, data[j]);
     if (const std::uint8_t cycle = WriteCycle(fw, part); cycle != StatusOk) {
-      reply[7] = static_cast<std::uint8_t>(done);
+      reply[FrameCount] = static_cast<std::uint8_t>(done);
       return cycle;
     }
     // The firmware reads each unit back after its cycle.
     fw.Clock.Advance(static_cast<std::uint64_t>(InstructionBits(part) + 8 * unit) * s.BitUs);
     for (unsigned j = 0; j < unit; ++j)
       if (part.Cell(offset + i + j) != data[j]) {
-        reply[7] = static_cast<std::uint8_t>(done);
+        reply[FrameCount] = static_cast<std::uint8_t>(done);
         return StatusWriteError;
       }
     done = std::min(count, i + unit);
   }
-  reply[7] = static_cast<std::uint8_t>(done);
+  reply[FrameCount] = static_cast<std::uint8_t>(done);
   return StatusOk;
 }
 

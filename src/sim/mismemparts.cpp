@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/protocol/mismemcmds.h"
 #include "sim/cat64part.h"
 #include "sim/cxkpart.h"
 #include "sim/m6mpart.h"
@@ -14,11 +15,11 @@ namespace {
 
 std::vector<std::pair<std::uint8_t, std::shared_ptr<TCommandGroup>>> MisMemGroups() {
   auto session = std::make_shared<TMisMemSession>();
-  return {{0xA0, std::make_shared<TM6MCommands>(session)},
-          {0x17, std::make_shared<TCAT64Commands>(session)},
-          {0xC0, std::make_shared<TSDE2506Commands>(session)},
-          {0xB0, std::make_shared<TCXKCommands>(session)},
-          {0x90, std::make_shared<TTC89Commands>(session)}};
+  return {{MisGroupM6M, std::make_shared<TM6MCommands>(session)},
+          {MisGroupCat64, std::make_shared<TCAT64Commands>(session)},
+          {MisGroupSDE, std::make_shared<TSDE2506Commands>(session)},
+          {MisGroupCXK, std::make_shared<TCXKCommands>(session)},
+          {MisGroupTC89, std::make_shared<TTC89Commands>(session)}};
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "link/protocol/mwcmds.h"
+#include "link/protocol/spicmds.h"
+#include "sim/countfault.h"
 #include "sim/m25ppart.h"
 #include "sim/m35080part.h"
 #include "sim/microwirecommands.h"
@@ -34,16 +37,8 @@ void Faults(TSocketEntry& entry, const std::shared_ptr<TPart>& part,
       f.WriteNotStick = true;
     } else if (name == "do-low" || name == "do-high") {
       f.StuckDO = name == "do-low" ? TTargetDrive::Low : TTargetDrive::High;
-    } else if (name.rfind("count=", 0) == 0) {
-      const std::string n = name.substr(6);
-      if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
-          std::stoi(n) > 255) {
-        error = "count=N takes N from 0 to 255";
-        return false;
-      }
-      group->ReplyFault.Count = std::stoi(n);
     } else {
-      return false;
+      return ParseCountFault(name, group->ReplyFault.Count, error) == TCountFault::Ok;
     }
     return true;
   };
@@ -55,7 +50,7 @@ TSocketEntry Microwire(const TSocketPartSpec& partDesc, bool protectRegister) {
                                         protectRegister);
   auto group = std::make_shared<TMicrowireCommands>();
   Contents(entry, part);
-  entry.Groups.emplace_back(0x80, group);
+  entry.Groups.emplace_back(MwGroup, group);
   Faults(entry, part, group);
   return entry;
 }
@@ -64,7 +59,7 @@ template <class TPart> TSocketEntry Spi(std::shared_ptr<TPart> part) {
   TSocketEntry entry;
   auto group = std::make_shared<TSpiCommands>();
   Contents(entry, part);
-  entry.Groups.emplace_back(0x60, group);
+  entry.Groups.emplace_back(SpiGroup, group);
   Faults(entry, part, group);
   return entry;
 }
@@ -72,17 +67,24 @@ template <class TPart> TSocketEntry Spi(std::shared_ptr<TPart> part) {
 } // namespace
 
 void RegisterMwSpiSocketParts() {
+  const char* help = "Microwire and SPI parts: busy, nostick, do-low, do-high (DO stuck), count=N";
   for (const char* code : {"miwi", "miw7", "s-29"})
-    RegisterSocketPart(code,
-                       [](const TSocketPartSpec& partDesc) { return Microwire(partDesc, false); });
-  RegisterSocketPart("miws",
-                     [](const TSocketPartSpec& partDesc) { return Microwire(partDesc, true); });
-  RegisterSocketPart("spis", [](const TSocketPartSpec& partDesc) {
-    return Spi(std::make_shared<TSpiEepromPart>(partDesc.Capacity));
-  });
-  RegisterSocketPart("m25p", [](const TSocketPartSpec& partDesc) {
-    return Spi(std::make_shared<TM25PPart>(partDesc.Capacity));
-  });
-  RegisterSocketPart("m350",
-                     [](const TSocketPartSpec&) { return Spi(std::make_shared<TM35080Part>()); });
+    RegisterSocketPart(
+        code, [](const TSocketPartSpec& partDesc) { return Microwire(partDesc, false); }, help);
+  RegisterSocketPart(
+      "miws", [](const TSocketPartSpec& partDesc) { return Microwire(partDesc, true); }, help);
+  RegisterSocketPart(
+      "spis",
+      [](const TSocketPartSpec& partDesc) {
+        return Spi(std::make_shared<TSpiEepromPart>(partDesc.Capacity));
+      },
+      help);
+  RegisterSocketPart(
+      "m25p",
+      [](const TSocketPartSpec& partDesc) {
+        return Spi(std::make_shared<TM25PPart>(partDesc.Capacity));
+      },
+      help);
+  RegisterSocketPart(
+      "m350", [](const TSocketPartSpec&) { return Spi(std::make_shared<TM35080Part>()); }, help);
 }

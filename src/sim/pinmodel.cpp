@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/basecmds.h"
 #include "sim/targetpart.h"
 
 namespace {
@@ -11,7 +12,6 @@ constexpr double CountsPerVolt = 62.0606;
 constexpr std::uint8_t LevelBits[PinIndexCount] = {0, 0x20, 0x80, 0x01, 0x10, 0x40, 0x02, 0};
 constexpr std::uint8_t StatusPower = 5; // Vdd/Vcc out of range
 constexpr std::uint8_t StatusVpp = 6;   // Vpp out of range
-constexpr std::uint16_t NoStopFlag = 0x8000;
 
 struct TP1Level {
   std::uint8_t Code;
@@ -130,8 +130,8 @@ std::uint8_t TPinModel::CheckBlock(const std::uint8_t* request, std::uint8_t* re
   for (int pin = 0; pin < PinIndexCount; ++pin) {
     const std::uint8_t* entry = request + 32 + 4 * pin;
     const std::uint16_t lowWord = Word(entry);
-    const bool noStop = pin != PinP9 && (lowWord & NoStopFlag) != 0;
-    const std::uint16_t low = lowWord & ~NoStopFlag;
+    const bool noStop = pin != PinP9 && (lowWord & PinLimitNoStopFlag) != 0;
+    const std::uint16_t low = lowWord & ~PinLimitNoStopFlag;
     const std::uint16_t high = Word(entry + 2);
     const std::uint16_t counts = Counts(pin);
 

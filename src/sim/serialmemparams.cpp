@@ -1,13 +1,14 @@
 #include "sim/serialmemparams.h"
 
+#include "link/protocol/serialmemframe.h"
 #include "sim/simclock.h"
 
 void TSerialMemParams::Read(const std::uint8_t* request) {
-  SetupMs = request[8] * 10u;
-  WriteMs = request[9];
-  ClockUnits = request[10];
-  Org = request[11];
-  AddressBits = request[12];
+  SetupMs = request[ConnPowerSetup] * 10u;
+  WriteMs = request[ConnWriteTime];
+  ClockUnits = request[ConnCycle];
+  Org = request[ConnOrg];
+  AddressBits = request[ConnAddressLength];
   Connected = false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "link/protocol/serialmemframe.h"
+
 class TSimClock;
 
 // The parameters of a serial-memory connect frame as the firmware keeps them
@@ -24,6 +26,6 @@ struct TSerialMemParams {
 struct TReplyCountFault {
   int Count = -1; // >= 0: reply byte 7 of every block command carries this
   void Apply(std::uint8_t* reply) const {
-    if (Count >= 0) reply[7] = static_cast<std::uint8_t>(Count);
+    if (Count >= 0) reply[FrameCount] = static_cast<std::uint8_t>(Count);
   }
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/protocol/serialmemframe.h"
+#include "link/protocol/spicmds.h"
 #include "sim/commandfields.h"
 #include "sim/firmwarecontext.h"
 #include "sim/m35080part.h"
@@ -30,61 +32,64 @@ int TSpiCommands::AddressBytes() const {
 std::uint8_t TSpiCommands::Execute(TFirmwareContext& fw, const std::uint8_t* request,
                                    std::uint8_t* reply) {
   const std::uint16_t command = static_cast<std::uint16_t>(request[0] | (request[1] << 8));
-  if (command == 0x6001) return Connect(fw, request, reply);
+  if (command == CmdSpiConnect) return Connect(fw, request, reply);
   if (!P.Connected || !fw.Pins.SupplyOn()) return StatusByte(trDevPowerError);
   auto* part = dynamic_cast<TSpiMemoryPart*>(fw.Target);
   const std::uint32_t address = RequestParam(request);
-  const int count = request[7];
-  const bool block = command == 0x6002 || command == 0x6003 || command == 0x6006 ||
-                     command == 0x6007 || command == 0x600B;
-  if (block && (count == 0 || count > 56)) return StatusFrameError;
-  if (command == 0x6002 || command == 0x6007) {
+  const int count = request[FrameCount];
+  const bool block = command == CmdSpiRead || command == CmdSpiWrite ||
+                     command == CmdSpiWriteCounter || command == CmdSpiReadCounter ||
+                     command == CmdSpiPageProgram;
+  if (block && (count == 0 || count > FrameMaxData)) return StatusFrameError;
+  if (command == CmdSpiRead || command == CmdSpiReadCounter) {
     if (part && !WaitIdle(fw, *part, IdleLimitMs)) return StatusByte(trDevTimeout);
-    Read(fw, part, address, count, reply + 8);
-    reply[7] = static_cast<std::uint8_t>(count);
+    Read(fw, part, address, count, reply + FrameData);
+    reply[FrameCount] = static_cast<std::uint8_t>(count);
     ReplyFault.Apply(reply);
     return StatusOk;
   }
   // With no part nothing ever clears WIP: DO floats low, so RDSR reads 0 and
   // a write looks done; but then a read returns zeros, as on the real bus.
   if (!part) {
-    if (block) reply[7] = static_cast<std::uint8_t>(count);
+    if (block) reply[FrameCount] = static_cast<std::uint8_t>(count);
     return StatusOk;
   }
   if (!WaitIdle(fw, *part, IdleLimitMs)) return StatusByte(trDevTimeout);
   switch (command) {
-  case 0x6003:
-  case 0x6006:
-  case 0x600B: {
+  case CmdSpiWrite:
+  case CmdSpiWriteCounter:
+  case CmdSpiPageProgram: {
     std::uint8_t written = 0;
-    const std::uint8_t opcode = command == 0x6006 ? OpWrinc : OpWrite;
-    const std::uint32_t page = command == 0x600B ? 256 : command == 0x6006 ? 32 : 16;
+    const std::uint8_t opcode = command == CmdSpiWriteCounter ? OpWrinc : OpWrite;
+    const std::uint32_t page = command == CmdSpiPageProgram    ? 256
+                               : command == CmdSpiWriteCounter ? 32
+                                                               : 16;
     const std::uint8_t status =
-        Write(fw, *part, opcode, page, address, count, request + 8, written);
-    reply[7] = written;
+        Write(fw, *part, opcode, page, address, count, request + FrameData, written);
+    reply[FrameCount] = written;
     ReplyFault.Apply(reply);
     return status;
   }
-  case 0x6004:
+  case CmdSpiReadStatus:
     part->Select(fw.Clock.Now());
     part->Exchange(OpRdsr);
-    reply[8] = part->Exchange(0);
+    reply[FrameRegister] = part->Exchange(0);
     part->Deselect(fw.Clock.Now());
     P.Bus(fw.Clock, 16);
     return StatusOk;
-  case 0x6005:
+  case CmdSpiWriteStatus:
     Simple(fw, *part, OpWren);
     part->Select(fw.Clock.Now());
     part->Exchange(OpWrsr);
-    part->Exchange(request[8]);
+    part->Exchange(request[FrameRegister]);
     part->Deselect(fw.Clock.Now());
     P.Bus(fw.Clock, 16);
     return WaitIdle(fw, *part, P.WriteMs) ? StatusOk : StatusByte(trDevTimeout);
-  case 0x600A:
+  case CmdSpiBulkErase:
     Simple(fw, *part, OpWren);
     Simple(fw, *part, OpBulkErase);
     return StatusOk;
-  case 0x600C: { // the array behind the counters, page by page
+  case CmdSpiArrayErase: { // the array behind the counters, page by page
     static const std::uint8_t erased[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -96,7 +101,7 @@ std::uint8_t TSpiCommands::Execute(TFirmwareContext& fw, const std::uint8_t* req
     }
     return StatusOk;
   }
-  case 0x6008: {
+  case CmdSpiServiceErase: {
     auto* m35080 = dynamic_cast<TM35080Part*>(part);
     if (!m35080) return StatusByte(trDevEEPROMAccessError);
     m35080->ServiceErase(fw.Clock.Now());

@@ -8,7 +8,7 @@
 
 // TC89101P/102P: three-wire EEPROMs organised as 8 or 16 bits by the level
 // on ORG, with a ready/busy output on DO, a 10 ms write cycle and a chip
-// erase (0x9004).
+// erase.
 class TTC89Part : public TMisMemPart {
 public:
   static const TTraits Traits;

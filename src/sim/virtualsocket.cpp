@@ -1,6 +1,7 @@
 #include "sim/virtualsocket.h"
 
 #include <map>
+#include <set>
 
 #include "sim/i2ceeprom.h"
 #include "sim/mismemparts.h"
@@ -8,13 +9,18 @@
 #include "sim/virtualmodule.h"
 
 namespace {
-std::map<std::string, TSocketFactory>& Factories() {
-  static std::map<std::string, TSocketFactory> factories;
+struct TRegisteredPart {
+  TSocketFactory Factory;
+  std::string FaultHelp;
+};
+
+std::map<std::string, TRegisteredPart>& Factories() {
+  static std::map<std::string, TRegisteredPart> factories;
   return factories;
 }
 
-// The families' parts, registered once before the first look-up. Each family
-// adds its registration call here.
+// The parts of the virtual module, registered once before the first look-up.
+// A family's part adds its registration call here.
 void RegisterBuiltInParts() {
   static bool done = false;
   if (done) return;
@@ -25,21 +31,31 @@ void RegisterBuiltInParts() {
 }
 } // namespace
 
-const char* const SocketFaultGrammar =
-    "  part:NAME     a fault of the part in the socket; I2C parts: noack, sda-low,\n"
-    "                wp-high, nostick (writes do not stick), busy (stays busy),\n"
-    "                count=N (block replies carry the count N)\n"
-    "                Microwire and SPI parts: busy, nostick, do-low, do-high (DO\n"
-    "                stuck), count=N\n";
-
-void RegisterSocketPart(const std::string& classCode, TSocketFactory factory) {
+void RegisterSocketPart(const std::string& classCode, TSocketFactory factory,
+                        std::string faultHelp) {
   RegisterBuiltInParts();
-  Factories()[classCode] = std::move(factory);
+  Factories()[classCode] = {std::move(factory), std::move(faultHelp)};
 }
 
 bool HasSocketPart(const std::string& classCode) {
   RegisterBuiltInParts();
   return Factories().count(classCode) != 0;
+}
+
+std::string SocketFaultHelp() {
+  RegisterBuiltInParts();
+  std::string help = "  part:NAME     a fault of the part in the socket:\n";
+  std::set<std::string> seen;
+  for (const auto& [code, part] : Factories())
+    if (!part.FaultHelp.empty() && seen.insert(part.FaultHelp).second)
+      help += "                " + part.FaultHelp + "\n";
+  return help;
+}
+
+std::string SocketFaultNames(const std::string& classCode) {
+  RegisterBuiltInParts();
+  auto it = Factories().find(classCode);
+  return it == Factories().end() ? std::string() : it->second.FaultHelp;
 }
 
 bool TVirtualSocket::Insert(const TSocketPartSpec& partDesc, std::string& error,
@@ -51,7 +67,7 @@ bool TVirtualSocket::Insert(const TSocketPartSpec& partDesc, std::string& error,
             partDesc.ClassCode + ")";
     return false;
   }
-  TSocketEntry entry = it->second(partDesc);
+  TSocketEntry entry = it->second.Factory(partDesc);
   if (!entry.Part) {
     error = "the virtual module has no part for " + partDesc.Name;
     return false;
@@ -61,12 +77,14 @@ bool TVirtualSocket::Insert(const TSocketPartSpec& partDesc, std::string& error,
     Module.RegisterGroup(group, handler);
   Module.AttachTarget(entry.Part);
   Entry = std::move(entry);
+  ClassCode = partDesc.ClassCode;
   return true;
 }
 
 void TVirtualSocket::Remove() {
   Module.AttachTarget(nullptr);
   Entry = {};
+  ClassCode.clear();
 }
 
 std::vector<std::uint8_t> TVirtualSocket::Dump() const {
@@ -79,7 +97,11 @@ bool TVirtualSocket::AddFault(const std::string& name, std::string& error) {
     return false;
   }
   if (!Entry.Fault || !Entry.Fault(name, error)) {
-    if (error.empty()) error = "the part knows no fault '" + name + "'";
+    if (error.empty()) {
+      const std::string known = SocketFaultNames(ClassCode);
+      error = "the part knows no fault '" + name + "'" +
+              (known.empty() ? std::string(" (it has none)") : " (" + known + ")");
+    }
     return false;
   }
   return true;

@@ -38,14 +38,17 @@ struct TSocketEntry {
   std::function<bool(const std::string& name, std::string& error)> Fault;
 };
 
-// "--fault part:NAME": faults of the part in the socket, for --help.
-extern const char* const SocketFaultGrammar;
-
 using TSocketFactory = std::function<TSocketEntry(const TSocketPartSpec& partDesc)>;
 
-// Families register the part that stands for their devices, by class code.
-void RegisterSocketPart(const std::string& classCode, TSocketFactory factory);
+// Each family's part registers under the family's class codes, with the
+// names of its faults for help and messages ("I2C parts: noack, ...").
+void RegisterSocketPart(const std::string& classCode, TSocketFactory factory,
+                        std::string faultHelp = {});
 bool HasSocketPart(const std::string& classCode);
+// "--fault part:NAME": the faults of every registered part, for --help.
+std::string SocketFaultHelp();
+// The fault names a class's part knows ("" when it knows none).
+std::string SocketFaultNames(const std::string& classCode);
 
 // The virtual module's socket: holds one part matching the device being
 // operated on, erased unless given an image.
@@ -70,4 +73,5 @@ public:
 private:
   TVirtualModule& Module;
   TSocketEntry Entry;
+  std::string ClassCode;
 };

@@ -7,11 +7,9 @@
 
 namespace {
 
-Te2memoryFrame Frame128() {
-  Te2memoryFrame f;
+void Frame128(Te2memoryFrame& f) {
   f.SetCapacities(128, 128);
   EXPECT_TRUE(f.SetRange(0x10, 0x7F));
-  return f;
 }
 
 TEST(E2MemoryFrame, SetRangeAcceptsOnlySoundRanges) {
@@ -22,7 +20,8 @@ TEST(E2MemoryFrame, SetRangeAcceptsOnlySoundRanges) {
   const TCase cases[] = {
       {0, 0, true}, {0, 0x7F, true}, {5, 4, false}, {-1, 4, false}, {0, 0x80, false}};
   for (const TCase& c : cases) {
-    Te2memoryFrame f = Frame128();
+    Te2memoryFrame f;
+    Frame128(f);
     EXPECT_EQ(f.SetRange(c.Start, c.End), c.Accepted) << c.Start << ".." << c.End;
     EXPECT_EQ(f.RangeStart, c.Accepted ? c.Start : 0x10);
     EXPECT_EQ(f.RangeEnd, c.Accepted ? c.End : 0x7F);
@@ -45,7 +44,8 @@ TEST(E2MemoryFrame, RangeEditsRejectWithABeepAndTheOldValue) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
-    Te2memoryFrame f = Frame128();
+    Te2memoryFrame f;
+    Frame128(f);
     int beeps = 0;
     f.OnBeep = [&beeps] { ++beeps; };
     const bool ok = c.Start ? f.StartEditChange(c.Text) : f.EndEditChange(c.Text);
@@ -139,7 +139,8 @@ TEST(FrameModels, EveryMutatorAnnouncesTheChange) {
        [](Te2memoryFrame&, THC05BConFrame1& c) { c.ShowPinResults(TPinResults{}, true); }},
   };
   for (const TCase& c : cases) {
-    Te2memoryFrame f = Frame128();
+    Te2memoryFrame f;
+    Frame128(f);
     THC05BConFrame1 con;
     int changes = 0;
     f.OnChanged = con.OnChanged = [&changes] { ++changes; };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "serialfixture.h"
+#include "familyrig.h"
 #include "sim/i2ccommands.h"
 #include "sim/i2ceeprom.h"
 
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed) {
 }
 
 TEST(I2CRoad, ReadOfA24C02EndsWithOneResultLineAndTheTargetOff) {
-  TSerialFixture f("i2cn02");
+  TFamilyRig f("i2cn02");
   const auto image = Pattern(256, 0x5A);
   f.Part<TI2CEeprom>()->Memory = image;
   f.V.Rec.Lines.clear();
@@ -57,7 +57,7 @@ TEST(I2CAttach, PanelsFollowTheClass) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Id);
-    TSerialFixture f(c.Id);
+    TFamilyRig f(c.Id);
     EXPECT_EQ(f.Con().PinNames, c.Pins);
     EXPECT_EQ(f.Frame().RangeStart, 0);
     EXPECT_EQ(f.Frame().RangeEnd, c.Capacity - 1);
@@ -78,10 +78,10 @@ TEST(I2CClasses, ProgramReadVerifyBlank) {
                        "i2cnF82", "i2cn2516", "i2c0c00", "i2c1x01", "i2cnkz06"};
   for (const char* id : ids) {
     SCOPED_TRACE(id);
-    TSerialFixture f(id);
-    const std::string name = f.Device->Name;
+    TFamilyRig f(id);
+    const std::string name = f.Dev->Name;
     const int last = f.Frame().RangeEnd;
-    EXPECT_EQ(f.Device->DeviceBlankCheck(), trSuccess);
+    EXPECT_EQ(f.Dev->DeviceBlankCheck(), trSuccess);
     const auto image = Pattern(static_cast<std::size_t>(last + 1), 0x33);
     std::copy(image.begin(), image.end(), f.Buffer.Data());
     f.Frame().ProgramBtn.Click();
@@ -109,20 +109,20 @@ TEST(I2CBlocks, RangesAreReadInBlocksOfAtMost56Bytes) {
     int Start, End;
     std::uint64_t Frames; // connect(s), blocks, power off, release
   };
-  const TCase cases[] = {{"i2cn02", 0, 99, 5},    {"i2cn02", 0, 55, 4}, {"i2cn02", 0x10, 0x10, 4},
-                         {"i2cn02", 0, 0xFF, 8},  {"i2c0c00", 0, 15, 5}, // a second connect frame
+  const TCase cases[] = {{"i2cn02", 0, 99, 5},   {"i2cn02", 0, 55, 4},  {"i2cn02", 0x10, 0x10, 4},
+                         {"i2cn02", 0, 0xFF, 8}, {"i2c0c00", 0, 15, 5}, // a second connect frame
                          {"i2c1x01", 0, 0x7F, 7}};
   for (const TCase& c : cases) {
-    TSerialFixture f(c.Id);
+    TFamilyRig f(c.Id);
     ASSERT_TRUE(f.Frame().SetRange(c.Start, c.End));
     const std::uint64_t before = f.Module->FramesReceived();
-    EXPECT_EQ(f.Device->DeviceRead(), trSuccess);
+    EXPECT_EQ(f.Dev->DeviceRead(), trSuccess);
     EXPECT_EQ(f.Module->FramesReceived() - before, c.Frames) << c.Start << ".." << c.End;
   }
 }
 
 TEST(I2CProgram, ARangeCutAtItsEndWritesNothingPast) {
-  TSerialFixture f("i2cn02");
+  TFamilyRig f("i2cn02");
   f.Fill(1);
   ASSERT_TRUE(f.Frame().SetRange(0x05, 0x2A));
   f.Frame().ProgramBtn.Click();
@@ -149,8 +149,8 @@ TEST(I2CProgram, ModifiedOnlyWritesTheMarkedBytesInsideTheRange) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Id + std::string(" org ") + std::to_string(c.Org));
-    TSerialFixture f(c.Id);
-    f.Device->e2org = c.Org;
+    TFamilyRig f(c.Id);
+    f.Dev->e2org = c.Org;
     f.Fill(0x10);
     ASSERT_TRUE(f.Frame().SetRange(0, 0x7F));
     f.Frame().ProgramModifiedOnlyCheck.Checked = true;
@@ -162,13 +162,13 @@ TEST(I2CProgram, ModifiedOnlyWritesTheMarkedBytesInsideTheRange) {
       const bool written = std::find(c.Written.begin(), c.Written.end(), i) != c.Written.end();
       EXPECT_EQ(mem[i], written ? f.Buffer.Data()[i] : 0xFF) << i;
     }
-    EXPECT_EQ(f.Lines().back(), ResultLine("Programming: ", f.Device->Name, 0, 0x7F));
+    EXPECT_EQ(f.Lines().back(), ResultLine("Programming: ", f.Dev->Name, 0, 0x7F));
     EXPECT_TRUE(f.TargetIdle());
   }
 }
 
 TEST(I2CProgram, ModifiedOnlyWithNothingMarkedSaysSoAndWritesNothing) {
-  TSerialFixture f("i2cn02");
+  TFamilyRig f("i2cn02");
   f.Frame().ProgramModifiedOnlyCheck.Checked = true;
   f.Frame().ProgramBtn.Click();
   EXPECT_EQ(f.V.Rec.Boxes, std::vector<std::string>{"Information|No modified data"});
@@ -176,7 +176,7 @@ TEST(I2CProgram, ModifiedOnlyWithNothingMarkedSaysSoAndWritesNothing) {
 }
 
 TEST(I2CVerify, EveryDifferingByteOfABlockIsReported) {
-  TSerialFixture f("i2cn02");
+  TFamilyRig f("i2cn02");
   f.Part<TI2CEeprom>()->Memory = Pattern(256, 7);
   std::copy_n(f.Part<TI2CEeprom>()->Memory.begin(), 256, f.Buffer.Data());
   f.Buffer.Data()[0x10] ^= 0xFF;
@@ -200,17 +200,17 @@ TEST(I2CVerify, EveryDifferingByteOfABlockIsReported) {
 
 TEST(I2CAlg, PartsNeedingIt_ReadTheLastByteBeforeProgramming) {
   for (const char* id : {"i2cn02", "i2cn2526"}) {
-    TSerialFixture f(id);
+    TFamilyRig f(id);
     ASSERT_TRUE(f.Frame().SetRange(0, 0x0F));
     const std::uint64_t before = f.Module->FramesReceived();
-    EXPECT_EQ(f.Device->DeviceProgram(), trSuccess);
+    EXPECT_EQ(f.Dev->DeviceProgram(), trSuccess);
     // connect, (one read), one write block, power off, release
-    EXPECT_EQ(f.Module->FramesReceived() - before, f.Device->Alg == 1 ? 5u : 4u) << id;
+    EXPECT_EQ(f.Module->FramesReceived() - before, f.Dev->Alg == 1 ? 5u : 4u) << id;
   }
 }
 
 TEST(I2CBreak, CancelStopsBetweenBlocksAndKeepsWhatWasRead) {
-  TSerialFixture f("i2cn02");
+  TFamilyRig f("i2cn02");
   f.Part<TI2CEeprom>()->Memory = Pattern(256, 9);
   std::fill_n(f.Buffer.Data(), 256, 0);
   f.V.Rec.OnPump = [] { TaskForm().SetUserBreak(true); };
@@ -229,42 +229,39 @@ TEST(I2CFaults, LinesResultAndTargetState) {
   struct TCase {
     const char* Name;
     TOp Op;
-    std::function<void(TSerialFixture&)> Inject;
+    std::function<void(TFamilyRig&)> Inject;
     TTaskResult Result;
     std::string Message;
   };
   const TCase cases[] = {
-      {"no acknowledge", Read, [](TSerialFixture& f) { f.Part<TI2CEeprom>()->Faults.NoAck = true; },
+      {"no acknowledge", Read, [](TFamilyRig& f) { f.Part<TI2CEeprom>()->Faults.NoAck = true; },
        trACKError, "ACK Error"},
-      {"SDA stuck low", Read,
-       [](TSerialFixture& f) { f.Part<TI2CEeprom>()->Faults.StuckSda = true; }, trI2CBusBusy,
-       "I2C Bus Busy"},
-      {"WP high (part)", Program,
-       [](TSerialFixture& f) { f.Part<TI2CEeprom>()->Faults.WpHigh = true; }, trWPError,
-       "WP High Error"},
+      {"SDA stuck low", Read, [](TFamilyRig& f) { f.Part<TI2CEeprom>()->Faults.StuckSda = true; },
+       trI2CBusBusy, "I2C Bus Busy"},
+      {"WP high (part)", Program, [](TFamilyRig& f) { f.Part<TI2CEeprom>()->Faults.WpHigh = true; },
+       trWPError, "WP High Error"},
       {"WP high (pin)", Program,
-       [](TSerialFixture& f) {
+       [](TFamilyRig& f) {
          std::string e;
          ASSERT_TRUE(f.Module->AddFault("pin=P8:5", e)) << e;
        },
        trWPError, "WP High Error"},
-      {"stays busy", Program,
-       [](TSerialFixture& f) { f.Part<TI2CEeprom>()->Faults.StaysBusy = true; }, trDevTimeout,
-       "Device not Respond"},
+      {"stays busy", Program, [](TFamilyRig& f) { f.Part<TI2CEeprom>()->Faults.StaysBusy = true; },
+       trDevTimeout, "Device not Respond"},
       {"reply count 0", Read,
-       [](TSerialFixture& f) {
+       [](TFamilyRig& f) {
          auto g = std::dynamic_pointer_cast<TI2CCommands>(f.Socket->Current().Groups[0].second);
          g->CountFault.Count = 0;
        },
        trDevFrameError, "Frame Error"},
       {"reply count too large", Read,
-       [](TSerialFixture& f) {
+       [](TFamilyRig& f) {
          auto g = std::dynamic_pointer_cast<TI2CCommands>(f.Socket->Current().Groups[0].second);
          g->CountFault.Count = 200;
        },
        trDevFrameError, "Frame Error"},
       {"module status", Read,
-       [](TSerialFixture& f) {
+       [](TFamilyRig& f) {
          std::string e;
          ASSERT_TRUE(f.Module->AddFault("status=22@2", e)) << e;
        },
@@ -272,11 +269,11 @@ TEST(I2CFaults, LinesResultAndTargetState) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TSerialFixture f("i2cn02");
+    TFamilyRig f("i2cn02");
     f.Fill(3);
     const auto before = f.Part<TI2CEeprom>()->Memory;
     c.Inject(f);
-    const TTaskResult r = c.Op == Read ? f.Device->ReadBtnClick() : f.Device->ProgramBtnClick();
+    const TTaskResult r = c.Op == Read ? f.Dev->ReadBtnClick() : f.Dev->ProgramBtnClick();
     EXPECT_EQ(r, c.Result);
     const std::string prefix = c.Op == Read ? "Reading: " : "Programming: ";
     EXPECT_EQ(f.Lines(),
@@ -290,14 +287,14 @@ TEST(I2CFaults, LinesResultAndTargetState) {
 }
 
 TEST(I2CFaults, AWriteThatDoesNotStickIsFoundByVerify) {
-  TSerialFixture f("i2cn02");
+  TFamilyRig f("i2cn02");
   ASSERT_TRUE(f.Frame().SetRange(0, 3));
   f.Part<TI2CEeprom>()->Faults.WritesDoNotStick = true;
   f.Buffer.Data()[0] = 0x12;
   f.Buffer.Data()[1] = 0xFF;
   f.Buffer.Data()[2] = 0x00;
   f.Buffer.Data()[3] = 0x34;
-  EXPECT_EQ(f.Device->ProgramBtnClick(), trSuccess);
+  EXPECT_EQ(f.Dev->ProgramBtnClick(), trSuccess);
   f.V.Rec.Lines.clear();
   f.Frame().VerifyBtn.Click();
   EXPECT_EQ(f.Lines(), (std::vector<std::string>{"Verify Error [0] = 12 read FF",
@@ -307,10 +304,10 @@ TEST(I2CFaults, AWriteThatDoesNotStickIsFoundByVerify) {
 }
 
 TEST(I2CRange, AnUnsoundRangeIsRefusedWithoutTraffic) {
-  TSerialFixture f("i2cn02");
+  TFamilyRig f("i2cn02");
   f.Frame().RangeEnd = 0x100; // past the part, as a script could set it
   const std::uint64_t before = f.Module->FramesReceived();
-  EXPECT_NE(f.Device->ReadBtnClick(), trSuccess);
+  EXPECT_NE(f.Dev->ReadBtnClick(), trSuccess);
   EXPECT_EQ(f.Module->FramesReceived(), before);
   EXPECT_EQ(f.Lines(), (std::vector<std::string>{"Invalid range 0 - 100 for 24C02",
                                                  "Reading:  1 Errors Found  Device: 24C02 Range: "

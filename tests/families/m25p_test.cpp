@@ -1,12 +1,12 @@
 #include <algorithm>
 
 #include "families/m25p.h"
-#include "mwspifixture.h"
+#include "familyrig.h"
 #include "sim/m25ppart.h"
 
 namespace {
 
-class M25P : public MwSpiFixture {
+class M25P : public TFamilyTest {
 public:
   TM25PPart& Chip() { return *Part<TM25PPart>(); }
   using TLog = std::vector<TRecordingGroup::TEntry>;

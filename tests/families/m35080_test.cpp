@@ -1,17 +1,17 @@
 #include <algorithm>
 
 #include "families/m35080.h"
+#include "familyrig.h"
 #include "link/usbinterface.h"
-#include "mwspifixture.h"
 #include "sim/m35080part.h"
 
 namespace {
 
-class M35080 : public MwSpiFixture {
+class M35080 : public TFamilyTest {
 public:
   TM35080Part& Chip() { return *Part<TM35080Part>(); }
   void SetUp() override {
-    MwSpiFixture::SetUp();
+    TFamilyTest::SetUp();
     Use("m35080");
   }
 };
@@ -109,13 +109,14 @@ TEST_F(M35080, EraseByRangeEnd) {
     auto& rec = Record(0x60);
     rec.Log.clear();
     SetRange(0, c.End);
+    const int timeout = Link().Timeout;
     Frame().EraseBtn.OnClick();
     EXPECT_EQ(Result(), trSuccess) << LastLine();
     ASSERT_EQ(rec.Blocks(0x6001).size(), 1u);
     EXPECT_EQ(rec.Blocks(0x6001)[0].Command, c.Command);
     EXPECT_EQ(Chip().Memory[0], c.Counter0High);
     EXPECT_EQ(Chip().Memory[0x3FF], 0xFF);
-    EXPECT_EQ(Link().Timeout, 10000);
+    EXPECT_EQ(Link().Timeout, timeout) << "the erase's longer time-out stays with the erase";
     ExpectTargetSafe();
   }
 }

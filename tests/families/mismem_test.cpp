@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "families/e2mismem.h"
-#include "serialfixture.h"
+#include "familyrig.h"
 #include "sim/mismemcommands.h"
 #include "sim/mismempart.h"
 #include "sim/pinmodel.h"
@@ -23,13 +23,12 @@ std::string Hex2(int v) {
 
 // One miscellaneous serial memory on a programmer page, its part in the
 // virtual socket.
-struct TMisFixture : TSerialFixture {
+struct TMisFixture : TFamilyRig {
   TE2MisMem* Dev;
   TMisMemPart* Part;
 
   explicit TMisFixture(const std::string& id)
-      : TSerialFixture(id), Dev(dynamic_cast<TE2MisMem*>(Device)),
-        Part(Socket->PartAs<TMisMemPart>()) {
+      : TFamilyRig(id), Dev(dynamic_cast<TE2MisMem*>(Device)), Part(Socket->PartAs<TMisMemPart>()) {
     EXPECT_NE(Dev, nullptr) << id << " is not a miscellaneous serial memory";
     EXPECT_NE(Part, nullptr) << id;
   }
@@ -162,8 +161,8 @@ TEST(MisMem, ProgramModifiedOnly) {
   }
 }
 
-// The TC89 erases the whole chip with its own command; the other parts' module
-// has no erase, so their (hidden) Erase All fails and leaves the part as it was.
+// The TC89 erases the whole chip with its own command; the other parts have
+// none, so their (hidden) Erase All says so and sends nothing.
 TEST(MisMem, EraseAll) {
   {
     TMisFixture f("tcto02");
@@ -179,8 +178,10 @@ TEST(MisMem, EraseAll) {
   ASSERT_TRUE(f.Part);
   std::fill(f.Part->Cells.begin(), f.Part->Cells.end(), 0x5A);
   EXPECT_FALSE(f.Frame().EraseBtn.Click()) << "hidden";
-  EXPECT_EQ(f.Dev->EraseBtnClick(), trDevFrameError);
+  EXPECT_EQ(f.Dev->EraseBtnClick(), trDevError);
   EXPECT_EQ(TaskForm().ErrorCount, 1);
+  EXPECT_NE(std::find(f.Lines().begin(), f.Lines().end(), "M6M80021 has no such operation"),
+            f.Lines().end());
   EXPECT_EQ(f.Part->EraseCycles, 0u);
   EXPECT_EQ(f.Part->Cells.front(), 0x5A);
   EXPECT_TRUE(f.TargetIdle());

@@ -2,13 +2,13 @@
 #include <functional>
 
 #include "families/mws.h"
-#include "mwspifixture.h"
+#include "familyrig.h"
 #include "sim/microwirecommands.h"
 #include "sim/microwirepart.h"
 
 namespace {
 
-class Microwire : public MwSpiFixture {
+class Microwire : public TFamilyTest {
 public:
   TMicrowirePart& Chip() { return *Part<TMicrowirePart>(); }
   TMicrowireCommands& Firmware() {
@@ -191,9 +191,9 @@ TEST_F(Microwire, FaultsGiveTheirResultAndLeaveTheTargetSafe) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    M->ClearFaults();
+    Module->ClearFaults();
     for (int pin = 0; pin < PinIndexCount; ++pin)
-      M->Pins().ReleaseForced(pin);
+      Module->Pins().ReleaseForced(pin);
     Use(c.Id);
     Fill(9);
     const auto before = BufferBytes();
@@ -248,8 +248,8 @@ TEST(MicrowirePart, WriteEnableLatchAndReadyBusy) {
 TEST_F(Microwire, FailedFirstConnectSkipsTheProtectConnect) {
   for (const bool fail : {false, true}) {
     SCOPED_TRACE(fail);
-    M->ClearFaults();
-    M->Pins().ReleaseForced(PinP4);
+    Module->ClearFaults();
+    Module->Pins().ReleaseForced(PinP4);
     Use("miws56");
     if (fail) Force(PinP4, 0.0);
     auto& rec = Record(0x80);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "serialfixture.h"
+#include "familyrig.h"
 #include "sim/i2ceeprom.h"
 
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // buttons work on their own page's buffer and range, and a panel left behind
 // on a page that chose another device starts nothing.
 TEST(SharedDevice, EachPanelsButtonWorksOnItsOwnPage) {
-  TSerialFixture f("i2cn02");
+  TFamilyRig f("i2cn02");
   std::vector<std::uint8_t> image(256);
   for (std::size_t i = 0; i < image.size(); ++i)
     image[i] = static_cast<std::uint8_t>(i * 3 + 1);
@@ -21,7 +21,7 @@ TEST(SharedDevice, EachPanelsButtonWorksOnItsOwnPage) {
   TFramedPage second;
   second.XHexEdit1 = &secondBuffer;
   second.AttachDevice(f.Device);
-  ASSERT_TRUE(second.E2MemoryFrame.SetRange(0x80, 0xFF));
+  ASSERT_TRUE(second.Panel<Te2memoryFrame>().SetRange(0x80, 0xFF));
   std::fill_n(f.Buffer.Data(), f.Buffer.DataSize(), 0);
   std::fill_n(secondBuffer.Data(), secondBuffer.DataSize(), 0);
 
@@ -34,7 +34,7 @@ TEST(SharedDevice, EachPanelsButtonWorksOnItsOwnPage) {
 
   // And the second's, on its own range.
   f.V.Rec.Lines.clear();
-  EXPECT_TRUE(second.E2MemoryFrame.ReadBtn.Click());
+  EXPECT_TRUE(second.Panel<Te2memoryFrame>().ReadBtn.Click());
   EXPECT_EQ(f.Lines(), std::vector<std::string>{"Reading: Success  Device: 24C02 Range: 80 - FF"});
   EXPECT_EQ(secondBuffer.Data()[0x80], image[0x80]);
   EXPECT_EQ(secondBuffer.Data()[0x7F], 0);

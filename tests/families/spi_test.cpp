@@ -1,14 +1,14 @@
 #include <algorithm>
 #include <functional>
 
-#include "mwspifixture.h"
+#include "familyrig.h"
 #include "sim/pinmodel.h"
 #include "sim/spicommands.h"
 #include "sim/spieeprompart.h"
 
 namespace {
 
-class Spi : public MwSpiFixture {
+class Spi : public TFamilyTest {
 public:
   TSpiEepromPart& Chip() { return *Part<TSpiEepromPart>(); }
   TSpiCommands& Firmware() {
@@ -108,9 +108,9 @@ TEST_F(Spi, StatusRegisterBlockProtect) {
 TEST_F(Spi, PartPageWrapAndA8) {
   Use("spis040");
   TSpiEepromPart& part = Chip();
-  M->Pins().SetSupply(true);
-  M->Pins().SetLogicState(PinP4, 1);
-  M->Pins().SetLogicState(PinP8, 1);
+  Module->Pins().SetSupply(true);
+  Module->Pins().SetLogicState(PinP4, 1);
+  Module->Pins().SetLogicState(PinP8, 1);
   auto write = [&](std::uint8_t opcode, std::uint8_t address, int count, std::uint8_t first) {
     part.Select(0);
     part.Exchange(0x06);
@@ -172,9 +172,9 @@ TEST_F(Spi, FaultsGiveTheirResultAndLeaveTheTargetSafe) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    M->ClearFaults();
+    Module->ClearFaults();
     for (int pin = 0; pin < PinIndexCount; ++pin)
-      M->Pins().ReleaseForced(pin);
+      Module->Pins().ReleaseForced(pin);
     Use("spis080");
     Fill(3);
     const auto before = BufferBytes();

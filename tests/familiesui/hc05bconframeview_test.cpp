@@ -106,7 +106,7 @@ TEST_F(ConnectionFrameView, ConnectionTestControlsShowOnlyWhenTheDeviceSaysSo) {
   int tests = 0, continuous = 0;
   Model.TestConnectionBtn.OnClick = [&] { ++tests; };
   Model.ContinuousCheck.OnClick = [&] { continuous += Model.ContinuousCheck.Checked ? 1 : 0; };
-  Model.TestConnectionBtn.Visible = Model.ContinuousVisible = true;
+  Model.TestConnectionBtn.Visible = Model.ContinuousCheck.Visible = true;
   Model.Changed();
   EXPECT_FALSE(View->TestConnectionButton()->isHidden());
   EXPECT_EQ(View->TestConnectionButton()->text(), "Test Connection");

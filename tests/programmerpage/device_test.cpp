@@ -38,7 +38,7 @@ protected:
   // Types a range into the memory panel's edits as the user does.
   void SetRange(THepPage* page, const QString& start, const QString& end) {
     // Start 0 first, so that no end is refused for lying below the old start.
-    TE2MemoryFrameView* frame = page->MemoryFrameView();
+    TE2MemoryFrameView* frame = MemoryView(page);
     for (auto [edit, text] :
          {std::pair{frame->StartEdit(), QStringLiteral("0")}, std::pair{frame->EndEdit(), end},
           std::pair{frame->StartEdit(), start}}) {
@@ -59,9 +59,9 @@ TEST_F(ProgrammerPage, ChoosingA24C02AndReadingShowsThePartsBytesAndTheResultLin
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->DeviceBox()->currentText(), "24C02");
   EXPECT_EQ(page->DeviceBox()->itemText(0), "...");
-  EXPECT_EQ(page->Frames()->currentWidget(), page->MemoryFrameView());
+  EXPECT_EQ(page->Frames()->currentWidget(), MemoryView(page));
   EXPECT_FALSE(page->DeviceInfoLabel()->text().isEmpty());
-  EXPECT_EQ(page->MemoryFrameView()->EndEdit()->text(), "FF");
+  EXPECT_EQ(MemoryView(page)->EndEdit()->text(), "FF");
   EXPECT_EQ(page->ConnectionFrameView()->PinLabel(5), "6 - DATA");
 
   const std::vector<std::uint8_t> image = Pattern(256, 3);
@@ -71,8 +71,8 @@ TEST_F(ProgrammerPage, ChoosingA24C02AndReadingShowsThePartsBytesAndTheResultLin
   page->HexView()->Buffer().SetLastIndex(255);
   std::fill_n(page->HexView()->Buffer().Data(), 256, 0);
   SetRange(page, "10", "8F");
-  EXPECT_EQ(page->E2MemoryFrame.RangeStart, 0x10);
-  EXPECT_EQ(page->E2MemoryFrame.RangeEnd, 0x8F);
+  EXPECT_EQ(MemoryPanel(page).RangeStart, 0x10);
+  EXPECT_EQ(MemoryPanel(page).RangeEnd, 0x8F);
   Form->ClearMessages();
   ClickFrameButton(page, "Read");
   EXPECT_EQ(Lines().last(), "Reading: Success  Device: 24C02 Range: 10 - 8F");
@@ -109,7 +109,7 @@ TEST_F(ProgrammerPage, ProgramModifiedOnlyWritesJustTheTypedBytes) {
   LoadPart(image);
   ClickFrameButton(page, "Read");
 
-  page->MemoryFrameView()->ProgramModifiedOnlyBox()->click();
+  MemoryView(page)->ProgramModifiedOnlyBox()->click();
   EXPECT_TRUE(page->ProgramModifiedOnly);
   TypeAt(page, 0x20, "AB");
   TypeAt(page, 0x21, "CD");
@@ -136,7 +136,7 @@ TEST_F(ProgrammerPage, ProgramModifiedOnlyWritesJustTheTypedBytes) {
   EXPECT_EQ(PartContents(), expected);
 
   // Unchecking drops the marks.
-  page->MemoryFrameView()->ProgramModifiedOnlyBox()->click();
+  MemoryView(page)->ProgramModifiedOnlyBox()->click();
   EXPECT_FALSE(page->ProgramModifiedOnly);
   EXPECT_EQ(page->ModifiedList.Count(), 0);
 }
@@ -199,7 +199,7 @@ TEST_F(ProgrammerPage, TwoPagesSharingADeviceEachUseTheirOwnRangeAndBuffer) {
   EXPECT_EQ(b->HexView()->Buffer().Data()[0], 0);
   EXPECT_NE(b->HexView()->Buffer().Data()[0x80], 0);
   EXPECT_EQ(a->HexView()->Buffer().Data()[0x80], 0);
-  EXPECT_EQ(a->E2MemoryFrame.RangeEnd, 0x0F);
+  EXPECT_EQ(MemoryPanel(a).RangeEnd, 0x0F);
 }
 
 TEST_F(ProgrammerPage, DeviceBoxExitEntryAndTheAllDevicesButton) {
@@ -212,7 +212,7 @@ TEST_F(ProgrammerPage, DeviceBoxExitEntryAndTheAllDevicesButton) {
   EXPECT_EQ(page->Device->Name, "24C04");
   EXPECT_EQ(page->DeviceBox()->currentText(), "24C04");
   EXPECT_EQ(page->HexView()->Buffer().DataSize(), 512);
-  EXPECT_EQ(page->MemoryFrameView()->EndEdit()->text(), "1FF");
+  EXPECT_EQ(MemoryView(page)->EndEdit()->text(), "1FF");
 
   // "..." goes back to the groups, with all devices listed.
   emit page->DeviceBox()->activated(0);

@@ -374,7 +374,7 @@ TEST_F(PageEditing, NewPagesTakeTheOptions) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->HexView()->BytesPerLine(), 8);
   EXPECT_TRUE(page->ProgramModifiedOnly);
-  EXPECT_TRUE(page->MemoryFrameView()->ProgramModifiedOnlyBox()->isChecked());
+  EXPECT_TRUE(MemoryView(page)->ProgramModifiedOnlyBox()->isChecked());
   Buf(page).NewData("n", 3);
   Buf(page).SetCaretOffset(2);
   Type(page->HexView(), "11");

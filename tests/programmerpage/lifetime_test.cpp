@@ -61,7 +61,7 @@ protected:
   // Read on the page in front as the user does; the page's own buffer gets the part.
   void ExpectReadInto(THepPage* page, const std::vector<std::uint8_t>& image, const char* name) {
     ASSERT_EQ(Form->GetActivePage(), page) << name;
-    ASSERT_EQ(page->Frames()->currentWidget(), page->MemoryFrameView()) << name;
+    ASSERT_EQ(page->Frames()->currentWidget(), MemoryView(page)) << name;
     std::fill_n(page->HexView()->Buffer().Data(), page->HexView()->Buffer().DataSize(), 0);
     Form->ClearMessages();
     ClickFrameButton(page, "Read");
@@ -212,7 +212,7 @@ TEST_F(PageLifetime, AChoiceOnItsWayWhileThePageIsLeftOrClosed) {
     if (!c.CloseChooser) {
       // Back on the page that chose: its own device, panels and buffer.
       Activate(chooser);
-      EXPECT_EQ(chooser->Frames()->currentWidget(), chooser->MemoryFrameView()) << c.Name;
+      EXPECT_EQ(chooser->Frames()->currentWidget(), MemoryView(chooser)) << c.Name;
       EXPECT_EQ(chooser->DeviceBox()->currentText(), QString::fromStdString(chooser->Device->Name))
           << c.Name;
     }

@@ -129,7 +129,7 @@ void TProgrammerPageTest::Type(QWidget* widget, const QString& text) {
 }
 
 void TProgrammerPageTest::ClickFrameButton(THepPage* page, const QString& caption) {
-  QPushButton* button = page->MemoryFrameView()->FindButton(caption);
+  QPushButton* button = MemoryView(page)->FindButton(caption);
   ASSERT_NE(button, nullptr) << caption.toStdString();
   ASSERT_TRUE(button->isEnabled()) << caption.toStdString();
   button->click();
@@ -155,4 +155,9 @@ void TProgrammerPageTest::WriteFile(const std::string& path,
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
+}
+
+TE2MemoryFrameView* TProgrammerPageTest::MemoryView(THepPage* page) {
+  page->Panel<Te2memoryFrame>(); // the view is made with the panel
+  return dynamic_cast<TE2MemoryFrameView*>(page->PanelView(Te2memoryFrame::KindName));
 }

@@ -11,6 +11,8 @@
 
 #include "devices/devlist.h"
 #include "editor/ui/xform.h"
+#include "families/e2memframe.h"
+#include "families/ui/e2memframeview.h"
 #include "gui/guisession.h"
 #include "shell/ui/mainwin.h"
 
@@ -40,6 +42,9 @@ protected:
   static void Type(QWidget* widget, const QString& text);
   static void PressKey(QWidget* widget, int key);
   void ClickFrameButton(THepPage* page, const QString& caption);
+  // The page's serial-memory panel widget and model.
+  static TE2MemoryFrameView* MemoryView(THepPage* page);
+  static Te2memoryFrame& MemoryPanel(THepPage* page) { return page->Panel<Te2memoryFrame>(); }
   QStringList Lines() const;
   std::vector<std::uint8_t> PartContents() const;
   void LoadPart(const std::vector<std::uint8_t>& image);

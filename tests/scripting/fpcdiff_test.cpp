@@ -14,8 +14,9 @@ using namespace kv::script;
 
 namespace {
 
+// Beside the test data folder, whatever the compiler makes of this file's path.
 fs::path CorpusDir() {
-  return fs::path(__FILE__).parent_path() / "corpus";
+  return fs::path(KV_TEST_DATA).parent_path() / "scripting" / "corpus";
 }
 
 std::string Capture(const std::string& command, int& status) {

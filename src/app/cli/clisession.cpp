@@ -17,7 +17,7 @@
 #include "sim/virtualsocket.h"
 
 std::string FaultGrammarHelp() {
-  return std::string(FaultGrammar) + SocketFaultGrammar;
+  return std::string(FaultGrammar) + SocketFaultHelp();
 }
 
 namespace {

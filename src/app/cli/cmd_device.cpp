@@ -1,65 +1,87 @@
-// read, program, verify, blank, erase: one device operation through the task
-// runner, as a programmer page runs it, with its panel lines on stdout.
+// read, program, verify, blank, erase: one device operation as a user runs it
+// on a programmer page. The options set the fields of the panel the device
+// brings to the front, then the command presses the panel's button; nothing
+// here knows a family.
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/clicontext.h"
 #include "clisession.h"
-#include "socketpart.h"
 #include "devices/connection.h"
 #include "devices/devlist.h"
 #include "devices/taskexec.h"
 #include "editor/datafile.h"
 #include "editor/xhexedit.h"
-#include "families/e2mem.h"
 #include "families/familyclasses.h"
+#include "families/framedpage.h"
+#include "families/rangefields.h"
 #include "link/usbinterface.h"
-#include "sim/virtualsocket.h"
+#include "shell/textcase.h"
+#include "socketpart.h"
 
 namespace {
 
 enum class TOp { Read, Program, Verify, Blank, Erase };
 
-struct TOpOptions {
-  std::string Device;
-  std::string Range;
-  std::string File;
-  bool ModifiedOnly = false;
+// The panel options in the order they are applied: the power preset, the
+// area and the other inputs that decide the range's limit, the range last.
+struct TPanelOptionSpec {
+  const char* Option; // the panel input's name and the option without "--"
+  const char* Noun;   // what a panel lacking it lacks
+  const char* Help;
+};
+constexpr TPanelOptionSpec PanelOptions[] = {
+    {"power", "power supply choice", "the connection panel's supply: 5V or 3.3V"},
+    {"area", "area choice", "the panel's area radio buttons: eeprom, all or flash"},
+    {"areas", "area check boxes", "PIC areas: program,eeprom,id,config,calibration"},
+    {"osc", "oscillator box", "the oscillator box: KHZ or auto"},
+    {"baud", "baud box", "the baud box: a rate in bits per second"},
+    {"security", "security bytes", "the security bytes: XX-XX-XX-XX-XX-XX-XX-XX or none"},
+    {"range", "range", "START:END, hexadecimal buffer offsets (default: the panel's range)"},
 };
 
-std::string Lower(std::string s) {
-  for (auto& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+struct TOpOptions {
+  std::string Device;
+  std::string File;
+  bool ModifiedOnly = false;
+  std::vector<std::pair<std::string, std::string>> Panel; // option, value as given
+};
 
-// "START:END" in hexadecimal ("0x" or "$" allowed).
-bool ParseRange(const std::string& text, int& start, int& end) {
-  const auto colon = text.find(':');
-  if (colon == std::string::npos) return false;
-  auto number = [](std::string part, int& value) {
-    if (part.rfind("0x", 0) == 0 || part.rfind("0X", 0) == 0)
-      part.erase(0, 2);
-    else if (!part.empty() && part[0] == '$')
-      part.erase(0, 1);
-    return ReadHexEdit(part, value) && value >= 0;
-  };
-  return number(text.substr(0, colon), start) && number(text.substr(colon + 1), end);
+// The captions of a panel's erase button, whichever the family's panel has.
+constexpr const char* EraseCaptions[] = {"Erase All", "Chip Erase", "Erase Flash",
+                                         "Disable Protection"};
+
+const char* ButtonCaption(TOp op) {
+  switch (op) {
+  case TOp::Read:
+    return "Read";
+  case TOp::Program:
+    return "Program";
+  case TOp::Verify:
+    return "Verify";
+  case TOp::Blank:
+    return "Blank Check";
+  case TOp::Erase:
+    break;
+  }
+  return nullptr;
 }
 
 // A device by its identifier or its name, ignoring case.
 TDevice* FindDevice(const TDeviceList& list, const std::string& key) {
   if (TDevice* d = list.FindByID(key)) return d;
-  const std::string k = Lower(key);
   for (int i = 0; i < list.Count(); ++i)
-    if (Lower(list[i]->ID) == k || Lower(list[i]->Name) == k) return list[i];
+    if (SameText(list[i]->ID, key) || SameText(list[i]->Name, key)) return list[i];
   return nullptr;
 }
 
@@ -70,94 +92,143 @@ bool LoadInput(const std::string& path, TXHexEdit& buffer) {
   return false;
 }
 
+// The output can be written: an existing file is opened for appending, a new
+// one is made and taken away again, so a read never fails at its end.
+bool CheckWritable(const std::string& path, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const bool existed = fs::exists(path, ec);
+  if (existed && fs::is_directory(path, ec)) {
+    error = path + ": is a folder";
+    return false;
+  }
+  {
+    std::ofstream probe(path, std::ios::binary | std::ios::app);
+    if (!probe) {
+      error = path + ": cannot be written";
+      return false;
+    }
+  }
+  if (!existed) fs::remove(path, ec);
+  return true;
+}
+
 int Fail(const std::string& text, int code = ExitUsage) {
   std::cerr << "kvprog-cli: " << text << "\n";
   return code;
 }
 
+// The panel's button for the operation: nullptr when the panel has none shown.
+TPanelButton* OperationButton(TPanel& panel, TOp op) {
+  if (op != TOp::Erase) {
+    TPanelButton* b = panel.FindButton(ButtonCaption(op));
+    return b && b->Visible ? b : nullptr;
+  }
+  for (const char* caption : EraseCaptions)
+    if (TPanelButton* b = panel.FindButton(caption); b && b->Visible) return b;
+  return nullptr;
+}
+
+// Sets the given panel options on the connection panel or the panel in
+// front; a usage error names the device when its panel lacks one.
+int ApplyPanelOptions(TFramedPage& page, TPanel& front, const TDevice& device,
+                      const TOpOptions& o) {
+  for (const TPanelOptionSpec& spec : PanelOptions) {
+    for (const auto& [option, value] : o.Panel) {
+      if (option != spec.Option) continue;
+      TPanel* panel = page.ConnectionPanel.HasInput(option) ? &page.ConnectionPanel
+                      : front.HasInput(option)              ? &front
+                                                            : nullptr;
+      if (!panel)
+        return Fail("--" + option + ": the " + device.Name + "'s panel has no " + spec.Noun);
+      std::string error;
+      if (!panel->SetInput(option, value, error))
+        return Fail("--" + option + " " + value + ": " + device.Name + ": " + error);
+    }
+  }
+  return ExitOk;
+}
+
 int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
   // Everything the user gave is checked before the module is touched.
   std::unique_ptr<TDeviceList> list = CreateDeviceList();
-  TDevice* found = FindDevice(*list, o.Device);
-  if (!found) return Fail("no device named '" + o.Device + "' (see: kvprog-cli devices)");
-  auto* device = dynamic_cast<TE2MEM*>(found);
-  if (!device)
-    return Fail(found->Name + ": this command works on the serial memories; " +
-                "use the program's window for this device");
-  const int capacity = static_cast<int>(device->e2cap);
-  int start = 0, end = capacity - 1;
-  if (!o.Range.empty() && !ParseRange(o.Range, start, end))
-    return Fail("--range " + o.Range + ": expected START:END in hexadecimal");
-  if (start > end || end >= capacity)
-    return Fail("--range " + o.Range + ": " + device->Name + " holds 0:" + HexText(capacity - 1));
-  TXHexEdit input;
-  int inputSize = 0;
-  if (op == TOp::Program || op == TOp::Verify) {
-    if (!LoadInput(o.File, input)) return ExitUsage;
-    inputSize = input.DataSize();
-    if (inputSize > capacity)
-      return Fail(o.File + " holds " + std::to_string(inputSize) + " bytes; " + device->Name +
-                  " holds " + std::to_string(capacity));
-  }
-  if (op == TOp::Erase && !device->e2Opr.Contains(oErase))
-    return Fail(device->Name + " has no Erase All");
-
-  TCliSession session(ctx);
-  if (!session.Ready()) return ctx.ExitCode;
-  const bool found1 = FindModule();
-  if (!found1) return UsbConList().Count() == 0 ? ExitNoModule : ExitFailure;
-  if (Link().InitModule() != trSuccess) return ExitFailure;
-  std::string error;
-  if (!session.InsertTarget(SocketSpecOf(*device), error)) return Fail(error);
+  TDevice* device = FindDevice(*list, o.Device);
+  if (!device) return Fail("no device named '" + o.Device + "' (see: kvprog-cli devices)");
 
   TXHexEdit buffer;
   TFramedPage page;
   page.XHexEdit1 = &buffer;
   page.AttachDevice(device);
+  TPanel* front = page.FrontPanel();
+  if (!front)
+    return Fail(device->Name + ": the device's family is not built yet; it has no panel to run");
+  if (const int code = ApplyPanelOptions(page, *front, *device, o); code != ExitOk) return code;
+  TPanelButton* button = OperationButton(*front, op);
+  if (!button)
+    return Fail("the " + device->Name + "'s panel has no " +
+                (op == TOp::Erase ? std::string("erase") : ButtonCaption(op)) + " button");
+  TPanelCheck* modifiedOnly = front->FindCheck(ProgramModifiedOnlyCaption);
+  if (o.ModifiedOnly && (!modifiedOnly || !modifiedOnly->Visible || !modifiedOnly->Enabled))
+    return Fail("--modified-only: the " + device->Name + "'s panel has no " +
+                ProgramModifiedOnlyCaption);
+  TPanelButton* readButton = front->FindButton("Read");
+  if (o.ModifiedOnly && !readButton)
+    return Fail("--modified-only: the " + device->Name + "'s panel cannot read the part first");
+
+  TXHexEdit input;
+  int inputSize = 0;
+  if (op == TOp::Program || op == TOp::Verify) {
+    if (!LoadInput(o.File, input)) return ExitUsage;
+    inputSize = input.DataSize();
+    const TRangeFields* range = front->Range();
+    if (range && inputSize > range->EndLimit())
+      return Fail(o.File + " holds " + std::to_string(inputSize) + " bytes; " + device->Name +
+                  " holds " + std::to_string(range->EndLimit()));
+  }
+  if (op == TOp::Read) {
+    std::string why;
+    if (!CheckWritable(o.File, why)) return Fail(why);
+  }
+
+  TCliSession session(ctx);
+  if (!session.Ready()) return ctx.ExitCode;
+  if (!FindModule()) return UsbConList().Count() == 0 ? ExitNoModule : ExitFailure;
+  if (Link().InitModule() != trSuccess) return ExitFailure;
+  std::string error;
+  if (!session.InsertTarget(SocketSpecOf(*device), error)) return Fail(error);
+
   if (inputSize > 0) {
     // Past the file's end the buffer holds what an erased part holds.
+    if (buffer.DataSize() < inputSize) buffer.SetLastIndex(inputSize - 1);
     std::copy_n(input.Data(), inputSize, buffer.Data());
-    std::fill(buffer.Data() + inputSize, buffer.Data() + capacity, 0xFF);
+    std::fill(buffer.Data() + inputSize, buffer.Data() + buffer.DataSize(), 0xFF);
   }
-  Te2memoryFrame& frame = page.E2MemoryFrame;
-  frame.SetRange(start, end);
 
-  TTaskResult r = trSuccess;
-  int errors = 0;
-  switch (op) {
-  case TOp::Read:
-    r = device->ReadBtnClick();
-    break;
-  case TOp::Program:
-    if (o.ModifiedOnly) {
-      // Only the bytes where the part differs from the file: read it first.
-      TXHexEdit wanted;
-      wanted.SetLastIndex(capacity - 1);
-      std::copy_n(buffer.Data(), capacity, wanted.Data());
-      r = device->ReadBtnClick();
-      errors = TaskForm().ErrorCount;
-      if (r != trSuccess || errors) break;
+  TTaskForm& task = TaskForm();
+  bool failed = false;
+  if (o.ModifiedOnly) {
+    // Only the bytes where the part differs from the file: read it first.
+    std::vector<std::uint8_t> wanted(buffer.Data(), buffer.Data() + buffer.DataSize());
+    failed = !readButton->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
+    if (!failed) {
+      const TRangeFields* range = front->Range();
+      const int start = range ? range->RangeStart : 0;
+      const int end = std::min<int>(range ? range->RangeEnd : buffer.DataSize() - 1,
+                                    static_cast<int>(wanted.size()) - 1);
       for (int i = start; i <= end; ++i)
-        if (buffer.Data()[i] != wanted.Data()[i]) page.ModifiedList.AddOffset(i);
-      std::copy_n(wanted.Data(), capacity, buffer.Data());
-      frame.ProgramModifiedOnlyCheck.Checked = true;
-      page.ProgramModifiedOnly = true;
+        if (buffer.Data()[i] != wanted[static_cast<std::size_t>(i)]) page.ModifiedList.AddOffset(i);
+      std::copy(wanted.begin(), wanted.end(), buffer.Data());
+      modifiedOnly->Checked = true;
+      if (modifiedOnly->OnClick) modifiedOnly->OnClick();
     }
-    r = device->ProgramBtnClick();
-    break;
-  case TOp::Verify:
-    r = device->VerifyBtnClick();
-    break;
-  case TOp::Blank:
-    r = device->BlankCheckBtnClick();
-    break;
-  case TOp::Erase:
-    r = device->EraseBtnClick();
-    break;
   }
-  errors += TaskForm().ErrorCount;
-  int code = r == trSuccess && errors == 0 ? ExitOk : ExitFailure;
+  if (!failed) failed = !button->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
+
+  int code = failed ? ExitFailure : ExitOk;
   if (code == ExitOk && op == TOp::Read) {
+    const TRangeFields* range = front->Range();
+    const int start = range ? range->RangeStart : 0;
+    const int end = range ? range->RangeEnd : buffer.DataSize() - 1;
     std::string why;
     if (!SaveDataFile(o.File, buffer.Data() + start, static_cast<size_t>(end - start + 1),
                       FormatFromExtension(o.File), why))
@@ -173,9 +244,13 @@ CLI::App* AddOp(CLI::App& app, TCliContext& ctx, TOp op, const char* name, const
   cmd->fallthrough(); // the global options may follow the command
   cmd->add_option("-d,--device", o->Device, "the device's name or identifier (24C02, i2cn02)")
       ->required();
-  if (op == TOp::Read || op == TOp::Program || op == TOp::Verify)
-    cmd->add_option("--range", o->Range,
-                    "START:END, hexadecimal buffer offsets (default the whole device)");
+  for (const TPanelOptionSpec& spec : PanelOptions) {
+    const std::string option = spec.Option;
+    cmd->add_option_function<std::string>(
+        "--" + option,
+        [o, option](const std::string& value) { o->Panel.emplace_back(option, value); },
+        std::string(spec.Help) + " (only where the device's panel has it)");
+  }
   if (op == TOp::Read)
     cmd->add_option("-o,--output", o->File, "file to write (.hex, .s19/.s28/.s37/.mot, else raw)")
         ->required();
@@ -196,5 +271,7 @@ void AddDeviceOpCommands(CLI::App& app, TCliContext& ctx) {
   AddOp(app, ctx, TOp::Program, "program", "program a device from a file");
   AddOp(app, ctx, TOp::Verify, "verify", "compare a device with a file");
   AddOp(app, ctx, TOp::Blank, "blank", "check that a device is erased (every byte FFh)");
-  AddOp(app, ctx, TOp::Erase, "erase", "erase a whole device");
+  AddOp(app, ctx, TOp::Erase, "erase",
+        "erase a whole device (the panel's Erase All, Chip Erase, Erase Flash or "
+        "Disable Protection)");
 }

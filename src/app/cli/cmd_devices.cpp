@@ -11,20 +11,15 @@
 #include "cli/clicontext.h"
 #include "devices/devlist.h"
 #include "families/familyclasses.h"
+#include "shell/textcase.h"
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (auto& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool Matches(const TDevice& d, const std::string& search) {
   if (search.empty()) return true;
-  const std::string key = Lower(search);
+  const std::string key = LowerCase(search);
   for (const std::string* field : {&d.Name, &d.ID, &d.Descr})
-    if (Lower(*field).find(key) != std::string::npos) return true;
+    if (LowerCase(*field).find(key) != std::string::npos) return true;
   return false;
 }
 

@@ -32,9 +32,10 @@
 #include "editor/ui/replaceform.h"
 #include "editor/ui/xhexeditview.h"
 #include "families/placeholders.h"
+#include "families/rangefields.h"
 #include "families/ui/devgroupframeview.h"
-#include "families/ui/e2memframeview.h"
 #include "families/ui/hc05bconframeview.h"
+#include "families/ui/panelview.h"
 #include "shell/hexeditopt.h"
 #include "shell/ui/mainwin.h"
 #include "shell/windowtitle.h"
@@ -163,8 +164,6 @@ THepPage::THepPage(TMainForm& mainForm, QWidget* parent)
   };
   ProgramModifiedOnly = ProgramModifiedOnlyDef;
   MarksCollected = ProgramModifiedOnly;
-  E2MemoryFrame.ProgramModifiedOnlyCheck.Checked = ProgramModifiedOnlyDef;
-  MemoryView->Refresh();
   FindReplace.FindHex = true;
   FindReplace.MatchCase = false;
 
@@ -384,13 +383,11 @@ void THepPage::BuildRight(QWidget* right) {
   FrameStack = new QStackedWidget(programmer);
   FrameStack->setObjectName(QStringLiteral("FrameStack"));
   GroupView = new TDevGroupFrameView(*this, FrameStack);
-  MemoryView = new TE2MemoryFrameView(E2MemoryFrame, FrameStack);
   NotBuilt = new QLabel(FrameStack);
   NotBuilt->setObjectName(QStringLiteral("NotBuiltLabel"));
   NotBuilt->setWordWrap(true);
   NotBuilt->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   FrameStack->addWidget(GroupView);
-  FrameStack->addWidget(MemoryView);
   FrameStack->addWidget(NotBuilt);
   pcol->addWidget(FrameStack, 1);
   PageControl->addTab(programmer, QStringLiteral("Programmer"));
@@ -407,15 +404,30 @@ void THepPage::BuildRight(QWidget* right) {
   connect(DeviceSelectBox1, &QComboBox::activated, this, &THepPage::SelectDeviceItem,
           Qt::QueuedConnection);
   connect(AllDevicesBtn, &QToolButton::clicked, this, &THepPage::AllDevicesClick);
+}
+
+void THepPage::PanelCreated(TPanel& panel) {
+  if (TPanelCheck* check = panel.FindCheck(ProgramModifiedOnlyCaption))
+    check->Checked = ProgramModifiedOnlyDef;
+  TPanelView* view = CreatePanelView(panel, FrameStack);
+  if (!view) return;
+  PanelViews[panel.Kind] = view;
+  FrameStack->addWidget(view);
   // After a panel's button has run its operation, the buffer and the status
   // panel show the outcome.
-  for (QPushButton* button : MemoryView->findChildren<QPushButton*>())
+  for (QPushButton* button : view->findChildren<QPushButton*>())
     connect(button, &QPushButton::clicked, this, [this] {
       RefreshStatusPanel();
       UpdateTitle();
     });
-  connect(MemoryView->ProgramModifiedOnlyBox(), &QCheckBox::clicked, this,
-          &THepPage::ProgramModifiedOnlyClick);
+  if (auto* box = view->findChild<QCheckBox*>(QStringLiteral("ProgramModifiedOnlyCheck")))
+    connect(box, &QCheckBox::clicked, this, &THepPage::ProgramModifiedOnlyClick);
+  view->Refresh();
+}
+
+TPanelView* THepPage::PanelView(const std::string& kind) const {
+  auto it = PanelViews.find(kind);
+  return it == PanelViews.end() ? nullptr : it->second;
 }
 
 void THepPage::HookEditor() {
@@ -650,10 +662,10 @@ void THepPage::BringToFront(const std::string& frame) {
   if (frame == "group" || name == GroupView->objectName()) {
     GroupView->Refresh();
     FrameStack->setCurrentWidget(GroupView);
-  } else if (frame == "memory" || frame == E2MemoryFrame.Name) {
-    MemoryView->Refresh();
-    FrameStack->setCurrentWidget(MemoryView);
-  } else if (frame == "connection" || frame == ConnectionPanel.Name) {
+  } else if (TPanelView* view = PanelView(frame)) {
+    view->Refresh();
+    FrameStack->setCurrentWidget(view);
+  } else if (frame == ConnectionPanel.Kind || frame == ConnectionPanel.Name) {
     ConnectionView->Refresh();
   } else {
     NotBuilt->setText(QStringLiteral("The %1 panel is not built yet.").arg(name));
@@ -678,7 +690,8 @@ void THepPage::SyncDeviceBox() {
 
 void THepPage::RefreshFrames() {
   GroupView->Refresh();
-  MemoryView->Refresh();
+  for (auto& [kind, view] : PanelViews)
+    view->Refresh();
   ConnectionView->Refresh();
 }
 
@@ -717,7 +730,9 @@ void THepPage::ProgramModifiedOnlyClick(bool checked) {
   if (MarksCollected) ModifiedList.Clear();
   ProgramModifiedOnly = checked;
   MarksCollected = checked;
-  E2MemoryFrame.ProgramModifiedOnlyCheck.Checked = checked;
+  TPanel* panel = FrontPanel();
+  if (TPanelCheck* check = panel ? panel->FindCheck(ProgramModifiedOnlyCaption) : nullptr)
+    check->Checked = checked;
   UpdateSelectionActions();
   XHexEditView->RefreshView();
 }
@@ -725,51 +740,58 @@ void THepPage::ProgramModifiedOnlyClick(bool checked) {
 // ---------------------------------------------------------------- script operations
 
 bool THepPage::HasDeviceFrame() const {
-  return FrameStack->currentWidget() == MemoryView;
+  const TPanelView* view = PanelView(FrontFrame);
+  return view && FrameStack->currentWidget() == view;
 }
 
 QWidget* THepPage::GetActiveFrame() const {
   return FrameStack->currentWidget();
 }
 
-namespace {
-bool ClickIfEnabled(QWidget* frame, const char* name) {
-  auto* button = frame->findChild<QPushButton*>(QString::fromLatin1(name));
-  if (button && button->isEnabled() && !button->isHidden()) button->click();
+bool THepPage::PressFrameButton(const std::string& caption) {
+  if (!HasDeviceFrame()) return false;
+  // As a click: a hidden or disabled button does nothing, and the call still
+  // succeeds; the page shows the outcome.
+  QPointer<THepPage> self(this);
+  PressButton(caption);
+  if (!self) return true;
+  if (TPanelView* view = PanelView(FrontFrame)) view->Refresh();
+  RefreshStatusPanel();
+  UpdateTitle();
   return true;
 }
-} // namespace
 
 bool THepPage::PressReadButton() {
-  return HasDeviceFrame() && ClickIfEnabled(MemoryView, "ReadBtn");
+  return PressFrameButton("Read");
 }
 bool THepPage::PressProgramButton() {
-  return HasDeviceFrame() && ClickIfEnabled(MemoryView, "ProgramBtn");
+  return PressFrameButton("Program");
 }
 bool THepPage::PressVerifyButton() {
-  return HasDeviceFrame() && ClickIfEnabled(MemoryView, "VerifyBtn");
+  return PressFrameButton("Verify");
 }
 
 bool THepPage::SetProgramModifiedOnlyCheck(bool checked) {
   if (!HasDeviceFrame()) return false;
-  QCheckBox* box = MemoryView->ProgramModifiedOnlyBox();
-  if (box->isChecked() != checked) box->click();
+  TPanelCheck* check = FrontPanel()->FindCheck(ProgramModifiedOnlyCaption);
+  if (!check || !check->Enabled || !check->Visible) return true;
+  if (check->Checked != checked) {
+    ProgramModifiedOnlyClick(checked);
+    if (check->OnClick) check->OnClick();
+    if (TPanelView* view = PanelView(FrontFrame)) view->Refresh();
+  }
   return true;
 }
 
 bool THepPage::SetAddressRange(int start, int end) {
   if (!HasDeviceFrame()) return false;
-  return E2MemoryFrame.SetRange(start, end);
+  TRangeFields* range = FrontPanel()->Range();
+  return range && range->SetRange(start, end);
 }
 
 TPanelButton* THepPage::FindFrameButton(const std::string& caption) {
   if (!HasDeviceFrame()) return nullptr;
-  Te2memoryFrame& f = E2MemoryFrame;
-  for (TPanelButton* b :
-       {&f.ReadBtn, &f.VerifyBtn, &f.ProgramBtn, &f.BlankCheckBtn, &f.EraseBtn,
-        &f.ReadStatusRegisterBtn, &f.WriteStatusRegisterBtn, &f.ClearProtectRegisterBtn})
-    if (b->Caption == caption) return b;
-  return nullptr;
+  return FrontPanel()->FindButton(caption);
 }
 
 // ---------------------------------------------------------------- status panel

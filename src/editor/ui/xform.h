@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "editor/findreplace.h"
@@ -18,7 +19,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TDevGroupFrameView;
-class TE2MemoryFrameView;
+class TPanelView;
 class THC05BConFrameView;
 class THexEditOptions;
 class TXHexEditView;
@@ -48,7 +49,7 @@ public:
   // ---- TDevicePage
   void SetDeviceInfo(const std::string& text, const std::string& hint) override;
   void BringToFront(const std::string& frame) override;
-  void* MemoryFrame() override { return &E2MemoryFrame; }
+  void* MemoryFrame() override { return FrontPanel(); }
   void* ConnectionFrame() override { return &ConnectionPanel; }
 
   // ---- commands
@@ -75,7 +76,7 @@ public:
   void ProgramModifiedOnlyClick(bool checked);
   void ApplyHexOptions(const THexEditOptions& options);
 
-  // ---- script operations on the frame in front
+  // ---- script operations on the panel in front
   bool HasDeviceFrame() const;
   bool PressReadButton();
   bool PressProgramButton();
@@ -83,6 +84,8 @@ public:
   bool SetProgramModifiedOnlyCheck(bool checked);
   bool SetAddressRange(int start, int end);
   TPanelButton* FindFrameButton(const std::string& caption);
+  // Presses a button of the panel in front as a click does (false without a panel).
+  bool PressFrameButton(const std::string& caption);
   QWidget* GetActiveFrame() const;
 
   // ---- widgets (tests and scripts look at them)
@@ -93,7 +96,8 @@ public:
   QTabWidget* RightTabs() const { return PageControl; }
   QStackedWidget* Frames() const { return FrameStack; }
   TDevGroupFrameView* GroupFrameView() const { return GroupView; }
-  TE2MemoryFrameView* MemoryFrameView() const { return MemoryView; }
+  // The view of the page's panel of a kind; nullptr until a device asked for it.
+  TPanelView* PanelView(const std::string& kind) const;
   THC05BConFrameView* ConnectionFrameView() const { return ConnectionView; }
   QLabel* NotBuiltLabel() const { return NotBuilt; }
   QToolBar* MonitorBar() const { return MonitorBar1; }
@@ -126,6 +130,9 @@ public:
 
   // "Any File (*.*)|*.*|Binary file (*.bin)|..." of the Save As dialog.
   static const char* const SaveFilter;
+
+protected:
+  void PanelCreated(TPanel& panel) override;
 
 private:
   void BuildLeft(QWidget* left);
@@ -162,7 +169,7 @@ private:
   QLabel* DeviceInfoText1 = nullptr;
   QStackedWidget* FrameStack = nullptr;
   TDevGroupFrameView* GroupView = nullptr;
-  TE2MemoryFrameView* MemoryView = nullptr;
+  std::map<std::string, TPanelView*> PanelViews; // owned by FrameStack
   THC05BConFrameView* ConnectionView = nullptr;
   QLabel* NotBuilt = nullptr;
   QMenu* EditorMenu = nullptr;

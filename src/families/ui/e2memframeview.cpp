@@ -38,7 +38,7 @@ QString UpperInPlace(QLineEdit* edit, const QString& text) {
 } // namespace
 
 TE2MemoryFrameView::TE2MemoryFrameView(Te2memoryFrame& model, QWidget* parent)
-    : QWidget(parent), Frame(model) {
+    : TPanelView(parent), Frame(model) {
   setObjectName(QString::fromStdString(model.Name));
   OnBeep = [] { QApplication::beep(); };
 

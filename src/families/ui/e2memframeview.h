@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "families/e2memframe.h"
+#include "families/ui/panelview.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,12 +17,12 @@ class QPushButton;
 // operation buttons, "Program Modified Only" and the status register. The
 // view takes the model's OnChanged and OnBeep; it never touches the model
 // once it is being destroyed, so either may go first.
-class TE2MemoryFrameView : public QWidget {
+class TE2MemoryFrameView : public TPanelView {
   Q_OBJECT
 public:
   explicit TE2MemoryFrameView(Te2memoryFrame& model, QWidget* parent = nullptr);
 
-  void Refresh(); // widgets := model
+  void Refresh() override; // widgets := model
   QPushButton* FindButton(const QString& caption) const;
   QCheckBox* ProgramModifiedOnlyBox() const;
   QLineEdit* StartEdit() const { return StartEdit1; }

@@ -126,7 +126,7 @@ void THC05BConFrameView::Refresh() {
   TestConnectionBtn->setEnabled(test.Enabled);
   const TPanelCheck& continuous = Frame.ContinuousCheck;
   ContinuousCheck->setText(QString::fromStdString(continuous.Caption));
-  ContinuousCheck->setHidden(!Frame.ContinuousVisible);
+  ContinuousCheck->setHidden(!Frame.ContinuousCheck.Visible);
   ContinuousCheck->setEnabled(continuous.Enabled);
   ContinuousCheck->setChecked(continuous.Checked);
   const TPanelButton& volt = Frame.VoltmeterBtn;

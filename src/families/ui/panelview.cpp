@@ -1,0 +1,30 @@
+#include "families/ui/panelview.h"
+
+#include <map>
+
+#include "families/e2memframe.h"
+#include "families/ui/e2memframeview.h"
+
+namespace {
+template <class TModel, class TView> TPanelViewFactory ViewOf() {
+  return [](TPanel& panel, QWidget* parent) -> TPanelView* {
+    return new TView(static_cast<TModel&>(panel), parent);
+  };
+}
+
+std::map<std::string, TPanelViewFactory>& Views() {
+  static std::map<std::string, TPanelViewFactory> views = {
+      {Te2memoryFrame::KindName, ViewOf<Te2memoryFrame, TE2MemoryFrameView>()},
+  };
+  return views;
+}
+} // namespace
+
+void RegisterPanelView(const std::string& kind, TPanelViewFactory factory) {
+  Views()[kind] = std::move(factory);
+}
+
+TPanelView* CreatePanelView(TPanel& panel, QWidget* parent) {
+  auto it = Views().find(panel.Kind);
+  return it == Views().end() ? nullptr : it->second(panel, parent);
+}

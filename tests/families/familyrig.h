@@ -1,0 +1,171 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cli/socketpart.h"
+#include "devices/connection.h"
+#include "devices/devlist.h"
+#include "devices/taskexec.h"
+#include "editor/xhexedit.h"
+#include "families/e2mem.h"
+#include "families/e2memframe.h"
+#include "families/familyclasses.h"
+#include "families/framedpage.h"
+#include "sim/commandgroup.h"
+#include "sim/fault.h"
+#include "sim/pinmodel.h"
+#include "sim/virtualsocket.h"
+#include "support/virtuallink.h"
+
+// Passes frames on to the group's firmware and keeps each command word with
+// its count byte, so a test can see the exchanges a family makes.
+class TRecordingGroup : public TCommandGroup {
+public:
+  explicit TRecordingGroup(std::shared_ptr<TCommandGroup> inner) : Inner(std::move(inner)) {}
+  struct TEntry {
+    std::uint16_t Command;
+    std::uint8_t Count;
+    std::uint32_t Address;
+    bool operator==(const TEntry&) const = default;
+  };
+  std::vector<TEntry> Log;
+  std::uint8_t Execute(TFirmwareContext& fw, const std::uint8_t* request,
+                       std::uint8_t* reply) override {
+    Log.push_back(
+        {static_cast<std::uint16_t>(request[0] | (request[1] << 8)), request[7],
+         static_cast<std::uint32_t>(request[3] | (request[4] << 8) | (request[5] << 16))});
+    return Inner->Execute(fw, request, reply);
+  }
+  void Restart(TFirmwareContext& fw) override { Inner->Restart(fw); }
+  // The commands of the log other than the connect frame.
+  std::vector<TEntry> Blocks(std::uint16_t connect) const {
+    std::vector<TEntry> blocks;
+    for (const auto& e : Log)
+      if (e.Command != connect) blocks.push_back(e);
+    return blocks;
+  }
+
+private:
+  std::shared_ptr<TCommandGroup> Inner;
+};
+
+// A programmer page over the virtual module, as the program has one at start
+// (module found and initialised), with a device attached and a fresh part for
+// it in the virtual socket, erased unless loaded. Usable as an object made for
+// one device (table tests) or through TFamilyTest as a fixture.
+class TFamilyRig {
+public:
+  TVirtualLink V;
+  std::shared_ptr<TVirtualModule> Module;
+  std::unique_ptr<TVirtualSocket> Socket;
+  std::unique_ptr<TDeviceList> List = CreateDeviceList();
+  TXHexEdit Buffer;
+  TFramedPage Page;
+  TDevice* Device = nullptr;
+  TE2MEM* Dev = nullptr; // the same entry when it is a serial memory
+
+  TFamilyRig() {
+    Link().Close();
+    Link().CurrentModule = tmNone;
+    Module = V.Plug();
+    StartLink();
+    EXPECT_TRUE(FindModule());
+    EXPECT_EQ(Link().InitModule(), trSuccess);
+    TaskForm().ProgramConfirmation = false;
+    Page.XHexEdit1 = &Buffer;
+    Socket = std::make_unique<TVirtualSocket>(*Module);
+  }
+  explicit TFamilyRig(const std::string& id) : TFamilyRig() { Use(id); }
+  ~TFamilyRig() {
+    if (Device) Device->DetachPage(&Page);
+    Link().Close();
+    Link().CurrentModule = tmNone;
+    Link().OnError = nullptr;
+    UsbDriver().OnDeviceChange = nullptr;
+    TaskForm().ProgramConfirmation = true;
+  }
+  TFamilyRig(const TFamilyRig&) = delete;
+  TFamilyRig& operator=(const TFamilyRig&) = delete;
+
+  // Attaches the entry to the page and puts its part in the socket.
+  void Use(const std::string& id) {
+    Device = List->FindByID(id);
+    ASSERT_NE(Device, nullptr) << id;
+    Dev = dynamic_cast<TE2MEM*>(Device);
+    // Its protocol module runs, as after the first operation, so the
+    // device's own calls can be made directly.
+    if (Device->Module != tmNone) {
+      EXPECT_EQ(Link().LoadModule(Device->Module), trSuccess);
+    }
+    Page.AttachDevice(Device);
+    std::string error;
+    ASSERT_TRUE(Socket->Insert(SocketSpecOf(*Device), error)) << error;
+    V.Rec.Reset();
+  }
+  // Puts a recorder in front of the socket's firmware of `group`.
+  TRecordingGroup& Record(std::uint8_t group) {
+    for (auto& [g, handler] : Socket->Current().Groups)
+      if (g == group) {
+        Recorder = std::make_shared<TRecordingGroup>(handler);
+        Module->RegisterGroup(group, Recorder);
+      }
+    return *Recorder;
+  }
+  std::shared_ptr<TRecordingGroup> Recorder;
+
+  template <class T> T* Part() const { return Socket->PartAs<T>(); }
+  TPanel* Front() { return Page.FrontPanel(); }
+  Te2memoryFrame& Frame() { return Page.Panel<Te2memoryFrame>(); }
+  THC05BConFrame1& Con() { return Page.ConnectionPanel; }
+  void SetRange(int start, int end) { ASSERT_TRUE(Frame().SetRange(start, end)); }
+  // Presses a button of the panel in front; the operation's result.
+  TTaskResult Press(const std::string& caption) {
+    if (!Page.PressButton(caption)) return trDevError;
+    return TaskForm().TaskResult;
+  }
+  std::vector<std::string>& Lines() { return V.Rec.Lines; }
+  std::string LastLine() const { return V.Rec.Lines.empty() ? "" : V.Rec.Lines.back(); }
+  TTaskResult Result() const { return TaskForm().TaskResult; }
+  // The target is left safe: supply off, no programming voltage, every logic
+  // pin released.
+  bool TargetIdle() const {
+    const TPinModel& p = Module->Pins();
+    if (p.SupplyOn() || p.P1Code() != 0) return false;
+    for (int pin = PinP2; pin <= PinP8; ++pin)
+      if (p.LogicState(pin) != 2) return false;
+    return true;
+  }
+  void ExpectTargetSafe() const {
+    EXPECT_FALSE(Module->Pins().SupplyOn());
+    for (int pin = PinP2; pin <= PinP8; ++pin)
+      EXPECT_EQ(Module->Pins().LogicState(pin), 2) << "pin index " << pin;
+  }
+  void Fill(std::uint8_t seed) {
+    for (int i = 0; i < Buffer.DataSize(); ++i)
+      Buffer.Data()[i] = static_cast<std::uint8_t>(seed + i * 7);
+  }
+  std::vector<std::uint8_t> BufferBytes() const {
+    return {Buffer.Data(), Buffer.Data() + Buffer.DataSize()};
+  }
+  void Force(int pin, double volts) {
+    TFault f;
+    f.Kind = TFaultKind::PinVolts;
+    f.Value = static_cast<std::uint8_t>(pin);
+    f.Volts = volts;
+    Module->AddFault(f);
+  }
+  void Mark(int offset) { Page.ModifiedList.AddOffset(offset); }
+  static std::string Hex2(int v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", v);
+    return text;
+  }
+};
+
+// The rig as a gtest fixture: Use(id) picks the device.
+class TFamilyTest : public ::testing::Test, public TFamilyRig {};

@@ -1,0 +1,102 @@
+// Every catalogue device that has a virtual part, end to end through the panel
+// its family brings to the front, as a user runs it: program random data,
+// read it back, verify, then make the part blank again and blank-check it. Each operation ends with
+// its result line and the target powered off with its pins released. Families add their special
+// cases in their own tests.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "families/familyregistry.h"
+#include "familyrig.h"
+
+namespace {
+
+std::vector<std::string> DevicesWithParts() {
+  std::vector<std::string> ids;
+  const std::unique_ptr<TDeviceList> list = CreateDeviceList();
+  for (int i = 0; i < list->Count(); ++i) {
+    const TDevice& d = *(*list)[i];
+    const std::string code = ClassCode(d);
+    const TFamilyRegistration* family = FamilyOfClass(code);
+    if (family && !family->PanelKind.empty() && HasSocketPart(code)) ids.push_back(d.ID);
+  }
+  return ids;
+}
+
+class FamilyHarness : public ::testing::TestWithParam<std::string> {};
+
+// "Reading: Success  Device: 24C02 Range: 0 - FF"
+std::string SuccessLine(const char* prefix, const TFamilyRig& f, const TRangeFields* range) {
+  std::string line = std::string(prefix) + "Success  Device: " + f.Device->Name;
+  if (range) {
+    char text[40];
+    std::snprintf(text, sizeof text, " Range: %X - %02X", static_cast<unsigned>(range->RangeStart),
+                  static_cast<unsigned>(range->RangeEnd));
+    line += text;
+  }
+  return line;
+}
+
+TEST_P(FamilyHarness, ProgramReadBackVerifyAndBlank) {
+  TFamilyRig f(GetParam());
+  TPanel* panel = f.Front();
+  ASSERT_NE(panel, nullptr) << "the family brings no panel to the front";
+  const TRangeFields* range = panel->Range();
+  ASSERT_NE(range, nullptr);
+  const int start = range->RangeStart, end = range->RangeEnd;
+  ASSERT_GE(f.Buffer.DataSize(), end + 1);
+
+  std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(GetParam())));
+  std::vector<std::uint8_t> image(static_cast<std::size_t>(end + 1));
+  for (auto& b : image)
+    b = static_cast<std::uint8_t>(random());
+  std::copy(image.begin(), image.end(), f.Buffer.Data());
+
+  struct TStep {
+    const char* Caption;
+    const char* Prefix;
+  };
+  const auto run = [&](const TStep& step) {
+    SCOPED_TRACE(step.Caption);
+    f.Lines().clear();
+    EXPECT_EQ(f.Press(step.Caption), trSuccess) << f.LastLine();
+    EXPECT_EQ(f.LastLine(), SuccessLine(step.Prefix, f, range));
+    EXPECT_TRUE(f.TargetIdle());
+  };
+
+  run({"Program", "Programming: "});
+  std::fill(f.Buffer.Data() + start, f.Buffer.Data() + end + 1, 0);
+  run({"Read", "Reading: "});
+  EXPECT_TRUE(std::equal(image.begin() + start, image.end(), f.Buffer.Data() + start))
+      << "read back differs";
+  run({"Verify", "Verifying: "});
+
+  // Blank again: the panel's erase where it has one (a flash part needs it),
+  // then FFh programmed over the range (what the erase leaves, such as the
+  // M35080's counters, becomes blank too).
+  const TPanelButton* erase = panel->FindButton("Erase All");
+  if (erase && erase->Visible) {
+    f.Lines().clear();
+    EXPECT_EQ(f.Press("Erase All"), trSuccess) << f.LastLine();
+    EXPECT_TRUE(f.TargetIdle());
+  }
+  std::fill(f.Buffer.Data() + start, f.Buffer.Data() + end + 1, 0xFF);
+  run({"Program", "Programming: "});
+  const TPanelButton* blank = panel->FindButton("Blank Check");
+  if (blank && blank->Visible) run({"Blank Check", "Blank Checking: "});
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, FamilyHarness, ::testing::ValuesIn(DevicesWithParts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+} // namespace
