@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "link/usbinterface.h"
+#include "editor/delphifmt.h"
 #include "shell/appservices.h"
 
 namespace {
@@ -45,9 +46,7 @@ const TOperationTexts& TextsOf(TE2Operation op) {
 }
 
 std::string Hex(unsigned value, int digits) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-  return buf;
+  return Format("%.*x", {digits, value});
 }
 
 // While a task runs, errors the link reports through the services are counted

@@ -1,5 +1,7 @@
 #include "families/rangefields.h"
 
+#include "editor/delphifmt.h"
+
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -20,9 +22,7 @@ bool ReadHexEdit(const std::string& text, int& value) {
 }
 
 std::string HexText(int value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(value));
-  return buf;
+  return Format("%x", {value});
 }
 
 void TRangeFields::ShowRange() {
