@@ -41,12 +41,13 @@ TLoadResult LoadBinary(std::string_view bytes, const std::string& name, TXHexEdi
   editor.NewData(name, static_cast<int32_t>(bytes.size()) - 1);
   if (!bytes.empty()) std::memcpy(editor.Data(), bytes.data(), bytes.size());
   editor.RefreshView();
+  result.Empty = bytes.empty();
   return result;
 }
 
-TLoadResult LoadDataFile(const std::string& path, TXHexEdit& editor) {
+TLoadResult LoadDataFile(const std::string& path, TXHexEdit& editor, TLoadMode mode) {
   TLoadResult result;
-  const TDataFormat format = FormatFromExtension(path);
+  const TDataFormat format = mode == TLoadMode::Raw ? dfBinary : FormatFromExtension(path);
   if (format != dfBinary) {
     // Text files are read in chunks, twice, never whole.
     std::error_code ec;
@@ -60,15 +61,28 @@ TLoadResult LoadDataFile(const std::string& path, TXHexEdit& editor) {
     textrecords::TLineReader lines(in);
     result = format == dfIntelHex ? textrecords::LoadIntelHexLines(lines, path, editor)
                                   : textrecords::LoadSRecordLines(lines, path, editor);
-    if (result.Status != TLoadStatus::Invalid) return result;
+    if (result.Status != TLoadStatus::Invalid || mode == TLoadMode::Strict) return result;
   }
+  const TLoadResult refused = result;
   TFileContents file;
   bool tooLarge = false;
   if (!ReadWholeFile(path, file, result.Message, &tooLarge)) {
     result.Status = tooLarge ? TLoadStatus::TooLarge : TLoadStatus::IoError;
+    result.Line = 0;
     return result;
   }
-  return LoadBinary(file.View(), path, editor);
+  result = LoadBinary(file.View(), path, editor);
+  if (result.Status == TLoadStatus::Loaded && refused.Status == TLoadStatus::Invalid) {
+    result.FellBackToRaw = true;
+    result.Message = refused.Message;
+    result.Line = refused.Line;
+  }
+  return result;
+}
+
+std::string RawFallbackText(const std::string& path, const TLoadResult& result) {
+  return "'" + path + "' is not a valid " + FormatName(FormatFromExtension(path)) + " file (" +
+         result.Message + "); it was read as raw binary";
 }
 
 bool SaveDataFile(const std::string& path, const uint8_t* data, size_t size, TDataFormat format,

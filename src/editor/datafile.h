@@ -17,16 +17,29 @@ const char* FormatName(TDataFormat format); // "binary", "Intel HEX", "S-record"
 
 enum class TLoadStatus {
   Loaded,          // the buffer holds the file
-  Invalid,         // a record was invalid (first character, type, checksum): try raw binary
+  Invalid,         // a record was invalid (first character, type, checksum); Message says which
   ConversionError, // a field was not hex or a line too short; Message says which
   TooLarge,        // the data reach beyond MaxDataFileSize; Message says so
   IoError          // the file could not be read; Message says why
 };
 
+// What LoadDataFile does with a text file (.hex, S-records) that does not parse.
+enum class TLoadMode {
+  Fallback, // reads it as raw binary instead, as a programmer page opens files
+  Strict,   // refuses it: Invalid, with the line and what is wrong
+  Raw       // reads every file as raw binary, whatever its extension
+};
+
 struct TLoadResult {
   TLoadStatus Status = TLoadStatus::Loaded;
+  // Unless Loaded: what went wrong, for a record with its line first
+  // ("line 12: checksum error"). Loaded with FellBackToRaw: why the text
+  // reader refused the file.
   std::string Message;
-  TDataFormat Format = dfBinary; // the reader that produced the buffer
+  TDataFormat Format = dfBinary; // the reader that produced (or refused) the buffer
+  int Line = 0;                  // the line (from 1) of the record at fault, 0 when none
+  bool FellBackToRaw = false;    // a text file that did not parse was read as raw binary
+  bool Empty = false;            // loaded, but no data: an empty file, or no data record
 };
 
 // Text readers, two passes over the lines: the first checks every record and
@@ -41,9 +54,15 @@ TLoadResult LoadSRecords(std::string_view text, const std::string& name, TXHexEd
 // Raw bytes from offset 0; caret to 0, FileName := name, Modified := false.
 TLoadResult LoadBinary(std::string_view bytes, const std::string& name, TXHexEdit& editor);
 
-// Reads a file with the reader its extension selects; a text file with an
-// invalid record is read as raw binary instead.
-TLoadResult LoadDataFile(const std::string& path, TXHexEdit& editor);
+// Reads a file with the reader its extension selects. A text file with an
+// invalid record is read as raw binary instead (Fallback), refused (Strict),
+// or every file is read as raw binary (Raw).
+TLoadResult LoadDataFile(const std::string& path, TXHexEdit& editor,
+                         TLoadMode mode = TLoadMode::Fallback);
+
+// The warning for a file that fell back to raw binary: "'a.hex' is not a
+// valid Intel HEX file (line 12: checksum error); it was read as raw binary".
+std::string RawFallbackText(const std::string& path, const TLoadResult& result);
 
 // Writers. Intel HEX: data records of bytesPerRecord bytes, never crossing a
 // 64 KiB boundary, with extended linear address records (04) when the data

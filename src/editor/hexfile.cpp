@@ -12,12 +12,18 @@ public:
 
   TRecStatus Parse(std::string_view line, TRecord& rec, std::string& message) {
     rec.IsData = false;
-    if (line[0] != ':') return rsInvalid;
+    if (line[0] != ':') {
+      message = "the record does not start with ':'";
+      return rsInvalid;
+    }
     uint32_t count, address, type, sum;
     if (!Field(line, 2, 2, count, message) || !Field(line, 4, 4, address, message) ||
         !Field(line, 8, 2, type, message))
       return rsError;
-    if (type > 5) return rsInvalid;
+    if (type > 5) {
+      message = Format("unknown record type %2.2x", {static_cast<int>(type)});
+      return rsInvalid;
+    }
     const uint32_t headerSum = count + (address >> 8) + (address & 0xFF) + type;
     const size_t n = count;
     sum = headerSum;
@@ -50,7 +56,8 @@ private:
                     uint32_t address, uint32_t type, uint32_t sum) {
     uint32_t checksum;
     if (!Checksum(line, checksum, message)) return rsError;
-    if (((sum + checksum) & 0xFF) != 0) return rsInvalid;
+    // ':', count, address, type, the data and the checksum.
+    if (((sum + checksum) & 0xFF) != 0) return ChecksumError(line, 11 + 2 * size_t{count}, message);
     switch (type) {
     case 0:
       rec.IsData = true;

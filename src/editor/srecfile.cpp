@@ -17,11 +17,16 @@ public:
 
   TRecStatus Parse(std::string_view line, TRecord& rec, std::string& message) {
     rec.IsData = false;
-    if (line[0] != 'S' || line.size() < 2) return rsInvalid;
-    if (line[1] < '0' || line[1] > '9') return rsInvalid;
+    if (line[0] != 'S') {
+      message = "the record does not start with 'S'";
+      return rsInvalid;
+    }
+    if (line.size() < 2 || line[1] < '0' || line[1] > '9' || AddressBytes[line[1] - '0'] == 0) {
+      message = "unknown record type " + std::string(line.substr(0, 2));
+      return rsInvalid;
+    }
     const int type = line[1] - '0';
     const int addressBytes = AddressBytes[type];
-    if (addressBytes == 0) return rsInvalid;
     uint32_t count;
     if (!Field(line, 3, 2, count, message)) return rsError;
     uint32_t sum = count + 1;
@@ -33,7 +38,11 @@ public:
       sum += b;
     }
     const int n = static_cast<int>(count) - addressBytes - 1;
-    if (n < 0) return rsInvalid; // the count cannot even cover the address and checksum
+    if (n < 0) {
+      message =
+          Format("byte count %2.2x too small for an S%d record", {static_cast<int>(count), type});
+      return rsInvalid;
+    }
     const size_t first = 5 + 2 * static_cast<size_t>(addressBytes);
     for (int i = 0; i < n; ++i) {
       const size_t at = first - 1 + 2 * static_cast<size_t>(i);
@@ -50,7 +59,8 @@ public:
     }
     uint32_t checksum;
     if (!Checksum(line, checksum, message)) return rsError;
-    if (((sum + checksum) & 0xFF) != 0) return rsInvalid;
+    // 'S', type, count, then count bytes: address, data and checksum.
+    if (((sum + checksum) & 0xFF) != 0) return ChecksumError(line, 4 + 2 * size_t{count}, message);
     if (type >= 1 && type <= 3) {
       rec.IsData = true;
       rec.Start = address;

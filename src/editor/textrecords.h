@@ -44,7 +44,8 @@ inline constexpr THexTable Hex{};
 
 // A numeric field of `len` characters at 1-based position pos. A field cut
 // short by the end of the line is read as far as it goes; an empty or non-hex
-// one is a conversion error with the field's text prefixed by "$".
+// one is a conversion error with the field's text prefixed by "$" (and, when
+// the line ends inside the field, a note that the record is cut short).
 inline bool Field(std::string_view line, size_t pos, size_t len, uint32_t& value,
                   std::string& message) {
   size_t at = pos - 1;
@@ -74,6 +75,7 @@ inline bool Field(std::string_view line, size_t pos, size_t len, uint32_t& value
     return true;
   }
   message = Format("'%s' is not a valid integer value", {"$" + std::string(text)});
+  if (at + len > line.size()) message += " (the record is cut short)";
   return false;
 }
 
@@ -110,8 +112,16 @@ private:
   static constexpr size_t None = static_cast<size_t>(-1);
 };
 
+// A checksum that does not match: on a line too short to hold the record's
+// fields and its checksum, the record was cut short.
+inline TRecStatus ChecksumError(std::string_view line, size_t recordLength, std::string& message) {
+  message = line.size() < recordLength ? "the record is cut short" : "checksum error";
+  return rsInvalid;
+}
+
 // Pass 1 over every line, then NewData and pass 2. Parser: Reset() before each
-// pass, Parse(line, record, message) -> TRecStatus.
+// pass, Parse(line, record, message) -> TRecStatus, with what is wrong in
+// message unless rsOk. The result's message starts with the line's number.
 template <class Parser>
 TLoadResult LoadRecords(TLineReader& lines, const std::string& name, TXHexEdit& editor,
                         Parser& parser, TDataFormat format) {
@@ -121,16 +131,23 @@ TLoadResult LoadRecords(TLineReader& lines, const std::string& name, TXHexEdit& 
   uint64_t extent = 0;
   TRecStatus status = rsOk;
   std::string_view line;
+  int lineNumber = 0;
   parser.Reset();
   while (status == rsOk && lines.Next(line)) {
+    ++lineNumber;
     if (line.empty()) continue;
     status = parser.Parse(line, rec, result.Message);
     if (status == rsOk && rec.IsData)
       extent = std::max(extent, rec.Start + static_cast<uint64_t>(rec.Count));
   }
+  if (status != rsOk) {
+    result.Line = lineNumber;
+    result.Message = "line " + std::to_string(lineNumber) + ": " + result.Message;
+  }
   if (lines.Failed()) {
     result.Status = TLoadStatus::IoError;
     result.Message = "Cannot read '" + name + "'";
+    result.Line = 0;
     return result;
   }
   if (status == rsInvalid) {
@@ -164,6 +181,7 @@ TLoadResult LoadRecords(TLineReader& lines, const std::string& name, TXHexEdit& 
       std::memcpy(data + rec.Start, rec.Bytes, static_cast<size_t>(rec.Count));
   }
   result.Status = TLoadStatus::Loaded;
+  result.Empty = extent == 0;
   return result;
 }
 

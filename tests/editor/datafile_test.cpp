@@ -209,11 +209,11 @@ TEST(DataFiles, Variants) {
          const size_t eol = t.find_first_of("\r\n");
          return t.substr(0, eol) + " " + t.substr(eol);
        },
-       ConvError, "'$8 ' is not a valid integer value"},
+       ConvError, "line 1: '$8 ' is not a valid integer value"},
       {"line too short", "objcopy.hex", [](std::string t) { return ":01\n" + t; }, ConvError,
-       "'$' is not a valid integer value"},
-      {"data field not hex", "srec_cat.s19", [](std::string t) { return t + "S1050000zz00FA\n"; },
-       ConvError, "'$zz' is not a valid integer value"},
+       "line 1: '$' is not a valid integer value (the record is cut short)"},
+      {"data field not hex", "srec_cat.s19", [](std::string t) { return "S1050000zz00FA\n" + t; },
+       ConvError, "line 1: '$zz' is not a valid integer value"},
       {"S5 and S6 record counts", "objcopy.s37",
        [](std::string t) { return t + SRecord(5, 2, 38, {}) + SRecord(6, 3, 38, {}); }, Same},
       {"data after the end record", "objcopy.hex",
@@ -250,12 +250,16 @@ TEST(DataFiles, Variants) {
       if (v.Expect) v.Expect(expected);
       ASSERT_EQ(r.Status, TLoadStatus::Loaded) << v.Name << ": " << r.Message;
       EXPECT_NE(r.Format, dfBinary) << v.Name;
+      EXPECT_FALSE(r.FellBackToRaw) << v.Name;
       EXPECT_EQ(Contents(e), expected) << v.Name;
       break;
     }
     case Raw:
       ASSERT_EQ(r.Status, TLoadStatus::Loaded) << v.Name;
       EXPECT_EQ(r.Format, dfBinary) << v.Name;
+      EXPECT_TRUE(r.FellBackToRaw) << v.Name;
+      EXPECT_EQ(r.Message.rfind("line ", 0), 0u) << v.Name << ": " << r.Message;
+      EXPECT_GT(r.Line, 0) << v.Name;
       EXPECT_EQ(Contents(e), text) << v.Name << ": the text itself";
       break;
     case ConvError:
@@ -270,6 +274,118 @@ TEST(DataFiles, Variants) {
       EXPECT_EQ(e.FileName(), "previous") << v.Name;
       EXPECT_LE(e.Capacity(), 1 << 20) << v.Name << ": nothing allocated";
       break;
+    }
+  }
+}
+
+// Small files with one fault each: the message names the line (empty lines
+// count) and what is wrong. An invalid record falls back to raw binary unless
+// the load is strict; a field that is not hex is an error either way.
+TEST(DataFiles, FaultsNameTheirLine) {
+  const std::string hexOk = HexRecord(0, 0, {1, 2, 3}) + HexRecord(0, 3, {4});
+  const std::string srecOk = SRecord(0, 2, 0, {}) + SRecord(1, 2, 0, {1, 2});
+  struct {
+    const char* Name;
+    const char* File;
+    std::string Text;
+    TLoadStatus Strict; // Invalid: read as raw binary when not strict
+    std::string Message;
+  } const cases[] = {
+      {"HEX bad checksum", "a.hex", hexOk + "\n:0100040005F0\n:00000001FF\n", TLoadStatus::Invalid,
+       "line 4: checksum error"},
+      {"HEX record without its checksum", "a.hex", hexOk + ":0100040005\n", TLoadStatus::Invalid,
+       "line 3: the record is cut short"},
+      {"HEX record cut inside its data", "a.hex", hexOk + ":10000000010203\n",
+       TLoadStatus::ConversionError,
+       "line 3: '$' is not a valid integer value (the record is cut short)"},
+      {"HEX non-hex character", "a.hex", ":0300000001G203F7\n" + hexOk,
+       TLoadStatus::ConversionError, "line 1: '$G2' is not a valid integer value"},
+      {"HEX first character", "a.hex", hexOk + ";00000001FF\n", TLoadStatus::Invalid,
+       "line 3: the record does not start with ':'"},
+      {"HEX record type", "a.hex", HexRecord(6, 0, {}) + hexOk, TLoadStatus::Invalid,
+       "line 1: unknown record type 06"},
+      {"S-record bad checksum", "a.s19", srecOk + "S10500020304F0\n", TLoadStatus::Invalid,
+       "line 3: checksum error"},
+      {"S-record without its checksum", "a.s19", srecOk + "\r\n\r\nS10500020304\r\n",
+       TLoadStatus::Invalid, "line 5: the record is cut short"},
+      {"S-record cut inside its data", "a.s28", srecOk + "S1050002\n", TLoadStatus::ConversionError,
+       "line 3: '$' is not a valid integer value (the record is cut short)"},
+      {"S-record non-hex character", "a.mot", srecOk + "S1050002Z30400\n",
+       TLoadStatus::ConversionError, "line 3: '$Z3' is not a valid integer value"},
+      {"S-record first character", "a.s37", "s" + srecOk, TLoadStatus::Invalid,
+       "line 1: the record does not start with 'S'"},
+      {"S-record type", "a.s19", srecOk + SRecord(4, 2, 0, {}), TLoadStatus::Invalid,
+       "line 3: unknown record type S4"},
+      {"S-record count", "a.s19", "S2030000FC\n", TLoadStatus::Invalid,
+       "line 1: byte count 03 too small for an S2 record"},
+  };
+  const std::string dir = TempDir("faults");
+  for (const auto& c : cases) {
+    const std::string path = dir + c.File;
+    WriteFile(path, c.Text);
+    for (TLoadMode mode : {TLoadMode::Fallback, TLoadMode::Strict}) {
+      const bool strict = mode == TLoadMode::Strict;
+      SCOPED_TRACE(std::string(c.Name) + (strict ? ", strict" : ""));
+      TXHexEdit e;
+      e.NewData("previous", 2);
+      std::memcpy(e.Data(), "old", 3);
+      const TLoadResult r = LoadDataFile(path, e, mode);
+      EXPECT_EQ(r.Message, c.Message);
+      EXPECT_EQ(r.Line, std::stoi(c.Message.substr(5)));
+      if (c.Strict == TLoadStatus::Invalid && !strict) {
+        ASSERT_EQ(r.Status, TLoadStatus::Loaded);
+        EXPECT_TRUE(r.FellBackToRaw);
+        EXPECT_EQ(r.Format, dfBinary);
+        EXPECT_EQ(Contents(e), c.Text);
+        EXPECT_EQ(RawFallbackText(path, r), "'" + path + "' is not a valid " +
+                                                FormatName(FormatFromExtension(path)) + " file (" +
+                                                c.Message + "); it was read as raw binary");
+      } else {
+        EXPECT_EQ(r.Status, c.Strict);
+        EXPECT_FALSE(r.FellBackToRaw);
+        EXPECT_EQ(Contents(e), "old") << "a refused file changes nothing";
+        EXPECT_EQ(e.FileName(), "previous");
+      }
+    }
+  }
+}
+
+TEST(DataFiles, RawModeAndEmptyFiles) {
+  const std::string dir = TempDir("modes");
+  const std::string hex = HexRecord(0, 0, {0xAB});
+  WriteFile(dir + "one.hex", hex);
+  TXHexEdit e;
+  TLoadResult r = LoadDataFile(dir + "one.hex", e, TLoadMode::Raw);
+  ASSERT_EQ(r.Status, TLoadStatus::Loaded);
+  EXPECT_EQ(r.Format, dfBinary);
+  EXPECT_FALSE(r.FellBackToRaw) << "asked for, not fallen back to";
+  EXPECT_EQ(Contents(e), hex);
+  for (TLoadMode mode : {TLoadMode::Fallback, TLoadMode::Strict}) {
+    r = LoadDataFile(dir + "one.hex", e, mode);
+    ASSERT_EQ(r.Status, TLoadStatus::Loaded);
+    EXPECT_FALSE(r.Empty);
+    EXPECT_EQ(Contents(e), "\xAB");
+  }
+
+  struct {
+    const char* File;
+    std::string Text;
+    bool Empty;
+  } const cases[] = {
+      {"empty.bin", "", true},
+      {"empty.hex", "", true},
+      {"blank.s19", "\r\n\r\n", true},
+      {"eof-only.hex", ":00000001FF\n", true},
+      {"header-only.s19", SRecord(0, 2, 0, {0x41}), true},
+      {"one-byte.bin", std::string(1, '\0'), false},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir + c.File, c.Text);
+    for (TLoadMode mode : {TLoadMode::Fallback, TLoadMode::Strict}) {
+      r = LoadDataFile(dir + c.File, e, mode);
+      ASSERT_EQ(r.Status, TLoadStatus::Loaded) << c.File << ": " << r.Message;
+      EXPECT_EQ(r.Empty, c.Empty) << c.File;
+      EXPECT_EQ(e.DataSize(), c.Empty ? 0 : 1) << c.File;
     }
   }
 }

@@ -287,6 +287,41 @@ TEST_F(PageEditing, AFailedOpenDropsOnlyAPageMadeForIt) {
             (std::vector<std::uint8_t>{7, 8, 9}));
 }
 
+// A .hex file that does not parse: read as raw binary with a warning box
+// naming the line, or, with a field that is not hex, refused.
+TEST_F(PageEditing, ARecordFileThatDoesNotParseSaysSoInABox) {
+  THepPage* page = PageHolding({7, 8, 9});
+  ASSERT_NE(page, nullptr);
+  Form->OpenFileInSamePage = false;
+
+  const std::string text = ":0100000055AA\n:0100010066FF\n";
+  const std::string bad = PathOf("bad.hex");
+  WriteFile(bad, std::vector<std::uint8_t>(text.begin(), text.end()));
+  const std::string warning = "'" + bad +
+                              "' is not a valid Intel HEX file (line 2: checksum error); it was "
+                              "read as raw binary";
+  Asked.clear();
+  Form->OpenFileByExtension(bad);
+  EXPECT_EQ(Asked, std::vector<std::string>{"Warning|" + warning});
+  ASSERT_EQ(Form->Pages().size(), 2);
+  auto* opened = qobject_cast<THepPage*>(Form->GetActivePage());
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(opened, page);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buf(opened).Data()),
+                        static_cast<std::size_t>(Buf(opened).DataSize())),
+            text);
+  EXPECT_EQ(Lines().last().toStdString(), warning);
+
+  const std::string notHex = PathOf("nothex.s19");
+  const std::string records = "S1040000G1AA\n";
+  WriteFile(notHex, std::vector<std::uint8_t>(records.begin(), records.end()));
+  Asked.clear();
+  Form->OpenFileByExtension(notHex);
+  EXPECT_EQ(Asked, std::vector<std::string>{"Warning|" + notHex +
+                                            ": line 1: '$G1' is not a valid integer value"});
+  EXPECT_EQ(Form->Pages().size(), 2) << "the page made for it is gone";
+}
+
 TEST_F(PageEditing, DroppingAFileOnAModifiedPageAsksToSaveFirst) {
   const std::string dropped = PathOf("dropped.bin");
   WriteFile(dropped, {0xD0, 0xD1});

@@ -518,6 +518,7 @@ bool THepPage::OpenFile(const std::string& path) {
   ApplyHexOptions(HexOptions ? *HexOptions : DefaultHexOptions());
   const int total = std::max(Splitter1->width(), PanelWidth + 200);
   Splitter1->setSizes({total - PanelWidth, PanelWidth});
+  std::string fallback; // why a text file was read as raw binary
   if (path.empty()) {
     XHexEdit1->NewData(MainForm.NewPageName(), 0);
   } else {
@@ -525,9 +526,13 @@ bool THepPage::OpenFile(const std::string& path) {
     if (result.Status != TLoadStatus::Loaded) {
       // The buffer is as it was; the page itself is the caller's to keep or drop.
       if (!result.Message.empty()) MainForm.AddMessage(result.Message);
-      MainForm.ShowWarning("Warning", "I/O Error ");
+      // A field that is not hex says so in the box; a file that cannot be read, "I/O Error ".
+      MainForm.ShowWarning("Warning", result.Status == TLoadStatus::ConversionError
+                                          ? path + ": " + result.Message
+                                          : std::string("I/O Error "));
       return false;
     }
+    if (result.FellBackToRaw) fallback = RawFallbackText(path, result);
   }
   SetCaption(Q(XHexEdit1->GetFileTitle()));
   if (XHexEdit1->DataSize() < before) XHexEdit1->SetLastIndex(before - 1);
@@ -543,6 +548,11 @@ bool THepPage::OpenFile(const std::string& path) {
   XHexEditView->ResetView();
   RefreshStatusPanel();
   UpdateTitle();
+  if (!fallback.empty()) {
+    // The buffer holds the file's text, not its records: never only a line in the panel.
+    MainForm.AddMessage(fallback);
+    MainForm.ShowWarning("Warning", fallback);
+  }
   return true;
 }
 

@@ -617,11 +617,11 @@ QString TMainForm::BoxText(const std::string& text) const {
 }
 
 void TMainForm::AddMessage(const std::string& text) {
-  Msgs->AddMessage(Q(text));
+  Msgs->AddMessage(text);
 }
 
 void TMainForm::ReplaceLastMessage(const std::string& text) {
-  Msgs->ReplaceLastMessage(Q(text));
+  Msgs->ReplaceLastMessage(text);
 }
 
 void TMainForm::ClearMessages() {

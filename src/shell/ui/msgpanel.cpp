@@ -2,17 +2,14 @@
 
 #include <QMenu>
 #include <QPalette>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
+
+#include "shell/ui/msgsview.h"
 
 TMsgsPanel::TMsgsPanel(QAction* clearAction, QWidget* parent)
-    : QDockWidget(QStringLiteral("Messages"), parent), Memo(new QPlainTextEdit(this)),
+    : QDockWidget(QStringLiteral("Messages"), parent), Memo(new TMsgsView(Log, this)),
       ClearAction(clearAction) {
   setObjectName(QStringLiteral("MsgsPanel"));
   Memo->setObjectName(QStringLiteral("MsgsMemo"));
-  Memo->setReadOnly(true);
-  Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // The selected line stays highlighted while another control has the focus.
@@ -26,48 +23,42 @@ TMsgsPanel::TMsgsPanel(QAction* clearAction, QWidget* parent)
   setWidget(Memo);
 }
 
-void TMsgsPanel::AddMessage(const QString& text) {
-  Memo->appendPlainText(text);
-  ++LineCount;
-  // A text with line breaks makes several lines; the last one is selected.
-  QTextCursor cursor(Memo->document()->lastBlock());
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  LineCount = Memo->document()->blockCount();
-  Memo->setTextCursor(cursor);
-  Memo->ensureCursorVisible();
+void TMsgsPanel::AddMessage(const std::string& text) {
+  Log.Add(text);
+  Memo->LinesAdded();
 }
 
-void TMsgsPanel::ReplaceLastMessage(const QString& text) {
-  if (LineCount == 0) return;
-  QTextCursor view = Memo->textCursor();
-  const int anchor = view.anchor();
-  const int position = view.position();
-  QTextCursor cursor(Memo->document()->lastBlock());
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  cursor.insertText(text);
-  LineCount = Memo->document()->blockCount();
-  const int end = Memo->document()->characterCount() - 1;
-  view.setPosition(std::min(anchor, end));
-  view.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
-  Memo->setTextCursor(view);
+void TMsgsPanel::ReplaceLastMessage(const std::string& text) {
+  if (Log.Empty()) return;
+  Log.ReplaceLast(text);
+  Memo->LastReplaced();
 }
 
 void TMsgsPanel::Clear() {
-  Memo->clear();
-  LineCount = 0;
+  Log.Clear();
+  Memo->Cleared();
+}
+
+void TMsgsPanel::Flush() {
+  Memo->Flush();
 }
 
 QStringList TMsgsPanel::Lines() const {
-  if (LineCount == 0) return {};
-  return Memo->toPlainText().split(QLatin1Char('\n'));
+  QStringList lines;
+  lines.reserve(static_cast<qsizetype>(Log.Count()));
+  for (std::size_t i = 0; i < Log.Count(); ++i) {
+    const std::string_view line = Log.Line(i);
+    lines.append(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+  }
+  return lines;
 }
 
 QString TMsgsPanel::SelectedText() const {
-  return Memo->textCursor().selectedText();
+  return Memo->SelectedText();
 }
 
 void TMsgsPanel::ShowContextMenu(const QPoint& pos) {
   QMenu menu(Memo);
   menu.addAction(ClearAction);
-  menu.exec(Memo->mapToGlobal(pos));
+  menu.exec(Memo->viewport()->mapToGlobal(pos));
 }
