@@ -19,9 +19,11 @@ struct TRun {
   std::string Out;
 };
 
-TRun Cli(const std::string& args) {
+// stdout, or stderr with `errors`.
+TRun Cli(const std::string& args, bool errors = false) {
   TRun run;
-  const std::string command = std::string(KVPROG_CLI) + " " + args + " 2>/dev/null </dev/null";
+  const std::string command = std::string(KVPROG_CLI) + " " + args +
+                              (errors ? " 2>&1 >/dev/null </dev/null" : " 2>/dev/null </dev/null");
   FILE* p = popen(command.c_str(), "r");
   if (!p) return run;
   char buf[512];
@@ -127,6 +129,46 @@ TEST_F(CliDevice, ExitCodesOfBadInputAndFailures) {
   }
   // A failed read writes no file.
   EXPECT_FALSE(fs::exists(P("x.bin")));
+}
+
+// The options set the fields of the panel the device brings to the front (or
+// the connection panel's); what the panel lacks is a usage error naming the
+// device, found before the module is touched.
+TEST_F(CliDevice, PanelOptionsGoToTheDevicesPanel) {
+  WriteFile(P("small.bin"), std::vector<unsigned char>(16, 0));
+  struct TCase {
+    std::string Args;
+    const char* Error; // what stderr says
+  };
+  const TCase cases[] = {
+      {"read -d 24C02 --area eeprom -o " + P("x.bin"),
+       "--area: the 24C02's panel has no area choice"},
+      {"read -d 24C02 --osc 4000 -o " + P("x.bin"),
+       "--osc: the 24C02's panel has no oscillator box"},
+      {"read -d 24C02 --range 10:5 -o " + P("x.bin"), "the start 10 is after the end 5"},
+      {"read -d 24C02 --power 12V -o " + P("x.bin"), "expected 5V or 3.3V"},
+      {"read -d 24C02 -o " + P("no/such/folder/x.bin"), "cannot be written"},
+      {"read -d MC68HC05B6 -o " + P("x.bin"), "MC68HC05B6: the device's family is not built yet"},
+      {"erase -d 25C040", "the 25C040's panel has no erase button"},
+      {"-y program --modified-only -d M25P80 -i " + P("small.bin"),
+       "the M25P80 - 3.3V's panel has no Program Modified Only"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args);
+    EXPECT_EQ(Cli("--virtual " + c.Args).Out, "") << "the module was not touched";
+    const TRun run = Cli("--virtual " + c.Args, true);
+    EXPECT_EQ(run.Code, 2);
+    EXPECT_NE(run.Out.find(c.Error), std::string::npos) << run.Out;
+  }
+  // The 3.3 V preset reaches the connect frame: the virtual module's 5 V
+  // supply is then out of its window.
+  const TRun power = Cli("--virtual read -d 24C02 --power 3.3V --range 0:F -o " + P("x.bin"));
+  EXPECT_EQ(power.Code, 1);
+  EXPECT_NE(power.Out.find("Vdd/Vcc Out of Range"), std::string::npos) << power.Out;
+  const TRun range = Cli("--virtual read -d 24C02 --power 5V --range '0x10:$1F' -o " + P("r.bin"));
+  EXPECT_EQ(range.Code, 0);
+  EXPECT_EQ(range.Out, Found + "Reading: Success  Device: 24C02 Range: 10 - 1F\n");
+  EXPECT_EQ(ReadFile(P("r.bin")).size(), 16u);
 }
 
 } // namespace
