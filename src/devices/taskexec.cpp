@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "link/usbinterface.h"
 #include "editor/delphifmt.h"
+#include "link/usb/usbdriver.h"
+#include "link/usbinterface.h"
 #include "shell/appservices.h"
 
 namespace {
@@ -169,7 +170,8 @@ void TTaskForm::WaitWithProgress(int totalMs, int stepMs) {
   int elapsed = 0;
   if (stepMs <= 0) stepMs = 1; // a zero step would never finish
   while (elapsed < totalMs && !UserBreak) {
-    Services().Sleep(stepMs);
+    // On the virtual module the wait passes on its own clock.
+    if (!UsbDriver().Wait(static_cast<unsigned>(stepMs))) Services().Sleep(stepMs);
     elapsed += stepMs;
     SetPosition(elapsed);
     Services().ProcessMessages();

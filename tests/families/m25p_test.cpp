@@ -61,12 +61,15 @@ TEST_F(M25P, ProgramOnlyClearsBitsUntilErased) {
 
   V.Rec.Reset();
   const std::uint64_t before = V.Rec.Clock;
+  const std::uint64_t moduleBefore = V.Now();
   Frame().EraseBtn.OnClick();
   EXPECT_EQ(Result(), trSuccess) << LastLine();
   EXPECT_TRUE(std::all_of(Chip().Memory.begin(), Chip().Memory.end(),
                           [](std::uint8_t b) { return b == 0xFF; }));
-  // The wait runs e2Tera ms in steps of a second on the task runner's clock.
-  EXPECT_EQ(V.Rec.Clock - before, Dev->e2Tera + TTaskForm::HoldMs);
+  // The wait runs e2Tera ms in steps of a second on the virtual module's
+  // clock: the program itself does not sleep for it (only the result's hold).
+  EXPECT_EQ(V.Rec.Clock - before, TTaskForm::HoldMs);
+  EXPECT_GE(V.Now() - moduleBefore, Dev->e2Tera * 1000ull);
   ASSERT_FALSE(V.Rec.Positions.empty());
   Frame().ProgramBtn.OnClick();
   EXPECT_EQ(std::vector<std::uint8_t>(Chip().Memory.begin(), Chip().Memory.begin() + 0x40),
@@ -82,9 +85,12 @@ TEST_F(M25P, EraseWaitEndsOnUserBreak) {
   V.Rec.OnPump = [&] {
     if (++pumps == 3) TaskForm().SetUserBreak(true);
   };
+  const std::uint64_t moduleBefore = V.Now();
   EXPECT_EQ(Dev->EraseBtnClick(), trSuccess);
   V.Rec.OnPump = nullptr;
-  EXPECT_EQ(V.Rec.Clock, 3000u + TTaskForm::HoldMs);
+  // Three one-second steps on the module's clock, then the break.
+  EXPECT_LT(V.Now() - moduleBefore, 4'000'000u);
+  EXPECT_GE(V.Now() - moduleBefore, 3'000'000u);
   EXPECT_EQ(LastLine(), "Erasing: User Break  Device: M25P80 - 3.3V Range: 0 - FFFFF");
   ExpectTargetSafe();
 }

@@ -23,6 +23,7 @@ public:
   std::vector<TUsbDeviceId> Enumerate() override { return Inner.Enumerate(); }
   std::unique_ptr<TUsbPort> Open(std::uint64_t key, TUsbStatus& status) override;
   void PollEvents() override;
+  bool Wait(unsigned ms) override { return Inner.Wait(ms); }
 
   // The next script byte; false when the script is done.
   bool Next(std::uint8_t& value);

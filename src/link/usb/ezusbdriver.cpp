@@ -333,3 +333,7 @@ TDrvStatus TEzUsbDriver::IoControl(THandle handle, std::uint32_t code, const std
     return Invalid(sysError);
   }
 }
+
+bool TEzUsbDriver::Wait(unsigned ms) {
+  return Backend.Wait(ms);
+}

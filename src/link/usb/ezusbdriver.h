@@ -46,6 +46,7 @@ public:
                        std::uint32_t inSize, std::uint8_t* out, std::uint32_t outSize,
                        std::uint32_t& returned, std::uint32_t timeoutMs, int& sysError) override;
   void PollEvents() override;
+  bool Wait(unsigned ms) override;
 
 private:
   // What the driver knows of one attached device; shared by its open handles,

@@ -42,6 +42,12 @@ public:
   virtual std::unique_ptr<TUsbPort> Open(std::uint64_t key, TUsbStatus& status) = 0;
   // Delivers pending hotplug events (calls OnChange) on the calling thread.
   virtual void PollEvents() {}
+  // Lets `ms` pass on the modules' own clock; false when they keep real time
+  // (the caller then sleeps).
+  virtual bool Wait(unsigned ms) {
+    (void)ms;
+    return false;
+  }
   // Raised when a device arrives (true) or leaves (false).
   std::function<void(bool arrival)> OnChange;
 };

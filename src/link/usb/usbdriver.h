@@ -32,6 +32,12 @@ public:
   // Delivers pending arrival and removal notifications on the calling thread
   // (called from the event loop or a polling timer).
   virtual void PollEvents() {}
+  // A wait of the program's (an erase's time): true when it passed on the
+  // modules' own clock (the virtual module), false when the caller must sleep.
+  virtual bool Wait(unsigned ms) {
+    (void)ms;
+    return false;
+  }
 
   // Raised for the arrival (true) or removal (false) of any USB device.
   std::function<void(bool arrival)> OnDeviceChange;

@@ -141,3 +141,8 @@ void TVirtualBackend::PollEvents() {
   for (bool arrival : events)
     if (OnChange) OnChange(arrival);
 }
+
+bool TVirtualBackend::Wait(unsigned ms) {
+  SimClock->AdvanceMs(ms);
+  return true;
+}

@@ -38,6 +38,8 @@ public:
   std::vector<TUsbDeviceId> Enumerate() override;
   std::unique_ptr<TUsbPort> Open(std::uint64_t key, TUsbStatus& status) override;
   void PollEvents() override;
+  // Time on the virtual clock: nothing sleeps.
+  bool Wait(unsigned ms) override;
 
   struct TSlot; // one plug of a module; shared with its ports
 
