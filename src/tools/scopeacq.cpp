@@ -35,7 +35,7 @@ void TScopeAcquisition::Setup() {
   Link().LoadModule(tmScope);
   TFrame request = ScopeSetupRequest(Period);
   TFrame reply{};
-  Link().SendCommand(request, reply, true);
+  SetupResult = Link().SendCommand(request, reply, true);
 }
 
 bool TScopeAcquisition::ReadBlock() {
@@ -59,7 +59,7 @@ bool TScopeAcquisition::Go() {
 }
 
 void TScopeAcquisition::Tick() {
-  ReadBlock();
+  LastReadOk = ReadBlock();
   const TScopeSettings& s = ScopeSettings();
   List.ProcessBlock(s.Threshold, s.Edge, static_cast<std::uint8_t>(s.Mode), Period);
 }

@@ -31,7 +31,9 @@ public:
   explicit TScopeAcquisition(TWaveFormList& list) : List(list) {}
 
   std::string RateText = "20us";
-  std::int64_t Period = 0; // ps, of the last start
+  std::int64_t Period = 0;             // ps, of the last start
+  TTaskResult SetupResult = trSuccess; // of the last set-up
+  bool LastReadOk = true;              // the last endpoint-2 read delivered
 
   // "Go": set-up, one block; true while the repeat timer should run.
   bool Go();
