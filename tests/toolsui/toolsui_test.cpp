@@ -219,3 +219,28 @@ TEST_F(ToolsUi, SelfTestWindowRunsOnceAndStopsWaitingWhenClosed) {
     EXPECT_EQ(form.Memo->toPlainText(), "5V Tests. Close J1 and press a key to continue");
   }
 }
+
+TEST_F(ToolsUi, SelfTestPromptsContinueOnAKeyThatIsNotReported) {
+  TSelfTestForm form;
+  QTimer keys;
+  keys.setInterval(20);
+  QObject::connect(&keys, &QTimer::timeout, &form, [&form] {
+    if (form.isVisible()) QTest::keyClick(form.Memo, Qt::Key_X);
+  });
+  keys.start();
+  // Once the report is complete the window closes normally.
+  QTimer closer;
+  closer.setInterval(50);
+  QObject::connect(&closer, &QTimer::timeout, &form, [&form] {
+    if (form.Test.Finished && !form.Test.Lines.empty() &&
+        form.Test.Lines.back().find("Tests") != std::string::npos)
+      form.close();
+  });
+  closer.start();
+  form.exec();
+  EXPECT_FALSE(form.Test.Aborted);
+  EXPECT_EQ(form.Test.Lines.size(), static_cast<std::size_t>(form.Memo->document()->lineCount()));
+  EXPECT_FALSE(form.Memo->toPlainText().contains('x'));
+  // J1 stays closed, so the 3.3 V steps see 5 V.
+  EXPECT_TRUE(form.Memo->toPlainText().endsWith("3 Tests failed "));
+}
