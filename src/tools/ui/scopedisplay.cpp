@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPolygon>
 
 #include "tools/stripraster.h"
@@ -78,17 +79,41 @@ void TScopeDisplay::paintEvent(QPaintEvent*) {
   }
 }
 
+namespace {
+
+// The edge pointers: a filled arrow pointing the way the edge scrolls.
+QCursor EdgePointer(int angle) {
+  QPixmap pixmap(17, 17);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(8.5, 8.5);
+  p.rotate(angle);
+  const QPointF arrow[] = {{-7, 0}, {0, -7}, {0, -3}, {7, -3}, {7, 3}, {0, 3}, {0, 7}};
+  p.setPen(QPen(Qt::white, 1));
+  p.setBrush(Qt::black);
+  p.drawPolygon(arrow, 7);
+  p.end();
+  return QCursor(pixmap);
+}
+
+} // namespace
+
 void TScopeDisplay::UpdatePointer(int x, int y) {
+  static const QCursor left = EdgePointer(0), up = EdgePointer(90), right = EdgePointer(180),
+                       down = EdgePointer(270);
   switch (View.HitTest(x, y).Kind) {
   case THitKind::LeftEdge:
-    setCursor(Qt::SizeHorCursor);
+    setCursor(left);
     break;
   case THitKind::RightEdge:
-    setCursor(Qt::SizeHorCursor);
+    setCursor(right);
     break;
   case THitKind::TopEdge:
+    setCursor(up);
+    break;
   case THitKind::BottomEdge:
-    setCursor(Qt::SizeVerCursor);
+    setCursor(down);
     break;
   case THitKind::Cursor:
     setCursor(Qt::SplitHCursor);
