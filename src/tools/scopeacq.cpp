@@ -30,8 +30,10 @@ TFrame ScopeSetupRequest(std::int64_t periodPs) {
 }
 
 void TScopeAcquisition::Setup() {
+  // A rate that does not parse sends no set-up; the previous period stays.
   std::int64_t p = 0;
-  if (ParseTime(RateText, p)) Period = p;
+  if (!ParseTime(RateText, p)) return;
+  Period = p;
   Link().LoadModule(tmScope);
   TFrame request = ScopeSetupRequest(Period);
   TFrame reply{};

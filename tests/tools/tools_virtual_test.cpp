@@ -238,6 +238,18 @@ TEST_F(ToolsOnModule, ScopeCapturesASquareWave) {
   EXPECT_FALSE(acq.Running());
 }
 
+TEST_F(ToolsOnModule, ScopeRateThatDoesNotParseSendsNoSetup) {
+  TWaveFormList list;
+  list.Add();
+  TScopeAcquisition acq(list);
+  acq.RateText = "fast";
+  const std::uint64_t frames = M->FramesReceived();
+  acq.Go();
+  EXPECT_EQ(acq.Period, 0);
+  EXPECT_NE(M->LoadedModule(), tmScope);
+  EXPECT_EQ(M->FramesReceived(), frames);
+}
+
 TEST_F(ToolsOnModule, ScopeSignalSpec) {
   TSignalSource s;
   std::string error;
