@@ -16,16 +16,19 @@ bool TVoltmeter::Tick() {
   FirstTick = false;
   Lamps = lr == trSuccess ? levels : std::array<bool, 6>{};
   TPinResults results;
+  // A pin outside the check's window stops the check but the reply still
+  // carries what the pins measured; without a reply there is nothing to show.
   const TTaskResult mr = MeasureToolPins(results);
+  const bool measured = mr == trSuccess || mr == trDevPowerError || mr == trDevVppError;
   // Result index (P1..P4, P6..P9) to field index (P5 is ground).
   static constexpr int Field[PinResultCount] = {0, 1, 2, 3, 5, 6, 7, 8};
   for (int i = 0; i < PinResultCount; ++i) {
-    std::string text = mr == trSuccess ? PinVoltsText(results[i].Volts) : "N/A";
-    if (mr == trSuccess && lr == trSuccess && i >= 1 && i <= 6)
+    std::string text = measured ? PinVoltsText(results[i].Volts) : "N/A";
+    if (measured && lr == trSuccess && i >= 1 && i <= 6)
       text += levels[i - 1] ? "  High" : "  Low";
     Values[Field[i]] = text;
   }
-  return mr == trSuccess;
+  return measured;
 }
 
 void TVoltmeter::Close() {

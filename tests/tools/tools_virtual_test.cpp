@@ -147,6 +147,14 @@ TEST_F(ToolsOnModule, VoltmeterShowsTheSupplyAndFailures) {
   EXPECT_FALSE(M->Pins().SupplyOn());
   EXPECT_EQ(vm.Values[8], "0.00V  ");
 
+  // 3.3 V is outside the check's 5 V window: the module's check stops, but
+  // the reply's measurement is shown.
+  M->Pins().SetJumperJ1(false);
+  vm.PowerOn = true;
+  EXPECT_TRUE(vm.Tick());
+  EXPECT_EQ(vm.Values[8], "3.30V  ");
+  M->Pins().SetJumperJ1(true);
+
   Fault("noreply@1+");
   EXPECT_FALSE(vm.Tick());
   EXPECT_EQ(vm.Values[8], "N/A");
