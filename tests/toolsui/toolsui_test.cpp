@@ -15,6 +15,7 @@
 #include "sim/pinmodel.h"
 #include "support/virtuallink.h"
 #include "support/widgettest.h"
+#include "tools/ui/hwtestform.h"
 #include "tools/ui/placecursordlg.h"
 #include "tools/ui/pulsegenform.h"
 #include "tools/ui/scopedisplay.h"
@@ -243,4 +244,30 @@ TEST_F(ToolsUi, SelfTestPromptsContinueOnAKeyThatIsNotReported) {
   EXPECT_FALSE(form.Memo->toPlainText().contains('x'));
   // J1 stays closed, so the 3.3 V steps see 5 V.
   EXPECT_TRUE(form.Memo->toPlainText().endsWith("3 Tests failed "));
+}
+
+TEST_F(ToolsUi, HardwareTestAppliesTheSelectionsAndPausesForTheSelfTest) {
+  THwTestForm form;
+  EXPECT_EQ(form.Boxes[0]->currentText(), "OFF");
+  EXPECT_EQ(form.Boxes[1]->currentText(), "Z-State");
+  EXPECT_EQ(form.Boxes[7]->currentText(), "OFF");
+  form.show();
+  EXPECT_TRUE(form.Timer.isActive());
+  form.Boxes[0]->setCurrentText("10V");
+  form.Boxes[3]->setCurrentText("High");
+  form.Boxes[7]->setCurrentText("ON");
+  EXPECT_EQ(M->Pins().P1Code(), 0); // only at the next tick
+  form.Tick();
+  EXPECT_EQ(M->Pins().P1Code(), 9);
+  EXPECT_EQ(form.Values[3]->text(), "5.00V    High");
+  EXPECT_EQ(form.Values[7]->text(), "5.00V  ");
+  SaveScreenshot(&form, "hardware_test");
+
+  bool pausedWhileOpen = false;
+  form.OpenSelfTest = [&] { pausedWhileOpen = !form.Timer.isActive(); };
+  QTest::mouseClick(form.SelfTestButton, Qt::LeftButton);
+  EXPECT_TRUE(pausedWhileOpen);
+  EXPECT_TRUE(form.Timer.isActive());
+  form.close();
+  EXPECT_EQ(M->Pins().P1Code(), 0);
 }
