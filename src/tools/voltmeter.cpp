@@ -24,8 +24,7 @@ bool TVoltmeter::Tick() {
   static constexpr int Field[PinResultCount] = {0, 1, 2, 3, 5, 6, 7, 8};
   for (int i = 0; i < PinResultCount; ++i) {
     std::string text = measured ? PinVoltsText(results[i].Volts) : "N/A";
-    if (measured && lr == trSuccess && i >= 1 && i <= 6)
-      text += levels[i - 1] ? "  High" : "  Low";
+    if (measured && lr == trSuccess && i >= 1 && i <= 6) text += levels[i - 1] ? "  High" : "  Low";
     Values[Field[i]] = text;
   }
   return measured;
