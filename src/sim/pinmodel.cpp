@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "link/basecmds.h"
+#include "sim/simclock.h"
 #include "sim/targetpart.h"
 
 namespace {
@@ -86,6 +87,18 @@ void TPinModel::AttachTarget(TTargetPart* part) {
   Changed();
 }
 
+void TPinModel::SetPulse(int pin, std::uint64_t highNs, std::uint64_t lowNs,
+                         const TSimClock* clock) {
+  if (!IsLogic(pin) || !clock || highNs + lowNs == 0) return;
+  Pulse = {pin, highNs, lowNs, clock->Now(), clock};
+  Changed();
+}
+
+void TPinModel::ClearPulse() {
+  Pulse = {};
+  Changed();
+}
+
 void TPinModel::Changed() {
   if (Target) Target->PinsChanged(*this);
 }
@@ -95,7 +108,12 @@ double TPinModel::Measure(int pin) const {
   const double supply = Supply ? RailVolts() : 0.0;
   if (pin == PinP9) return supply;
   const TTargetDrive drive = Target ? Target->Drive(pin) : TTargetDrive::None;
-  switch (State[pin]) {
+  std::uint8_t state = State[pin];
+  if (pin == Pulse.Pin) {
+    const std::uint64_t ns = (Pulse.Clock->Now() - Pulse.StartUs) * 1000;
+    state = ns % (Pulse.HighNs + Pulse.LowNs) < Pulse.HighNs ? 1 : 0;
+  }
+  switch (state) {
   case 0:
     return drive == TTargetDrive::High ? ContentionVolts : 0.0;
   case 1:

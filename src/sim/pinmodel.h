@@ -5,6 +5,7 @@
 #include <optional>
 
 class TTargetPart;
+class TSimClock;
 
 // Pins in the order of the check and result blocks (P5 is ground).
 enum TPinIndex { PinP1, PinP2, PinP3, PinP4, PinP6, PinP7, PinP8, PinP9, PinIndexCount };
@@ -37,6 +38,12 @@ public:
   void ForceVolts(int pin, double volts);
   void ReleaseForced(int pin);
   void AttachTarget(TTargetPart* part);
+  // The pulse module drives a logic pin with a pulse train (high for highNs,
+  // then low for lowNs, from now on the clock) whatever its logic state, until
+  // ClearPulse; a release of the pins leaves it running.
+  void SetPulse(int pin, std::uint64_t highNs, std::uint64_t lowNs, const TSimClock* clock);
+  void ClearPulse();
+  int PulsePin() const { return Pulse.Pin; }
 
   std::uint8_t P1Code() const { return P1; }
   std::uint8_t LogicState(int pin) const { return State[pin]; }
@@ -70,4 +77,9 @@ private:
   bool J1 = true;
   std::array<std::optional<double>, PinIndexCount> Forced{};
   TTargetPart* Target = nullptr;
+  struct TPulse {
+    int Pin = -1;
+    std::uint64_t HighNs = 0, LowNs = 0, StartUs = 0;
+    const TSimClock* Clock = nullptr;
+  } Pulse;
 };

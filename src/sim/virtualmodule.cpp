@@ -11,6 +11,8 @@
 #include "sim/commandgroup.h"
 #include "sim/identifycommands.h"
 #include "sim/pincommands.h"
+#include "sim/pulsecommands.h"
+#include "sim/scopecommands.h"
 #include "sim/seriallinkcommands.h"
 #include "sim/simclock.h"
 #include "sim/targetpart.h"
@@ -43,6 +45,8 @@ TVirtualModule::TVirtualModule(std::shared_ptr<TSimClock> clock, const TModuleCo
   Groups[0x00] = std::make_shared<TPinCommands>();
   Groups[0x30] = std::make_shared<TSerialLinkCommands>();
   Groups[0x40] = std::make_shared<TIdentifyCommands>();
+  Groups[0xD0] = std::make_shared<TScopeCommands>(ScopeSignal);
+  Groups[0xE0] = std::make_shared<TPulseCommands>();
   PinModel.SetJumperJ1(Cfg.JumperJ1);
   SeedBootEeprom();
   PlugIn();

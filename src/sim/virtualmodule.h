@@ -13,6 +13,7 @@
 #include "sim/pinmodel.h"
 #include "sim/replyqueue.h"
 #include "sim/runningfirmware.h"
+#include "sim/signalsource.h"
 
 class TSimClock;
 class TCommandGroup;
@@ -61,6 +62,9 @@ public:
   // --- Extension: family command groups and the target part ---
   void RegisterGroup(std::uint8_t group, std::shared_ptr<TCommandGroup> handler);
   void AttachTarget(std::shared_ptr<TTargetPart> part);
+
+  // What the scope module samples.
+  TSignalSource& Signal() { return ScopeSignal; }
 
   // --- Faults ---
   void AddFault(const TFault& fault);
@@ -121,5 +125,6 @@ private:
   TReplyQueue::TReply Late{};
   bool HasLate = false;
   TFaultPlan Plan;
+  TSignalSource ScopeSignal;
   std::uint64_t Frames = 0;
 };

@@ -21,15 +21,17 @@ struct TCliContext {
   std::string TargetImage;
   std::string TargetDump;
   std::vector<std::string> Faults;
+  std::string Signal; // the virtual scope input
   int ExitCode = ExitOk;
 };
 
 // Each group of commands lives in its own unit and registers itself here.
-void AddModuleCommands(CLI::App& app, TCliContext& ctx); // info, pins
-void AddFileCommands(CLI::App& app, TCliContext& ctx);   // convert, crc
-void AddDeviceCommands(CLI::App& app, TCliContext& ctx); // devices
+void AddModuleCommands(CLI::App& app, TCliContext& ctx);   // info, pins
+void AddFileCommands(CLI::App& app, TCliContext& ctx);     // convert, crc
+void AddDeviceCommands(CLI::App& app, TCliContext& ctx);   // devices
 void AddDeviceOpCommands(CLI::App& app, TCliContext& ctx); // read, program, verify, blank, erase
-void AddScriptCommands(CLI::App& app, TCliContext& ctx); // run
+void AddScriptCommands(CLI::App& app, TCliContext& ctx);   // run
+void AddToolCommands(CLI::App& app, TCliContext& ctx); // scope, pulse, voltmeter, hwtest, selftest
 
 // The --fault grammar, for --help.
 std::string FaultGrammarHelp();

@@ -22,12 +22,16 @@ int main(int argc, char** argv) {
   app.add_option("--fault", ctx.Faults,
                  "virtual module only: inject a fault (repeatable); " + FaultGrammarHelp())
       ->type_name("FAULT");
+  app.add_option("--signal", ctx.Signal,
+                 "virtual module only: what the scope input sees, e.g. square:1kHz,5V,0V")
+      ->type_name("SPEC");
 
   AddModuleCommands(app, ctx);
   AddDeviceCommands(app, ctx);
   AddDeviceOpCommands(app, ctx);
   AddFileCommands(app, ctx);
   AddScriptCommands(app, ctx);
+  AddToolCommands(app, ctx);
 
   try {
     app.parse(argc, argv);

@@ -7,6 +7,9 @@
 #include "guisession.h"
 #include "shell/ui/mainwin.h"
 #include "sim/fault.h"
+#include "sim/pinmodel.h"
+#include "sim/signalsource.h"
+#include "sim/virtualmodule.h"
 
 namespace {
 
@@ -61,5 +64,27 @@ void AddVirtualModuleMenu(TMainForm& mainForm, TGuiSession& session) {
   menu->addAction(QStringLiteral("&Clear Faults"), &mainForm, [&session, say] {
     session.ClearFaults();
     say("Virtual module: faults cleared");
+  });
+
+  menu->addSeparator();
+  // What the scope input sees, and the jumper the self-test asks to close and open.
+  menu->addAction(QStringLiteral("Scope &Signal..."), &mainForm, [&mainForm, &session, say] {
+    if (!session.Module()) return;
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(&mainForm, QStringLiteral("Scope Signal"),
+                              QString::fromUtf8(SignalGrammar), QLineEdit::Normal, {}, &ok);
+    if (!ok || text.trimmed().isEmpty()) return;
+    std::string error;
+    if (ParseSignal(text.trimmed().toStdString(), session.Module()->Signal(), error))
+      say("Virtual module: scope signal " + text.trimmed().toStdString());
+    else
+      say("Virtual module: " + error);
+  });
+  QAction* jumper = menu->addAction(QStringLiteral("Jumper J&1 Closed (5 V)"));
+  jumper->setCheckable(true);
+  jumper->setChecked(true);
+  QObject::connect(jumper, &QAction::toggled, &mainForm, [&session](bool closed) {
+    if (session.Module()) session.Module()->Pins().SetJumperJ1(closed);
   });
 }
