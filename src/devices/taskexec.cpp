@@ -201,7 +201,26 @@ TTaskResult TTaskForm::RunTask() {
 }
 
 TTaskResult TTaskForm::Execute(TE2Operation operation, const std::string& deviceName, TTask task,
-                               TModule module, int rangeEnd, int rangeStart) {
+                               TModule module, int rangeEnd, int rangeStart, TTask verify) {
+  const bool verifyAfter = operation == oprProgram && verify && VerifyAfterProgram;
+  const TTaskResult r =
+      ExecuteOne(operation, deviceName, std::move(task), module, rangeEnd, rangeStart, !verifyAfter);
+  if (!verifyAfter) return r;
+  if (r != trSuccess || ErrorCount > 0 || UserBreak) {
+    if (DialogShown) {
+      Services().TaskHold(HoldMs);
+      Services().TaskHide();
+      DialogShown = false;
+    }
+    return r;
+  }
+  // A part that does not hold what was written must not end in "Success".
+  return ExecuteOne(oprVerify, deviceName, std::move(verify), module, rangeEnd, rangeStart, true);
+}
+
+TTaskResult TTaskForm::ExecuteOne(TE2Operation operation, const std::string& deviceName,
+                                  TTask task, TModule module, int rangeEnd, int rangeStart,
+                                  bool last) {
   TAppServices& view = Services();
   TTaskResult loaded = ModuleLoader ? ModuleLoader(module) : Link().LoadModule(module);
   if (loaded != trSuccess) return TaskResult = loaded;
@@ -224,6 +243,7 @@ TTaskResult TTaskForm::Execute(TE2Operation operation, const std::string& device
   TaskResult = trSuccess;
 
   view.TaskShow(DeviceText, RangeText);
+  DialogShown = true;
   ShowStatus(StatusBase);
   if (rangeStart >= 0)
     SetProgressBounds(rangeStart, rangeEnd);
@@ -273,9 +293,12 @@ TTaskResult TTaskForm::Execute(TE2Operation operation, const std::string& device
   else
     view.ReportTaskResult(prefix + "Success" + devicePart);
 
-  view.TaskHold(HoldMs);
   SetPosition(0);
-  view.TaskHide();
+  if (last) {
+    view.TaskHold(HoldMs);
+    view.TaskHide();
+    DialogShown = false;
+  }
   return TaskResult;
 }
 

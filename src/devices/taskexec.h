@@ -14,8 +14,11 @@ class TTaskForm {
 public:
   using TTask = std::function<TTaskResult()>;
 
+  // With `verify` given, a program that succeeded is followed by a verify
+  // of the same range when VerifyAfterProgram is on (its lines and result
+  // line follow the program's; the result is the verify's).
   TTaskResult Execute(TE2Operation operation, const std::string& deviceName, TTask task,
-                      TModule module, int rangeEnd, int rangeStart);
+                      TModule module, int rangeEnd, int rangeStart, TTask verify = {});
 
   // Services for the running task
   void ShowProgress(int address);
@@ -50,8 +53,9 @@ public:
   int ProgressMax = 0;
   int ProgressPosition = 0;
 
-  // The user's option; on by default.
+  // The user's options; on by default.
   bool ProgramConfirmation = true;
+  bool VerifyAfterProgram = true;
   // Makes a protocol module the loaded one (the link's LoadModule by default).
   std::function<TTaskResult(TModule)> ModuleLoader;
   // Leaves the target safe after a task that failed by an exception (power
@@ -62,7 +66,11 @@ public:
   static constexpr int HoldMs = 1500;
 
 private:
+  // One task; `last` holds the finished dialog (a verify may follow instead).
+  TTaskResult ExecuteOne(TE2Operation operation, const std::string& deviceName, TTask task,
+                         TModule module, int rangeEnd, int rangeStart, bool last);
   void SetProgressBounds(int minimum, int maximum);
+  bool DialogShown = false;
   void SetPosition(int position);
   void ShowStatus(const std::string& text);
   TTaskResult RunTask();

@@ -150,8 +150,15 @@ TTaskResult TE2MEM::Connected(const std::function<TTaskResult()>& work) {
 }
 
 TTaskResult TE2MEM::Run(TE2Operation operation, std::function<TTaskResult()> task, bool withRange) {
+  // A program is checked by reading the same range back (the user's option).
+  TTaskForm::TTask verify;
+  if (operation == oprProgram)
+    verify = [this] {
+      return MemoryFrame && MemoryFrame->ProgramModifiedOnlyCheck.Checked ? VerifyModified()
+                                                                          : DeviceVerify();
+    };
   return TaskForm().Execute(operation, Name, std::move(task), Module, RangeEnd(),
-                            withRange ? RangeStart() : -1);
+                            withRange ? RangeStart() : -1, std::move(verify));
 }
 
 TFrame TE2MEM::ConnectFrame(std::uint16_t command, std::uint8_t byte13, std::uint8_t byte14) const {
@@ -270,6 +277,16 @@ TTaskResult TE2MEM::DeviceVerify() {
   return ReadAndCheck([this](int address, std::uint8_t value) {
     const std::uint8_t expected = XHexEdit->Data()[address];
     if (value != expected) TaskForm().VerifyError(address, expected, value);
+  });
+}
+
+TTaskResult TE2MEM::VerifyModified() {
+  // Only the marked bytes were written: the others may differ on purpose.
+  const TModifiedList* marks = FramedPage ? &FramedPage->ModifiedList : nullptr;
+  return ReadAndCheck([this, marks](int address, std::uint8_t value) {
+    const std::uint8_t expected = XHexEdit->Data()[address];
+    if (value != expected && marks && marks->Contains(address))
+      TaskForm().VerifyError(address, expected, value);
   });
 }
 

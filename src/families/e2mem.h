@@ -42,6 +42,9 @@ public:
   TTaskResult DeviceProgram() override;
   TTaskResult DeviceRead() override;
   TTaskResult DeviceVerify() override;
+  // Verifies the bytes marked modified inside the range (after a program of
+  // only those).
+  TTaskResult VerifyModified();
   TTaskResult DeviceBlankCheck() override { return BlankCheck(); }
 
   virtual TTaskResult ReadBlock(int& address, std::uint8_t* buffer);

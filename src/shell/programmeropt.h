@@ -13,6 +13,8 @@ public:
 
   bool ProgramConfirmation = true;
   bool ProgramModifiedOnlyDef = false;
+  // After a program that succeeded, the same range is verified.
+  bool VerifyAfterProgram = true;
   std::string UpdateUrl = DefaultUpdateUrl;
 
   void Load(const TSettingsStore& store);

@@ -68,7 +68,8 @@ TEST_F(CliDevice, ProgramDumpReadBackAndVerifyA24C02) {
   TRun program =
       Cli("--virtual -y program -d 24C02 -i " + P("image.bin") + " --target-dump " + P("dump.bin"));
   EXPECT_EQ(program.Code, 0);
-  EXPECT_EQ(program.Out, Found + "Programming: Success  Device: 24C02 Range: 0 - FF\n");
+  EXPECT_EQ(program.Out, Found + "Programming: Success  Device: 24C02 Range: 0 - FF\n" +
+                             "Verifying: Success  Device: 24C02 Range: 0 - FF\n");
   EXPECT_EQ(ReadFile(P("dump.bin")), image);
 
   TRun read =

@@ -77,6 +77,9 @@ public:
     EXPECT_TRUE(FindModule());
     EXPECT_EQ(Link().InitModule(), trSuccess);
     TaskForm().ProgramConfirmation = false;
+    // The family tests look at a program on its own; the harness and the
+    // verify-after tests switch the check back on.
+    TaskForm().VerifyAfterProgram = false;
     Page.XHexEdit1 = &Buffer;
     Socket = std::make_unique<TVirtualSocket>(*Module);
   }
@@ -88,6 +91,7 @@ public:
     Link().OnError = nullptr;
     UsbDriver().OnDeviceChange = nullptr;
     TaskForm().ProgramConfirmation = true;
+    TaskForm().VerifyAfterProgram = true;
   }
   TFamilyRig(const TFamilyRig&) = delete;
   TFamilyRig& operator=(const TFamilyRig&) = delete;

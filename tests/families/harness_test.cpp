@@ -69,7 +69,16 @@ TEST_P(FamilyHarness, ProgramReadBackVerifyAndBlank) {
     EXPECT_TRUE(f.TargetIdle());
   };
 
-  run({"Program", "Programming: "});
+  // Programming is checked by the verify that follows it (the option's default).
+  TaskForm().VerifyAfterProgram = true;
+  f.Lines().clear();
+  EXPECT_EQ(f.Press("Program"), trSuccess) << f.LastLine();
+  ASSERT_EQ(f.Lines().size(), 2u) << f.LastLine();
+  EXPECT_EQ(f.Lines()[0], SuccessLine("Programming: ", f, range));
+  EXPECT_EQ(f.Lines()[1], SuccessLine("Verifying: ", f, range));
+  EXPECT_TRUE(f.TargetIdle());
+  TaskForm().VerifyAfterProgram = false;
+
   std::fill(f.Buffer.Data() + start, f.Buffer.Data() + end + 1, 0);
   run({"Read", "Reading: "});
   EXPECT_TRUE(std::equal(image.begin() + start, image.end(), f.Buffer.Data() + start))

@@ -129,7 +129,11 @@ TEST_F(ProgrammerPage, ProgramModifiedOnlyWritesJustTheTypedBytes) {
   Asked.clear();
   ClickFrameButton(page, "Program");
   EXPECT_EQ(Asked, (std::vector<std::string>{"Confirm|Program?"}));
-  EXPECT_EQ(Lines().last(), "Programming: Success  Device: 24C02 Range: 0 - FF");
+  // The verify after programming checks the bytes written, not the one kept
+  // in the buffer only.
+  ASSERT_GE(Lines().size(), 2);
+  EXPECT_EQ(Lines()[Lines().size() - 2], "Programming: Success  Device: 24C02 Range: 0 - FF");
+  EXPECT_EQ(Lines().last(), "Verifying: Success  Device: 24C02 Range: 0 - FF");
   std::vector<std::uint8_t> expected = image;
   expected[0x20] = 0xAB;
   expected[0x21] = 0xCD;
@@ -166,7 +170,9 @@ TEST_F(ProgrammerPage, ProgramThenReadOnAnotherPageShowsTheDataKeptInThePart) {
     buffer.Data()[i] = static_cast<std::uint8_t>(255 - i);
   TaskForm().ProgramConfirmation = false;
   ClickFrameButton(first, "Program");
-  EXPECT_EQ(Lines().last(), "Programming: Success  Device: 24C02 Range: 0 - FF");
+  ASSERT_GE(Lines().size(), 2);
+  EXPECT_EQ(Lines()[Lines().size() - 2], "Programming: Success  Device: 24C02 Range: 0 - FF");
+  EXPECT_EQ(Lines().last(), "Verifying: Success  Device: 24C02 Range: 0 - FF");
 
   // Choosing the same device again keeps the part and what it holds.
   THepPage* second = PageWith("24C02");

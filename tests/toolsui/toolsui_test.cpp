@@ -233,8 +233,13 @@ TEST_F(ToolsUi, SelfTestPromptsContinueOnAKeyThatIsNotReported) {
   QTimer closer;
   closer.setInterval(50);
   QObject::connect(&closer, &QTimer::timeout, &form, [&form] {
-    if (form.Test.Finished && !form.Test.Lines.empty() &&
-        form.Test.Lines.back().find("Tests") != std::string::npos)
+    // Only the report's last line: a step's title may name tests too.
+    if (!form.Test.Finished || form.Test.Lines.empty()) return;
+    const std::string& last = form.Test.Lines.back();
+    const std::string failed = " Tests failed ";
+    if (last == "Tests passed successfully" ||
+        (last.size() >= failed.size() &&
+         last.compare(last.size() - failed.size(), failed.size(), failed) == 0))
       form.close();
   });
   closer.start();

@@ -54,6 +54,8 @@ struct TOpOptions {
   std::string Device;
   std::string File;
   bool ModifiedOnly = false;
+  bool Raw = false;
+  bool NoVerify = false;
   std::vector<std::pair<std::string, std::string>> Panel; // option, value as given
 };
 
@@ -85,11 +87,24 @@ TDevice* FindDevice(const TDeviceList& list, const std::string& key) {
   return nullptr;
 }
 
-bool LoadInput(const std::string& path, TXHexEdit& buffer) {
-  const TLoadResult result = LoadDataFile(path, buffer);
-  if (result.Status == TLoadStatus::Loaded) return true;
-  std::cerr << "kvprog-cli: " << path << ": " << result.Message << "\n";
-  return false;
+// A file named as Intel HEX or S-records must parse: its text is never
+// burnt as raw bytes unless --raw says so; an empty file programs nothing.
+bool LoadInput(const std::string& path, TXHexEdit& buffer, bool raw) {
+  const TLoadResult result =
+      LoadDataFile(path, buffer, raw ? TLoadMode::Raw : TLoadMode::Strict);
+  if (result.Status != TLoadStatus::Loaded) {
+    std::cerr << "kvprog-cli: " << path << ": " << result.Message;
+    if (result.Status == TLoadStatus::Invalid || result.Status == TLoadStatus::ConversionError)
+      std::cerr << " (not a valid " << FormatName(result.Format)
+                << " file; --raw programs its bytes as they are)";
+    std::cerr << "\n";
+    return false;
+  }
+  if (result.Empty || buffer.DataSize() == 0) {
+    std::cerr << "kvprog-cli: " << path << ": the file holds no data\n";
+    return false;
+  }
+  return true;
 }
 
 // The output can be written: an existing file is opened for appending, a new
@@ -178,7 +193,7 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
   TXHexEdit input;
   int inputSize = 0;
   if (op == TOp::Program || op == TOp::Verify) {
-    if (!LoadInput(o.File, input)) return ExitUsage;
+    if (!LoadInput(o.File, input, o.Raw)) return ExitUsage;
     inputSize = input.DataSize();
     const TRangeFields* range = front->Range();
     if (range && inputSize > range->EndLimit())
@@ -205,6 +220,7 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
   }
 
   TTaskForm& task = TaskForm();
+  task.VerifyAfterProgram = !o.NoVerify;
   bool failed = false;
   if (o.ModifiedOnly) {
     // Only the bytes where the part differs from the file: read it first.
@@ -257,9 +273,14 @@ CLI::App* AddOp(CLI::App& app, TCliContext& ctx, TOp op, const char* name, const
   if (op == TOp::Program || op == TOp::Verify)
     cmd->add_option("-i,--input", o->File, "data file (.hex, .s19/.s28/.s37/.mot, else raw)")
         ->required();
-  if (op == TOp::Program)
+  if (op == TOp::Program || op == TOp::Verify)
+    cmd->add_flag("--raw", o->Raw, "read the input as raw bytes whatever its extension");
+  if (op == TOp::Program) {
     cmd->add_flag("--modified-only", o->ModifiedOnly,
                   "read the part first and program only the bytes that differ");
+    cmd->add_flag("--no-verify", o->NoVerify,
+                  "do not verify the range after programming (verified by default)");
+  }
   cmd->callback([&ctx, op, o] { ctx.ExitCode = RunOperation(ctx, op, *o); });
   return cmd;
 }

@@ -80,6 +80,7 @@ void TGuiSettings::Apply() {
   THepPage::HexOptions = &Hex;
   THepPage::ProgramModifiedOnlyDef = Programmer.ProgramModifiedOnlyDef;
   TaskForm().ProgramConfirmation = Programmer.ProgramConfirmation;
+  TaskForm().VerifyAfterProgram = Programmer.VerifyAfterProgram;
   for (TBasePage* page : MainForm.PagesOfKind(TPageKind::Programmer))
     if (auto* programmer = qobject_cast<THepPage*>(page)) programmer->ApplyHexOptions(Hex);
 }

@@ -45,7 +45,8 @@ TOptionsForm::TOptionsForm(QWidget* parent)
       PathEdit(new QLineEdit), UpdateEdit(new QLineEdit),
       AllChars(new QCheckBox("All Characters ")), SamePage(new QCheckBox("Open File in Same Page")),
       Confirmation(new QCheckBox("Program Confirmation")),
-      ModifiedOnly(new QCheckBox("Program Modified Only")), OffsetFontBtn(new QPushButton),
+      ModifiedOnly(new QCheckBox("Program Modified Only")),
+      VerifyAfter(new QCheckBox("Verify after programming")), OffsetFontBtn(new QPushButton),
       HexFontBtn(new QPushButton), TextFontBtn(new QPushButton), ScriptFontBtn(new QPushButton),
       HighLightBtn(new QPushButton), HighLightTextBtn(new QPushButton),
       BackGroundBtn(new QPushButton), ModifiedBtn(new QPushButton) {
@@ -106,6 +107,7 @@ TOptionsForm::TOptionsForm(QWidget* parent)
   auto* progLayout = new QVBoxLayout(prog);
   progLayout->addWidget(Confirmation);
   progLayout->addWidget(ModifiedOnly);
+  progLayout->addWidget(VerifyAfter);
   progLayout->addStretch();
 
   // Script
@@ -179,6 +181,7 @@ void TOptionsForm::FillControls() {
   SamePage->setChecked(HexCopy.OpenFileInSamePage);
   Confirmation->setChecked(ProgrammerCopy.ProgramConfirmation);
   ModifiedOnly->setChecked(ProgrammerCopy.ProgramModifiedOnlyDef);
+  VerifyAfter->setChecked(ProgrammerCopy.VerifyAfterProgram);
   PathEdit->setText(QString::fromStdString(ScriptCopy.DevScriptSearchPath));
   UpdateEdit->setText(QString::fromStdString(ProgrammerCopy.UpdateUrl));
 }
@@ -221,6 +224,7 @@ bool TOptionsForm::ReadControls() {
   HexCopy.OpenFileInSamePage = SamePage->isChecked();
   ProgrammerCopy.ProgramConfirmation = Confirmation->isChecked();
   ProgrammerCopy.ProgramModifiedOnlyDef = ModifiedOnly->isChecked();
+  ProgrammerCopy.VerifyAfterProgram = VerifyAfter->isChecked();
   ScriptCopy.DevScriptSearchPath = PathEdit->text().toStdString();
   std::string url = UpdateEdit->text().trimmed().toStdString();
   if (!IsWebAddress(url)) {

@@ -52,6 +52,7 @@ public:
   QCheckBox* SamePageBox() const { return SamePage; }
   QCheckBox* ConfirmationBox() const { return Confirmation; }
   QCheckBox* ModifiedOnlyBox() const { return ModifiedOnly; }
+  QCheckBox* VerifyAfterBox() const { return VerifyAfter; }
   QListWidget* FileTypes() const { return FileTypeList; }
   QPushButton* OffsetFontBox() const { return OffsetFontBtn; }
   QPushButton* ScriptFontBox() const { return ScriptFontBtn; }
@@ -71,7 +72,7 @@ private:
   QTabWidget* PageControl1;
   QListWidget* FileTypeList;
   QLineEdit *UndoEdit, *GroupEdit, *PerLineEdit, *PathEdit, *UpdateEdit;
-  QCheckBox *AllChars, *SamePage, *Confirmation, *ModifiedOnly;
+  QCheckBox *AllChars, *SamePage, *Confirmation, *ModifiedOnly, *VerifyAfter;
   QPushButton *OffsetFontBtn, *HexFontBtn, *TextFontBtn, *ScriptFontBtn;
   QPushButton *HighLightBtn, *HighLightTextBtn, *BackGroundBtn, *ModifiedBtn;
 };
