@@ -1,10 +1,14 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "families/spi.h"
 
 // M25Pxx SPI flash: page writes (a lone byte by the plain write) over the
-// whole range in blocks of 32, bulk erase followed by a wait of
-// e2Tera ms that the user can break.
+// whole range in blocks of 32, the sectors that need it erased first (what
+// the erase takes outside the bytes programmed is written back), bulk erase
+// followed by a wait of e2Tera ms that the user can break.
 class TM25P : public TSPI {
 public:
   explicit TM25P(const TDevInfo& info) : TSPI(info) {}
@@ -17,4 +21,16 @@ public:
     return count == 1 ? CmdSpiWrite : CmdSpiPageProgram;
   }
   TTaskResult EraseAll() override;
+
+  // The sector its erase instruction clears (32 KB up to the M25P10).
+  int SectorBytes() const;
+
+private:
+  // Reads or writes buffer offsets regardless of the panel's range.
+  TTaskResult ReadSpan(int from, int to, std::uint8_t* out);
+  TTaskResult WriteSpan(int from, const std::uint8_t* data, int count);
+  // Erases each sector of the range where a byte to be programmed needs a bit
+  // set again; `keep` gets the bytes to write back afterwards.
+  TTaskResult EraseWhereNeeded(std::vector<std::pair<int, std::uint8_t>>& keep);
+  TTaskResult WriteBack(const std::vector<std::pair<int, std::uint8_t>>& keep);
 };

@@ -8,8 +8,17 @@ TM25PPart::TM25PPart(std::uint32_t capacity) : TSpiMemoryPart(capacity, 256) {
 }
 
 TSpiMemoryPart::TOp TM25PPart::Decode(std::uint8_t opcode, std::uint32_t& address) const {
-  if (opcode == 0xC7) return TOp::Other; // bulk erase
+  if (opcode == 0xC7 || opcode == 0xD8) return TOp::Other; // bulk and sector erase
   return TSpiMemoryPart::Decode(opcode, address);
+}
+
+std::uint8_t TM25PPart::OtherByte(std::uint8_t in) {
+  // The sector erase's three address bytes follow the opcode.
+  if (Opcode == 0xD8 && EraseAddressBytes < 3) {
+    EraseAddress = (EraseAddress << 8) | in;
+    ++EraseAddressBytes;
+  }
+  return 0;
 }
 
 bool TM25PPart::Protected(std::uint32_t address) const {
@@ -22,6 +31,22 @@ bool TM25PPart::Protected(std::uint32_t address) const {
 
 std::uint64_t TM25PPart::OtherDone(std::uint64_t nowUs) {
   (void)nowUs;
+  if (Opcode == 0xD8) {
+    const std::uint32_t address = EraseAddress % Capacity();
+    const bool complete = EraseAddressBytes == 3;
+    EraseAddress = 0;
+    EraseAddressBytes = 0;
+    // Ignored without WEL, with an address cut short or on a protected sector.
+    if (!Wel || !complete || Protected(address)) {
+      Wel = false;
+      return 0;
+    }
+    const std::uint32_t base = address - address % EraseSector();
+    if (!Faults.WriteNotStick)
+      std::fill(Memory.begin() + base, Memory.begin() + base + EraseSector(), 0xFF);
+    ++SectorErases;
+    return SectorEraseUs;
+  }
   if (Opcode != 0xC7 || !Wel) return 0;
   if ((Status & 0x1C) != 0) { // refused while any block is protected
     Wel = false;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::uint8_t OpWren = 0x06, OpWrdi = 0x04, OpRdsr = 0x05, OpWrsr = 0x01;
 constexpr std::uint8_t OpRead = 0x03, OpWrite = 0x02, OpWrinc = 0x07, OpBulkErase = 0xC7;
+constexpr std::uint8_t OpSectorErase = 0xD8;
 constexpr std::uint32_t M35080Size = 0x400, M35080Counters = 32;
 
 } // namespace
@@ -85,6 +86,11 @@ std::uint8_t TSpiCommands::Execute(TFirmwareContext& fw, const std::uint8_t* req
     part->Deselect(fw.Clock.Now());
     P.Bus(fw.Clock, 16);
     return WaitIdle(fw, *part, P.WriteMs) ? StatusOk : StatusByte(trDevTimeout);
+  case CmdSpiSectorErase:
+    Simple(fw, *part, OpWren);
+    Header(fw, *part, OpSectorErase, address);
+    part->Deselect(fw.Clock.Now());
+    return WaitIdle(fw, *part, SpiSectorEraseMaxMs) ? StatusOk : StatusByte(trDevTimeout);
   case CmdSpiBulkErase:
     Simple(fw, *part, OpWren);
     Simple(fw, *part, OpBulkErase);

@@ -151,8 +151,6 @@ TEST_F(CliDevice, PanelOptionsGoToTheDevicesPanel) {
       {"read -d 24C02 -o " + P("no/such/folder/x.bin"), "cannot be written"},
       {"read -d MC68HC05B6 -o " + P("x.bin"), "MC68HC05B6: the device's family is not built yet"},
       {"erase -d 25C040", "the 25C040's panel has no erase button"},
-      {"-y program --modified-only -d M25P80 -i " + P("small.bin"),
-       "the M25P80 - 3.3V's panel has no Program Modified Only"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Args);
@@ -170,6 +168,67 @@ TEST_F(CliDevice, PanelOptionsGoToTheDevicesPanel) {
   EXPECT_EQ(range.Code, 0);
   EXPECT_EQ(range.Out, Found + "Reading: Success  Device: 24C02 Range: 10 - 1F\n");
   EXPECT_EQ(ReadFile(P("r.bin")).size(), 16u);
+}
+
+// What is burnt is what was meant: a program is verified (a part that does
+// not keep the bytes fails), a flash part programmed over old data holds the
+// new image, and a data file that does not parse, or holds nothing, is
+// refused before the module is touched.
+TEST_F(CliDevice, ProgrammingEndsWithThePartHoldingTheFile) {
+  WriteFile(P("small.bin"), std::vector<unsigned char>(16, 0x5A));
+  const TRun nostick = Cli("--virtual -y --fault part:nostick program -d 24C02 -i " + P("small.bin"));
+  EXPECT_EQ(nostick.Code, 1);
+  EXPECT_NE(nostick.Out.find("Programming: Success  Device: 24C02"), std::string::npos);
+  EXPECT_NE(nostick.Out.find("Verify Error [0] = 5A read FF"), std::string::npos) << nostick.Out;
+  EXPECT_NE(nostick.Out.find("Verifying:  16 Errors Found  Device: 24C02"), std::string::npos);
+  const TRun unchecked =
+      Cli("--virtual -y --fault part:nostick program --no-verify -d 24C02 -i " + P("small.bin"));
+  EXPECT_EQ(unchecked.Code, 0);
+  EXPECT_EQ(unchecked.Out.find("Verifying"), std::string::npos);
+
+  std::vector<unsigned char> first(0x20000), second(0x20000);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    first[i] = static_cast<unsigned char>(i * 7);
+    second[i] = static_cast<unsigned char>(~(i * 13));
+  }
+  WriteFile(P("first.bin"), first);
+  WriteFile(P("second.bin"), second);
+  EXPECT_EQ(Cli("--virtual -y program -d M25P10 -i " + P("first.bin") + " --target-dump " +
+                P("flash.bin"))
+                .Code,
+            0);
+  const TRun again = Cli("--virtual -y --target-image " + P("flash.bin") +
+                         " program -d M25P10 -i " + P("second.bin") + " --target-dump " +
+                         P("flash2.bin"));
+  EXPECT_EQ(again.Code, 0) << again.Out;
+  EXPECT_NE(again.Out.find("Erasing sector 0 - 7FFF"), std::string::npos) << again.Out;
+  EXPECT_EQ(ReadFile(P("flash2.bin")), second);
+
+  std::ofstream(P("bad.hex")) << ":10000000000102030405060708090A0B0C0D0E0F78\n"
+                                 ":10001000101112131415161718191A1B1C1D1E1F00\n";
+  std::ofstream(P("cut.s19")) << "S1130000000102030405060708090A0B0C0D0E0F\n";
+  WriteFile(P("empty.bin"), {});
+  struct TCase {
+    std::string Args;
+    const char* Error;
+  };
+  const TCase refused[] = {
+      {"program -d 24C02 -i " + P("bad.hex"), "line 2: checksum error"},
+      {"verify -d 24C02 -i " + P("cut.s19"), "line 1:"},
+      {"program -d 24C02 -i " + P("empty.bin"), "the file holds no data"},
+  };
+  for (const TCase& c : refused) {
+    SCOPED_TRACE(c.Args);
+    EXPECT_EQ(Cli("--virtual -y " + c.Args).Out, "") << "the module was not touched";
+    const TRun run = Cli("--virtual -y " + c.Args, true);
+    EXPECT_EQ(run.Code, 2);
+    EXPECT_NE(run.Out.find(c.Error), std::string::npos) << run.Out;
+  }
+  // --raw takes the text's bytes as they are.
+  const TRun raw = Cli("--virtual -y program --raw -d 24C02 -i " + P("bad.hex") +
+                       " --target-dump " + P("raw.bin"));
+  EXPECT_EQ(raw.Code, 0) << raw.Out;
+  EXPECT_EQ(ReadFile(P("raw.bin"))[0], ':');
 }
 
 } // namespace

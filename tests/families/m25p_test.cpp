@@ -12,9 +12,9 @@ public:
   using TLog = std::vector<TRecordingGroup::TEntry>;
 };
 
-// Programming walks the range in blocks of 32 with the page write, cut at the
-// range end; a lone byte goes with the byte write. The modified-only box is
-// disabled and ignored.
+// Programming reads the range first (a blank part needs no erase), then walks
+// it in blocks of 32 with the page write, cut at the range end; a lone byte
+// goes with the byte write.
 TEST_F(M25P, ProgramBlocksAndCommands) {
   struct TCase {
     int Start, End;
@@ -28,15 +28,19 @@ TEST_F(M25P, ProgramBlocksAndCommands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Start);
     Use("m25p05");
-    EXPECT_FALSE(Frame().ProgramModifiedOnlyCheck.Enabled);
+    EXPECT_TRUE(Frame().ProgramModifiedOnlyCheck.Enabled);
     EXPECT_TRUE(Frame().EraseBtn.Visible);
-    Frame().ProgramModifiedOnlyCheck.Checked = true;
     auto& rec = Record(0x60);
     SetRange(c.Start, c.End);
     Fill(0x35);
     Frame().ProgramBtn.OnClick();
     EXPECT_EQ(Result(), trSuccess) << LastLine();
-    EXPECT_EQ(rec.Blocks(0x6001), c.Blocks);
+    M25P::TLog writes;
+    for (const auto& e : rec.Blocks(0x6001)) {
+      EXPECT_NE(e.Command, 0x600D) << "a blank part is not erased";
+      if (e.Command != 0x6002) writes.push_back(e);
+    }
+    EXPECT_EQ(writes, c.Blocks);
     for (int i = 0; i < 0x10000; ++i) {
       const bool inside = i >= c.Start && i <= c.End;
       ASSERT_EQ(Chip().Memory[i], inside ? Buffer.Data()[i] : 0xFF) << i;
@@ -45,21 +49,51 @@ TEST_F(M25P, ProgramBlocksAndCommands) {
   }
 }
 
-// A page program can only clear bits: programming over old data leaves the
-// AND of both, which verify reports; after a bulk erase the same image goes in.
-TEST_F(M25P, ProgramOnlyClearsBitsUntilErased) {
+// Flash cells only go from 1 to 0: programming over old data erases the
+// sectors where that is not enough, and only those, and writes back what the
+// erase took outside the range; programming that only clears bits erases
+// nothing. The user reads which sectors were erased.
+TEST_F(M25P, ProgrammingOverOldDataErasesOnlyTheSectorsThatNeedIt) {
+  Use("m25p10"); // 32 KB sectors
+  std::fill(Chip().Memory.begin(), Chip().Memory.end(), 0x0F);
+  SetRange(0x7FF0, 0x800F); // the end of sector 0 and the start of sector 1
+  std::fill_n(Buffer.Data() + 0x7FF0, 0x10, 0x0F); // nothing to set in sector 0
+  std::fill_n(Buffer.Data() + 0x8000, 0x10, 0xF0); // sector 1 needs its erase
+  Frame().ProgramBtn.OnClick();
+  EXPECT_EQ(Result(), trSuccess) << LastLine();
+  EXPECT_EQ(Chip().SectorErases, 1u);
+  EXPECT_NE(std::find(V.Rec.Lines.begin(), V.Rec.Lines.end(), "Erasing sector 8000 - FFFF"),
+            V.Rec.Lines.end());
+  for (int i = 0; i < 0x20000; ++i) {
+    const bool programmed = i >= 0x8000 && i <= 0x800F;
+    ASSERT_EQ(Chip().Memory[i], programmed ? 0xF0 : 0x0F) << i;
+  }
+  Frame().VerifyBtn.OnClick();
+  EXPECT_EQ(TaskForm().ErrorCount, 0);
+
+  // 0xF0 over 0xF0 and 0x0F over 0x0F: bits only cleared, no erase.
+  V.Rec.Reset();
+  Frame().ProgramBtn.OnClick();
+  EXPECT_EQ(Result(), trSuccess) << LastLine();
+  EXPECT_EQ(Chip().SectorErases, 1u);
+
+  // With Program Modified Only the rule applies to the marked bytes alone.
+  Buffer.Data()[0x7FF5] = 0xFF;
+  Buffer.Data()[0x8003] = 0x00;
+  Mark(0x8003);
+  Frame().ProgramModifiedOnlyCheck.Checked = true;
+  Frame().ProgramBtn.OnClick();
+  EXPECT_EQ(Result(), trSuccess) << LastLine();
+  EXPECT_EQ(Chip().SectorErases, 1u) << "0x00 over 0xF0 clears bits only";
+  EXPECT_EQ(Chip().Memory[0x8003], 0x00);
+  EXPECT_EQ(Chip().Memory[0x7FF5], 0x0F) << "not marked, not written";
+  ExpectTargetSafe();
+}
+
+// The bulk erase waits its time on the virtual module's clock, with progress.
+TEST_F(M25P, BulkEraseWaitsOnTheModulesClock) {
   Use("m25p10");
   std::fill(Chip().Memory.begin(), Chip().Memory.end(), 0x0F);
-  SetRange(0, 0x3F);
-  std::fill_n(Buffer.Data(), 0x40, 0xF0);
-  Frame().ProgramBtn.OnClick();
-  EXPECT_EQ(Chip().Memory[0], 0x00);
-  V.Rec.Reset();
-  Frame().VerifyBtn.OnClick();
-  EXPECT_EQ(TaskForm().ErrorCount, 0x40);
-  EXPECT_EQ(V.Rec.Lines.front(), "Verify Error [0] = F0 read 00");
-
-  V.Rec.Reset();
   const std::uint64_t before = V.Rec.Clock;
   const std::uint64_t moduleBefore = V.Now();
   Frame().EraseBtn.OnClick();
@@ -71,9 +105,6 @@ TEST_F(M25P, ProgramOnlyClearsBitsUntilErased) {
   EXPECT_EQ(V.Rec.Clock - before, TTaskForm::HoldMs);
   EXPECT_GE(V.Now() - moduleBefore, Dev->e2Tera * 1000ull);
   ASSERT_FALSE(V.Rec.Positions.empty());
-  Frame().ProgramBtn.OnClick();
-  EXPECT_EQ(std::vector<std::uint8_t>(Chip().Memory.begin(), Chip().Memory.begin() + 0x40),
-            std::vector<std::uint8_t>(0x40, 0xF0));
   ExpectTargetSafe();
 }
 

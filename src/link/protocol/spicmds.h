@@ -20,3 +20,8 @@ constexpr std::uint16_t CmdSpiArrayErase = 0x600C;
 constexpr std::uint16_t CmdSpiBulkErase = 0x600A;
 // The M25P's page program, split at 256-byte pages.
 constexpr std::uint16_t CmdSpiPageProgram = 0x600B;
+// The M25P's sector erase (D8h) of the sector holding the address in [3..6];
+// the firmware waits for the erase (WIP) up to the part's longest sector
+// erase time before it answers (ours: the protocol module's own addition).
+constexpr std::uint16_t CmdSpiSectorErase = 0x600D;
+constexpr std::uint32_t SpiSectorEraseMaxMs = 3000;
