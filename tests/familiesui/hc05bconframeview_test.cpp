@@ -117,7 +117,8 @@ TEST_F(ConnectionFrameView, ConnectionTestControlsShowOnlyWhenTheDeviceSaysSo) {
   EXPECT_EQ(continuous, 1);
 }
 
-TEST_F(ConnectionFrameView, VoltmeterSaysItIsNotThereYet) {
+TEST_F(ConnectionFrameView, VoltmeterWithoutAWindowSaysSo) {
+  // A program that hooks no voltmeter window (the tests) says so on a click.
   EXPECT_EQ(View->VoltmeterButton()->text(), "Voltmeter");
   QTest::mouseClick(View->VoltmeterButton(), Qt::LeftButton);
   ASSERT_EQ(Rec.Boxes.size(), 1u);

@@ -14,6 +14,7 @@
 #include "pages.h"
 #include "settingswiring.h"
 #include "shell/ui/mainwin.h"
+#include "toolwindows.h"
 #include "virtualmenu.h"
 
 int main(int argc, char* argv[]) {
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
   RegisterPages(mainForm);
   InstallEditorTools(mainForm);
   InstallDeviceDialogs(&mainForm);
+  TToolWindows tools(mainForm);
   TGuiSettings settings(mainForm);
   if (session.IsVirtual()) {
     AddVirtualModuleMenu(mainForm, session);

@@ -26,6 +26,8 @@ QColor PinColourOf(TPinColour colour) {
   return QColor(0, 0, 0);
 }
 
+std::function<void(const std::array<std::string, 9>&)> THC05BConFrameView::OpenVoltmeter;
+
 THC05BConFrameView::THC05BConFrameView(THC05BConFrame1& model, QWidget* parent)
     : QWidget(parent), Frame(model) {
   setObjectName(QString::fromStdString(model.Name));
@@ -104,7 +106,11 @@ void THC05BConFrameView::VoltmeterClick() {
     if (self) Refresh();
     return;
   }
-  // No voltmeter window exists yet: say so rather than doing nothing.
+  if (OpenVoltmeter) {
+    OpenVoltmeter(Frame.PinNames);
+    return;
+  }
+  // A program without the voltmeter window says so rather than doing nothing.
   Services().ShowInformation("Voltmeter", "The voltmeter is not available yet.");
 }
 

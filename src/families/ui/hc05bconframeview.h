@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <string>
 
 #include "families/hc05bconframe.h"
 
@@ -24,6 +26,10 @@ class THC05BConFrameView : public QWidget {
   Q_OBJECT
 public:
   explicit THC05BConFrameView(THC05BConFrame1& model, QWidget* parent = nullptr);
+
+  // The voltmeter window, given the panel's nine pin labels; set at start by
+  // the program, which owns the tools' windows.
+  static std::function<void(const std::array<std::string, 9>& pinNames)> OpenVoltmeter;
 
   void Refresh();
   // Row 0..8 = P1..P9: the row label and its value, "1 - Vpp 5.00V  OK"

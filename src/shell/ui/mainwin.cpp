@@ -88,7 +88,10 @@ const std::vector<TMenuDef>& MenuDefs() {
        {"ScriptRunAction", "ScriptStopAction", "-", ">S&cript Language",
         "ScriptLangRemObjectsAction", "ScriptLangPascalAction", "ScriptLangBasicAction",
         "ScriptLangCppAction", "ScriptLangJScriptAction", "<"}},
-      {"&Oscilloscope", {"ScopeAddChannelAction", "ScopeDeleteChannelAction"}},
+      {"&Oscilloscope",
+       {"ScopeAddChannelAction", "ScopeDeleteChannelAction", "-", "ScopePlaceCursorAction",
+        "ScopeMoveCursorAction", "ScopeDeleteCursorAction", "-", "ScopeSelectModeAction",
+        "ScopeZoomWinModeAction", "ScopeMeasureModeAction"}},
       {"&Tools",
        {"OptionsAction", "-", "HardwareTestAction", "VoltmeterAction", "PulseGenAction",
         "HexDecAction"}},
@@ -249,7 +252,10 @@ void TMainForm::CreateMenus() {
         stack.back()->addAction(QtAction(text));
       }
     }
-    if (def.Caption == std::string("&Oscilloscope")) menu->menuAction()->setVisible(false);
+    if (def.Caption == std::string("&Oscilloscope")) {
+      ScopeMenu = menu;
+      menu->menuAction()->setVisible(false);
+    }
     if (def.Caption == std::string("He&lp")) HelpMenu = menu;
   }
 }
@@ -334,6 +340,8 @@ void TMainForm::BindWindowActions() {
 
 void TMainForm::DisconnectPageActions() {
   Binder.DisconnectPageActions(ActionsMenu);
+  // The scope page's menu is shown by that page only while it is active.
+  if (ScopeMenu) ScopeMenu->menuAction()->setVisible(false);
 }
 
 void TMainForm::RebuildActionsMenu() {

@@ -148,6 +148,7 @@ private:
   QMenu* ActionsQMenu = nullptr;
   QMenu* RecentMenu = nullptr;
   QMenu* HelpMenu = nullptr;
+  QMenu* ScopeMenu = nullptr;
   TRecentFiles Recent;
   TPageNamer PageNamer;
   std::map<TPageKind, TPageFactory> Factories;

@@ -1,8 +1,8 @@
 #include "tools/ui/hwtestform.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -78,8 +78,10 @@ void THwTestForm::showEvent(QShowEvent* event) {
   Timer.start();
 }
 
-void THwTestForm::closeEvent(QCloseEvent* event) {
-  Timer.stop();
-  Model.Close();
-  QDialog::closeEvent(event);
+void THwTestForm::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) {
+    Timer.stop();
+    Model.Close();
+  }
+  QDialog::hideEvent(event);
 }

@@ -2,9 +2,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -90,7 +90,9 @@ void TPulseGenForm::Stop() {
   ShowState();
 }
 
-void TPulseGenForm::closeEvent(QCloseEvent* event) {
-  Stop();
-  QDialog::closeEvent(event);
+void TPulseGenForm::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) {
+    Stop();
+  }
+  QDialog::hideEvent(event);
 }

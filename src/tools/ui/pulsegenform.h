@@ -30,7 +30,9 @@ public:
   void Stop();
 
 protected:
-  void closeEvent(QCloseEvent* event) override;
+  // Escape and the close box both end here: a dialog's reject hides it
+  // without a close event.
+  void hideEvent(QHideEvent* event) override;
 
 private:
   void ShowValues();

@@ -317,6 +317,9 @@ void TScopePage::ConnectActions() {
   a["ActualViewAction"].Bind([this](void*) { FitInWindow(); });
   a["ScopeAddChannelAction"].Bind([this](void*) { AddChannel(); });
   a["ScopeDeleteChannelAction"].Bind([this](void*) { DeleteChannel(); });
+  a["ScopePlaceCursorAction"].Bind([this](void*) { PlaceCursor(); });
+  a["ScopeMoveCursorAction"].Bind([this](void*) { MoveCursor(); });
+  a["ScopeDeleteCursorAction"].Bind([this](void*) { DeleteCursor(); });
   a["SaveAsAction"].Bind([this](void*) {
     SaveAsDialog(Path, "CSV Files (*.csv)|*.csv|PNG Images (*.png)|*.png", "csv");
   });
@@ -336,6 +339,10 @@ void TScopePage::ConnectActions() {
     });
     a[m.Name].SetChecked(ScopeMode() == m.Mode);
   }
+  // The page's own menu shows while the page is active; the main window
+  // hides it again when the next page takes the actions.
+  if (QMenu* menu = MainForm.FindMenu(QStringLiteral("&Oscilloscope")))
+    menu->menuAction()->setVisible(true);
 }
 
 void TScopePage::DisconnectActions() {

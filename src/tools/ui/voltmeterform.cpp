@@ -1,8 +1,8 @@
 #include "tools/ui/voltmeterform.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLabel>
 
 TVoltmeterForm::TVoltmeterForm(QWidget* parent) : QDialog(parent) {
@@ -52,8 +52,10 @@ void TVoltmeterForm::showEvent(QShowEvent* event) {
   Timer.start();
 }
 
-void TVoltmeterForm::closeEvent(QCloseEvent* event) {
-  Timer.stop();
-  Model.Close();
-  QDialog::closeEvent(event);
+void TVoltmeterForm::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) {
+    Timer.stop();
+    Model.Close();
+  }
+  QDialog::hideEvent(event);
 }

@@ -28,5 +28,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  // Escape and the close box both end here: a dialog's reject hides it
+  // without a close event.
+  void hideEvent(QHideEvent* event) override;
 };
