@@ -206,7 +206,7 @@ TTaskResult TTaskForm::Execute(TE2Operation operation, const std::string& device
   const TTaskResult r =
       ExecuteOne(operation, deviceName, std::move(task), module, rangeEnd, rangeStart, !verifyAfter);
   if (!verifyAfter) return r;
-  if (r != trSuccess || ErrorCount > 0 || UserBreak) {
+  if (r != trSuccess || ErrorCount > 0 || UserBreak || !Nothing.empty()) {
     if (DialogShown) {
       Services().TaskHold(HoldMs);
       Services().TaskHide();
@@ -225,6 +225,7 @@ TTaskResult TTaskForm::ExecuteOne(TE2Operation operation, const std::string& dev
   TTaskResult loaded = ModuleLoader ? ModuleLoader(module) : Link().LoadModule(module);
   if (loaded != trSuccess) return TaskResult = loaded;
 
+  Nothing.clear();
   Task = std::move(task);
   const TOperationTexts& texts = TextsOf(operation);
   if (texts.Confirmation && ProgramConfirmation &&
@@ -275,6 +276,8 @@ TTaskResult TTaskForm::ExecuteOne(TE2Operation operation, const std::string& dev
     ShowStatus(StatusBase + " User Break");
   else if (ErrorCount > 0)
     ShowStatus(StatusBase + " " + std::to_string(ErrorCount) + " Errors Found");
+  else if (!Nothing.empty())
+    ShowStatus(StatusBase + " " + Nothing);
   else {
     ShowStatus(StatusBase + " Success");
     SetPosition(ProgressMax);
@@ -290,6 +293,8 @@ TTaskResult TTaskForm::ExecuteOne(TE2Operation operation, const std::string& dev
     view.BringMainWindowToFront();
   } else if (UserBreak)
     view.ReportTaskResult(prefix + "User Break" + devicePart);
+  else if (!Nothing.empty())
+    view.ReportTaskResult(prefix + Nothing + devicePart);
   else
     view.ReportTaskResult(prefix + "Success" + devicePart);
 

@@ -29,6 +29,9 @@ public:
   void WaitWithProgress(int totalMs, int stepMs);
   void SetStatus(const std::string& text);
   void SetUserBreak(bool value) { UserBreak = value; }
+  // The task found nothing to do: its result line says why instead of
+  // "Success" (and no verify follows a program).
+  void NothingDone(const std::string& why) { Nothing = why; }
 
   // Sets Tick when a 100 ms period has passed on the view's clock.
   void TimerTick();
@@ -71,6 +74,7 @@ private:
                          TModule module, int rangeEnd, int rangeStart, bool last);
   void SetProgressBounds(int minimum, int maximum);
   bool DialogShown = false;
+  std::string Nothing;
   void SetPosition(int position);
   void ShowStatus(const std::string& text);
   TTaskResult RunTask();

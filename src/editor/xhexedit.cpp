@@ -43,6 +43,13 @@ void TXHexEdit::SetLastIndex(int32_t lastIndex) {
   Resize(lastIndex + 1);
 }
 
+void TXHexEdit::GrowTo(int32_t lastIndex, uint8_t fill) {
+  const int32_t old = Size;
+  if (lastIndex < old) return;
+  SetLastIndex(lastIndex);
+  std::fill(Storage.begin() + old, Storage.begin() + Size, fill);
+}
+
 uint8_t TXHexEdit::GetByte(int32_t offset) const {
   return (offset < 0 || offset >= Size) ? 0 : Storage[static_cast<size_t>(offset)];
 }

@@ -47,6 +47,9 @@ public:
   int32_t Capacity() const { return static_cast<int32_t>(Storage.size()); }
   // DataSize := lastIndex + 1 (-1 empties); no undo step, Modified untouched.
   void SetLastIndex(int32_t lastIndex);
+  // Grows the buffer to hold lastIndex, the new bytes set to `fill` (what an
+  // erased part holds); a buffer that already holds more keeps all its bytes.
+  void GrowTo(int32_t lastIndex, uint8_t fill = 0xFF);
   uint8_t GetByte(int32_t offset) const;       // 0 outside the buffer
   void SetByte(int32_t offset, uint8_t value); // ignored outside; no step, no Modified
   // Sizes the buffer so the block [from, last] ends it, then moves the block to

@@ -99,7 +99,8 @@ void TE2MEM::SetModule(TDevicePage* page) {
   f.RangeEnd = static_cast<int>(e2cap) - 1;
   f.ShowRange();
   if (XHexEdit) {
-    XHexEdit->SetLastIndex(f.RangeEnd);
+    // The range limits the operations; a buffer holding more keeps its bytes.
+    XHexEdit->GrowTo(f.RangeEnd);
     XHexEdit->RefreshView();
     XHexEdit->SetModified(true);
   }
@@ -137,7 +138,7 @@ bool TE2MEM::Prepare() {
     return false;
   }
   // Blocks are read into and programmed from the buffer at their offsets.
-  if (XHexEdit->DataSize() <= end) XHexEdit->SetLastIndex(end);
+  XHexEdit->GrowTo(end);
   return true;
 }
 
@@ -300,7 +301,11 @@ TTaskResult TE2MEM::ProgramModified() {
   TModifiedList& list = FramedPage->ModifiedList;
   TTaskForm& task = TaskForm();
   list.IterPos = -1;
-  if (list.IsEmpty(true)) return trSuccess;
+  if (list.IsEmpty(true)) {
+    // Nothing was written: the result line must not say the edits were.
+    TaskForm().NothingDone("No modified data");
+    return trSuccess;
+  }
   const int start = RangeStart(), end = RangeEnd();
   std::int32_t offset = 0;
   while (list.NextOffset(offset)) {

@@ -96,8 +96,10 @@ public:
   TFamilyRig(const TFamilyRig&) = delete;
   TFamilyRig& operator=(const TFamilyRig&) = delete;
 
-  // Attaches the entry to the page and puts its part in the socket.
+  // Attaches the entry to the page, on an empty buffer as a new page has, and
+  // puts its part in the socket.
   void Use(const std::string& id) {
+    Buffer.SetLastIndex(-1);
     Device = List->FindByID(id);
     ASSERT_NE(Device, nullptr) << id;
     Dev = dynamic_cast<TE2MEM*>(Device);

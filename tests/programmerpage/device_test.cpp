@@ -139,10 +139,38 @@ TEST_F(ProgrammerPage, ProgramModifiedOnlyWritesJustTheTypedBytes) {
   expected[0x21] = 0xCD;
   EXPECT_EQ(PartContents(), expected);
 
-  // Unchecking drops the marks.
+  // Unchecking keeps the marks (and their colour): only Program ignores them.
   MemoryView(page)->ProgramModifiedOnlyBox()->click();
   EXPECT_FALSE(page->ProgramModifiedOnly);
-  EXPECT_EQ(page->ModifiedList.Count(), 0);
+  EXPECT_EQ(page->ModifiedList.Count(), 2);
+  EXPECT_TRUE(page->HexView()->OnDrawHex(0x20, colour));
+}
+
+// Bytes typed before the box is ticked are marked too; with nothing marked
+// the program writes nothing and does not report a success.
+TEST_F(ProgrammerPage, TypedBytesAreMarkedBeforeTheBoxIsTicked) {
+  THepPage* page = PageWith("24C02");
+  ASSERT_NE(page, nullptr);
+  const std::vector<std::uint8_t> image = Pattern(256, 40);
+  LoadPart(image);
+  ClickFrameButton(page, "Read");
+  TypeAt(page, 0x30, "5A");
+  EXPECT_EQ(page->ModifiedList.Count(), 1);
+  MemoryView(page)->ProgramModifiedOnlyBox()->click();
+  Answers = {TAnswer::Yes};
+  ClickFrameButton(page, "Program");
+  std::vector<std::uint8_t> expected = image;
+  expected[0x30] = 0x5A;
+  EXPECT_EQ(PartContents(), expected);
+
+  page->UnmarkModified();
+  Answers = {TAnswer::Yes};
+  Asked.clear();
+  Form->ClearMessages();
+  ClickFrameButton(page, "Program");
+  EXPECT_EQ(Asked, (std::vector<std::string>{"Confirm|Program?", "Information|No modified data"}));
+  EXPECT_EQ(Lines(), (QStringList{"Programming: No modified data  Device: 24C02 Range: 0 - FF"}));
+  EXPECT_EQ(PartContents(), expected);
 }
 
 TEST_F(ProgrammerPage, VerifyReportsTheOneDifference) {

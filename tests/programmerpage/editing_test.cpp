@@ -225,13 +225,15 @@ TEST_F(PageEditing, StatusPanelMonitorGoToAndCurrentData) {
   EXPECT_EQ(page->Button("InsertBtn")->text(), "Over");
 }
 
+// Marks are collected whatever the Program Modified Only box says: the box
+// decides only whether Program writes just them.
 TEST_F(PageEditing, MarksFollowTheSelectionWhileProgramModifiedOnly) {
   THepPage* page = PageHolding(std::vector<std::uint8_t>(16, 0));
   ASSERT_NE(page, nullptr);
   QAction* mark = Form->QtAction("MarkModifiedAction");
   QAction* unmark = Form->QtAction("UnmarkModifiedAction");
   Buf(page).SetSelection(true, 6, 3);
-  EXPECT_FALSE(mark->isEnabled()); // marks are collected only in that mode
+  EXPECT_TRUE(mark->isEnabled());
   page->ProgramModifiedOnlyClick(true);
   EXPECT_TRUE(mark->isEnabled());
   mark->trigger();

@@ -163,7 +163,6 @@ THepPage::THepPage(TMainForm& mainForm, QWidget* parent)
     if (IsActive()) Actions()["UnmarkModifiedAction"].SetEnabled(ModifiedList.Count() > 0);
   };
   ProgramModifiedOnly = ProgramModifiedOnlyDef;
-  MarksCollected = ProgramModifiedOnly;
   FindReplace.FindHex = true;
   FindReplace.MatchCase = false;
 
@@ -436,9 +435,9 @@ void THepPage::HookEditor() {
   e.OnChangeInputMode = [this](TXHexEdit&, bool insert) {
     InsertBtn->setText(insert ? QStringLiteral("Insert") : QStringLiteral("Over"));
   };
-  e.OnChange = [this](TXHexEdit&, uint8_t, int32_t offset) {
-    if (ProgramModifiedOnly) ModifiedList.AddOffset(offset);
-  };
+  // Typed bytes are always marked; the box decides only whether Program
+  // writes just the marks.
+  e.OnChange = [this](TXHexEdit&, uint8_t, int32_t offset) { ModifiedList.AddOffset(offset); };
   e.OnUndoRedo = [this](TXHexEdit&, bool undo, bool redo) {
     if (!IsActive()) return;
     Actions()["UndoAction"].SetEnabled(undo);
@@ -626,7 +625,7 @@ void THepPage::ConnectActions() {
   a["SwapBytesAction"].Bind([this](void*) { XHexEdit1->SwapBytes(); }, sel);
   a["MonitorBarAction"].Bind([this](void*) { ToggleBar("MonitorBarAction", MonitorBar1); });
   a["FindBarAction"].Bind([this](void*) { ToggleBar("FindBarAction", FindBar1); });
-  a["MarkModifiedAction"].Bind([this](void*) { MarkModified(); }, sel && ProgramModifiedOnly);
+  a["MarkModifiedAction"].Bind([this](void*) { MarkModified(); }, sel);
   a["UnmarkModifiedAction"].Bind([this](void*) { UnmarkModified(); }, ModifiedList.Count() > 0);
   a["PrintAction"].Bind([this](void*) { XHexEditView->PrintWithDialog(); });
   a["SaveAction"].Bind([this](void*) { Save(); });
@@ -715,7 +714,6 @@ void THepPage::AfterAttach() {
     FrameStack->setCurrentWidget(NotBuilt);
   }
   RefreshFrames();
-  MarksCollected = ProgramModifiedOnly;
   UpdateSelectionActions();
   RefreshStatusPanel();
   UpdateTitle();
@@ -737,9 +735,8 @@ void THepPage::AllDevicesClick() {
 }
 
 void THepPage::ProgramModifiedOnlyClick(bool checked) {
-  if (MarksCollected) ModifiedList.Clear();
+  // The marks stay: they were collected whatever the box said.
   ProgramModifiedOnly = checked;
-  MarksCollected = checked;
   TPanel* panel = FrontPanel();
   if (TPanelCheck* check = panel ? panel->FindCheck(ProgramModifiedOnlyCaption) : nullptr)
     check->Checked = checked;
@@ -944,7 +941,7 @@ void THepPage::UpdateSelectionActions() {
        {"CopyAction", "CutAction", "CopyDumpAction", "DeleteAction", "Fill00hAction",
         "FillFFhAction", "FillCurrentAction", "SwapBytesAction"})
     a[name].SetEnabled(sel && a[name].Bound());
-  a["MarkModifiedAction"].SetEnabled(sel && ProgramModifiedOnly && a["MarkModifiedAction"].Bound());
+  a["MarkModifiedAction"].SetEnabled(sel && a["MarkModifiedAction"].Bound());
 }
 
 void THepPage::MarkModified() {
@@ -978,7 +975,7 @@ void THepPage::FillCurrentValue() {
 }
 
 bool THepPage::ModifiedColour(int32_t offset, QColor& colour) const {
-  if (!ProgramModifiedOnly || !ModifiedList.Contains(offset)) return false;
+  if (!ModifiedList.Contains(offset)) return false;
   colour = ToQColor((HexOptions ? *HexOptions : DefaultHexOptions()).ModifiedColor);
   return true;
 }

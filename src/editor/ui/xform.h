@@ -174,7 +174,6 @@ private:
   QLabel* NotBuilt = nullptr;
   QMenu* EditorMenu = nullptr;
   bool EverOpened = false;     // false until the first successful OpenFile
-  bool MarksCollected = false; // what the marks list last followed
   bool SyncQueued = false;
 };
 
