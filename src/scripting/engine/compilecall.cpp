@@ -112,6 +112,12 @@ TType* TCompiler::CallNode(const TNode& callee, const std::vector<const TNode*>&
       return CallHost(ms, args, at, wantValue, TOp::CallCtor, cls);
     }
     TType* bt = Load(base);
+    if (bt->Kind == TTypeKind::Variant && callee.Name == "push" && args.size() == 1) {
+      ExprTo(*args[0], TVarT);
+      VarOp(TVarOp::Push);
+      if (!wantValue) Emit(TOp::Pop);
+      return wantValue ? TInt64 : TVoid;
+    }
     if (bt->Kind != TTypeKind::Class) Fail("Object expected before '." + callee.Name + "'", callee);
     auto ms = bt->Class->FindMethods(callee.Name);
     if (ms.empty())
@@ -303,6 +309,10 @@ void TCompiler::WriteArgs(const std::vector<const TNode*>& args, bool newline, c
       Expr(*value);
       Emit(TOp::Elem, 0);
       kind = 2;
+    } else if (t->Kind == TTypeKind::Variant || (Opt.Loose && a->Kind != TNodeKind::WriteArg)) {
+      // the dynamically typed dialects write every value as its text
+      ExprTo(*value, TVarT);
+      kind = 6;
     } else {
       Expr(*value);
       switch (t->Kind) {
@@ -431,6 +441,11 @@ TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, co
     }
     if (t->Kind == TTypeKind::Char) {
       Emit(TOp::PushInt, 1);
+      return done(TInt);
+    }
+    if (t->Kind == TTypeKind::Variant) {
+      Expr(*args[0]);
+      VarOp(TVarOp::Length);
       return done(TInt);
     }
     if (t->Kind != TTypeKind::String && t->Kind != TTypeKind::DynArray &&

@@ -19,11 +19,20 @@ struct TCompilerMessage {
   int Line = 0, Col = 0;
 };
 
+// What a dialect asks of the code generator.
+struct TCompileOptions {
+  bool CaseSensitive = false;
+  // Conditions of any type, operators on mismatched types through variants,
+  // Write of any value as text, real to integer by truncation.
+  bool Loose = false;
+  bool ZeroBasedStrings = false; // s[0] is the first character
+};
+
 // Checks the shared syntax tree against the host's declarations and turns it
 // into byte code. One object per compilation.
 class TCompiler {
 public:
-  explicit TCompiler(std::shared_ptr<TScriptLibrary> library);
+  explicit TCompiler(std::shared_ptr<TScriptLibrary> library, TCompileOptions options = {});
   // Null on error; the messages say why and where.
   std::shared_ptr<TCompiledCode> Compile(const TNode& program,
                                          std::vector<TCompilerMessage>& messages);
@@ -49,6 +58,7 @@ private:
   struct TLoop {
     std::vector<int> Breaks, Continues;
     int TryDepth = 0;
+    bool IsSwitch = false; // takes break only
   };
   struct TProcCtx {
     int Index = 0;
@@ -66,6 +76,7 @@ private:
   };
 
   std::shared_ptr<TScriptLibrary> Lib;
+  TCompileOptions Opt;
   std::shared_ptr<TCompiledCode> Out;
   TTypePool* Pool = nullptr;
   std::vector<std::unordered_map<std::string, TSymbol>> Scopes;
@@ -77,7 +88,9 @@ private:
 
   TType *TInt = nullptr, *TInt64 = nullptr, *TCard = nullptr, *TByte = nullptr, *TBool = nullptr,
         *TChar = nullptr, *TFloat = nullptr, *TStr = nullptr, *TNilT = nullptr, *TVoid = nullptr,
-        *TSetByte = nullptr, *TConstArr = nullptr, *TAnyVal = nullptr, *TObjectT = nullptr;
+        *TSetByte = nullptr, *TConstArr = nullptr, *TAnyVal = nullptr, *TObjectT = nullptr,
+        *TVarT = nullptr, *TVarArr = nullptr;
+  std::string Key(const std::string& name) const { return Opt.CaseSensitive ? name : Lower(name); }
 
   // emission (compiler.cpp)
   TProcCode& Code() { return Out->Procs[Ctx.back().Index]; }
@@ -131,6 +144,8 @@ private:
   void WithStmt(const TNode& n);
   void JumpOut(int blocks, std::vector<int>& patches);
   void ExitStmt(const TNode& n);
+  void SwitchStmt(const TNode& n);
+  void CloseLoop(int continueAt, int end);
 
   // expressions (compileexpr.cpp)
   TType* Expr(const TNode& n, TType* expected = nullptr);
@@ -139,6 +154,14 @@ private:
   bool Assignable(TType* from, TType* to) const;
   TType* Binary(const TNode& n);
   TType* Logical(const TNode& n, bool isAnd);
+  void CondExpr(const TNode& n); // leaves a Boolean
+  bool StaticBinaryOk(const TNode& n);
+  std::unordered_map<const TNode*, bool> StaticOkCache;
+  TType* VarBinary(const TNode& n, TType* lt, TType* rt);
+  void VarOp(TVarOp op, int b = 0) { Emit(TOp::Var, static_cast<int>(op), b); }
+  void ToVariant(TType* from, bool second);
+  TType* CondValue(const TNode& n);
+  TType* ArrayLit(const TNode& n);
   TType* Unary(const TNode& n);
   TType* SetCons(const TNode& n, TType* expected);
   TType* Load(const TNode& n, bool wantValue = true);
