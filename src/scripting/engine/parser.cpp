@@ -82,7 +82,7 @@ struct TDepthGuard {
 };
 } // namespace
 
-TPasParser::TPasParser(const std::string& src) {
+TPasParser::TPasParser(const std::string& src, bool pascalScript) : PascalScript(pascalScript) {
   Toks = TLexer(src).Tokenize();
 }
 
@@ -135,7 +135,7 @@ TNodePtr TPasParser::ParseProgram() {
     Expect(TTok::Semi);
   }
   prog->Kids.push_back(Block());
-  Expect(TTok::Dot);
+  if (!(PascalScript && Is(TTok::Eof))) Expect(TTok::Dot);
   return prog;
 }
 
