@@ -485,6 +485,9 @@ TType* TCompiler::Binary(const TNode& n) {
     dynamic = a->Kind == TTypeKind::Variant || b->Kind == TTypeKind::Variant ||
               (Opt.Loose && !StaticBinaryOk(n));
   }
+  if (!dynamic && Opt.IeeeDivision && (op == TOper::Div || op == TOper::Quot))
+    dynamic = !(op == TOper::Quot && TypeOfNode(*n.Kids[0])->Kind == TTypeKind::Integer &&
+                TypeOfNode(*n.Kids[1])->Kind == TTypeKind::Integer);
   if (dynamic) {
     TType* a = Expr(*n.Kids[0]);
     TType* b = Expr(*n.Kids[1]);

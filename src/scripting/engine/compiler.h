@@ -26,6 +26,7 @@ struct TCompileOptions {
   // Write of any value as text, real to integer by truncation.
   bool Loose = false;
   bool ZeroBasedStrings = false; // s[0] is the first character
+  bool IeeeDivision = false;     // real division by zero gives infinity, not an error
 };
 
 // Checks the shared syntax tree against the host's declarations and turns it

@@ -75,7 +75,7 @@ std::string TCParserBase::Found() const {
   case TCTok::Char:
     return "string";
   default:
-    return "'" + Cur().Text + "'";
+    return Cur().Text == "\n" ? "end of line" : "'" + Cur().Text + "'";
   }
 }
 
@@ -473,7 +473,11 @@ TNodePtr TCParserBase::UnaryExpr() {
     op = TOper::Not;
   else if (Is("++") || Is("--"))
     Fail("'" + Cur().Text + "' is only allowed as a statement");
-  if (op == TOper::None) return Postfix(PrimaryExpr());
+  if (op == TOper::None) {
+    auto n = Postfix(PrimaryExpr());
+    if (Is("++") || Is("--")) Fail("'" + Cur().Text + "' is only allowed as a statement");
+    return n;
+  }
   auto u = Make(TNodeKind::Unary);
   u->Op = op;
   ++P;
@@ -575,7 +579,11 @@ TNodePtr TCParserBase::PrimaryExpr() {
       return n;
     }
     if (t.Text == "new") return NewExpr();
-    return MakeName(ExpectIdent());
+    {
+      auto n = MakeName("");
+      n->Name = ExpectIdent();
+      return n;
+    }
   case TCTok::Eof:
     break;
   }

@@ -31,11 +31,13 @@ TCompileOptions LanguageOptions(TScriptLanguage language) {
     o.CaseSensitive = true;
     o.Loose = true;
     o.ZeroBasedStrings = true;
+    o.IeeeDivision = true;
     break;
   case TScriptLanguage::CppScript:
     o.CaseSensitive = true;
     o.Loose = true;
     o.ZeroBasedStrings = true;
+    o.IeeeDivision = true;
     break;
   case TScriptLanguage::BasicScript:
     o.Loose = true;
