@@ -34,6 +34,8 @@ const TDialectError kErrors[] = {
     {"JsUnknownName", JS, "var a = 1;\nWriteLn(b);\n", 2, 9, "Unknown identifier 'b'"},
     {"JsCaseMatters", JS, "var Count = 1;\ncount = 2;\n", 2, 1, "Unknown identifier 'count'"},
     {"JsHostNamesToo", JS, "writeln(1);\n", 1, 1, "Unknown identifier 'writeln'"},
+    {"JsMembersToo", JS, "var l = new TStringList();\nl.add(\"x\");\n", 2, 3,
+     "Unknown method 'add'"},
     {"JsMissingOperand", JS, "var x = (3 + ;\n", 1, 14, "Expression expected but ';' found"},
     {"JsOpenString", JS, "var a;\nvar s = \"abc;\n", 2, 9, "Unterminated string"},
     {"JsOpenComment", JS, "var a;\n/* never closed\n", 2, 1, "Unterminated comment"},
@@ -110,6 +112,13 @@ const TDialectRun kRuns[] = {
      "var l = new TStringList();\nl.Add(\"b\");\nl.Add(\"a\");\nl.Sort();\nWriteLn(l.Count, "
      "l[0]);\nl.Free();\n",
      "2a\n", "", 0},
+    {"JsArgumentLeftOutIsEmpty", JS,
+     "function f(a, b) { return b == null ? \"none\" : b; }\nWriteLn(f(1), f(1, 2));\n", "none2\n",
+     "", 0},
+    {"CppCatchByClass", CPP,
+     "{\n  try {\n    try { throw \"x\"; } catch (EConvertError e) { WriteLn(\"wrong\"); }\n"
+     "  } catch (Exception e) {\n    WriteLn(\"outer \", e.Message);\n  }\n}\n",
+     "outer x\n", "", 0},
     {"CppIntegerDivisionByZero", CPP, "int z = 0;\n{\n  WriteLn(1 / z);\n}\n", "",
      "Division by zero", 3},
     {"CppCatchesRunTimeErrors", CPP,

@@ -61,6 +61,8 @@ TEST_P(NodeDiff, SameOutputAsNode) {
   fs::path wrapped = dir.Path / "prog.js";
   std::ofstream(wrapped) << "function WriteLn(...a) { process.stdout.write(a.map(String).join('') "
                             "+ '\\n'); }\n"
+                            "Object.defineProperty(Error.prototype, 'Message', "
+                            "{ get() { return this.message; } });\n"
                          << test::ReadFile(src.string());
   int status = 0;
   std::string native = test::Capture("node " + wrapped.string() + " 2>&1", status);

@@ -106,7 +106,7 @@ TType* TCompiler::CallNode(const TNode& callee, const std::vector<const TNode*>&
   if (callee.Kind == TNodeKind::Member) {
     const TNode& base = *callee.Kids[0];
     if (const TClassDef* cls = ClassOfNode(base)) {
-      auto ms = cls->FindMethods(callee.Name);
+      auto ms = FindMeths(cls, callee.Name);
       if (ms.empty())
         Fail("Unknown method '" + callee.Name + "' of class '" + cls->Name + "'", callee);
       return CallHost(ms, args, at, wantValue, TOp::CallCtor, cls);
@@ -119,7 +119,7 @@ TType* TCompiler::CallNode(const TNode& callee, const std::vector<const TNode*>&
       return wantValue ? TInt64 : TVoid;
     }
     if (bt->Kind != TTypeKind::Class) Fail("Object expected before '." + callee.Name + "'", callee);
-    auto ms = bt->Class->FindMethods(callee.Name);
+    auto ms = FindMeths(bt->Class, callee.Name);
     if (ms.empty())
       Fail("Unknown method '" + callee.Name + "' of class '" + bt->Class->Name + "'", callee);
     return CallHost(ms, args, at, wantValue, TOp::CallMethod);

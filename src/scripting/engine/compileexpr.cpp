@@ -752,13 +752,13 @@ bool TCompiler::WithLookup(const std::string& name, int& withIndex, int& field,
         return true;
       }
     } else if (t->Kind == TTypeKind::Class) {
-      if (const THostProperty* p = t->Class->FindProperty(name)) {
+      if (const THostProperty* p = FindProp(t->Class, name)) {
         withIndex = i;
         field = -1;
         if (prop) *prop = p;
         return true;
       }
-      auto ms = t->Class->FindMethods(name);
+      auto ms = FindMeths(t->Class, name);
       if (!ms.empty()) {
         withIndex = i;
         field = -2;
@@ -901,7 +901,7 @@ const TClassDef* TCompiler::ClassOfNode(const TNode& n) {
 TType* TCompiler::LoadMember(const TNode& n, bool wantValue, const THostProperty** indexed) {
   const TNode& base = *n.Kids[0];
   if (const TClassDef* cls = ClassOfNode(base)) {
-    auto ms = cls->FindMethods(n.Name);
+    auto ms = FindMeths(cls, n.Name);
     if (ms.empty()) Fail("Unknown method '" + n.Name + "' of class '" + cls->Name + "'", n);
     return CallHost(ms, {}, n, wantValue, TOp::CallCtor, cls);
   }
@@ -917,7 +917,7 @@ TType* TCompiler::LoadMember(const TNode& n, bool wantValue, const THostProperty
     return bt->Fields[f].Type;
   }
   if (bt->Kind == TTypeKind::Class) {
-    if (const THostProperty* p = bt->Class->FindProperty(n.Name)) {
+    if (const THostProperty* p = FindProp(bt->Class, n.Name)) {
       if (p->IndexType) {
         if (!indexed) Fail("Index expected for property '" + p->Name + "'", n);
         *indexed = p;
@@ -927,7 +927,7 @@ TType* TCompiler::LoadMember(const TNode& n, bool wantValue, const THostProperty
       Emit(TOp::GetProp, HostPropIndex(p));
       return PropertyType(*p);
     }
-    auto ms = bt->Class->FindMethods(n.Name);
+    auto ms = FindMeths(bt->Class, n.Name);
     if (ms.empty()) Fail("Unknown member '" + n.Name + "' of class '" + bt->Class->Name + "'", n);
     return CallHost(ms, {}, n, wantValue, TOp::CallMethod);
   }
@@ -1135,7 +1135,7 @@ void TCompiler::Store(const TNode& target, TType* valueType) {
     const TNode& base = *target.Kids[0];
     TType* bt = Probe([&] { return Load(base); });
     if (bt->Kind == TTypeKind::Class) {
-      const THostProperty* p = bt->Class->FindProperty(target.Name);
+      const THostProperty* p = FindProp(bt->Class, target.Name);
       if (!p)
         Fail("Unknown property '" + target.Name + "' of class '" + bt->Class->Name + "'", target);
       if (p->IndexType) Fail("Index expected for property '" + p->Name + "'", target);

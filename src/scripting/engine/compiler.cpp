@@ -121,6 +121,19 @@ uint8_t TCompiler::WrapCode(TType* t) const {
   return 0;
 }
 
+const THostProperty* TCompiler::FindProp(const TClassDef* c, const std::string& name) const {
+  const THostProperty* p = c->FindProperty(name);
+  return p && (!Opt.CaseSensitive || p->Name == name) ? p : nullptr;
+}
+
+std::vector<const THostFunction*> TCompiler::FindMeths(const TClassDef* c,
+                                                       const std::string& name) const {
+  auto ms = c->FindMethods(name);
+  if (Opt.CaseSensitive)
+    std::erase_if(ms, [&name](const THostFunction* f) { return f->Name != name; });
+  return ms;
+}
+
 void TCompiler::Declare(const std::string& name, TSymbol sym, const TNode& at) {
   auto& scope = Scopes.back();
   std::string key = Key(name);
@@ -442,6 +455,9 @@ std::shared_ptr<TSignature> TCompiler::MakeSig(const TNode& heading) {
 
 TValue TCompiler::EvalConst(const TNode& n, TType** type) {
   switch (n.Kind) {
+  case TNodeKind::NilLit:
+    *type = TNilT;
+    return TValue();
   case TNodeKind::IntLit:
     *type = (n.Int > INT32_MAX || n.Int < INT32_MIN) ? TInt64 : TInt;
     return TValue::Int(n.Int);

@@ -92,6 +92,9 @@ private:
         *TSetByte = nullptr, *TConstArr = nullptr, *TAnyVal = nullptr, *TObjectT = nullptr,
         *TVarT = nullptr, *TVarArr = nullptr;
   std::string Key(const std::string& name) const { return Opt.CaseSensitive ? name : Lower(name); }
+  // Members of host classes, spelled as declared where case matters.
+  const THostProperty* FindProp(const TClassDef* c, const std::string& name) const;
+  std::vector<const THostFunction*> FindMeths(const TClassDef* c, const std::string& name) const;
 
   // emission (compiler.cpp)
   TProcCode& Code() { return Out->Procs[Ctx.back().Index]; }

@@ -168,6 +168,16 @@ TNodePtr TCppParser::Declaration(bool global, TNode* globalInits) {
   return out;
 }
 
+void TCppParser::CatchVariable(TNode& handler) {
+  std::string first = ExpectIdent();
+  if (Cur().Kind == TCTok::Ident) {
+    handler.Str = first;
+    handler.Name = ExpectIdent();
+  } else {
+    handler.Name = first;
+  }
+}
+
 void TCppParser::Function(TNodePtr resultType, const std::string& name, const TCToken& at) {
   auto decl = std::make_unique<TNode>(TNodeKind::ProcDecl, at.Line, at.Col);
   auto heading = std::make_unique<TNode>(TNodeKind::ProcHeading, at.Line, at.Col);

@@ -21,6 +21,7 @@ private:
   // int a = 1, b[10]; const int N = 3; declares and returns the assignments
   TNodePtr Declaration(bool global, TNode* globalInits);
   void Function(TNodePtr resultType, const std::string& name, const TCToken& at);
+  void CatchVariable(TNode& handler) override; // (e), (Exception e) or (EClass e)
 };
 
 } // namespace kv::script

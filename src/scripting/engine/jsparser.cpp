@@ -83,6 +83,7 @@ void TJsParser::Function() {
       auto g = Make(TNodeKind::ParamGroup);
       g->Names.push_back(ExpectIdent());
       g->Kids.push_back(VariantType());
+      g->Aux = Make(TNodeKind::NilLit); // an argument left out is empty
       heading->Kids.push_back(std::move(g));
     } while (Accept(","));
   }

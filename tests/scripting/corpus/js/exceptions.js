@@ -8,7 +8,7 @@ function guarded(n) {
   try {
     r = "ok " + risky(n);
   } catch (e) {
-    r = "caught " + e.message;
+    r = "caught " + e.Message;
   } finally {
     r += " (done)";
   }
@@ -22,7 +22,7 @@ try {
     WriteLn("inner finally");
   }
 } catch (err) {
-  WriteLn("outer ", err.message);
+  WriteLn("outer ", err.Message);
 }
 function early() {
   try {
@@ -39,7 +39,7 @@ while (true) {
     if (tries < 3) throw new Error("again");
     break;
   } catch (e) {
-    WriteLn("retry after ", e.message);
+    WriteLn("retry after ", e.Message);
   }
 }
 WriteLn("tries ", tries);
