@@ -119,6 +119,17 @@ const TDialectRun kRuns[] = {
      "{\n  try {\n    try { throw \"x\"; } catch (EConvertError e) { WriteLn(\"wrong\"); }\n"
      "  } catch (Exception e) {\n    WriteLn(\"outer \", e.Message);\n  }\n}\n",
      "outer x\n", "", 0},
+    {"JsMembersOfAnObjectInAVariable", JS,
+     "var l;\nl = new TStringList();\nl.Add(\"b\");\nl.Add(\"a\");\nl.Sorted = true;\n"
+     "WriteLn(l.Count, \" \", l.Sorted, \" \", l.Strings[0], \" \", l.IndexOf(\"b\"));\n"
+     "l.Free();\nWriteLn(l.Count);\n",
+     "2 true a 1\n", "Object expected for '.Count'", 8},
+    {"JsMemberOfAVariableSpelledAsDeclared", JS, "var l;\nl = new TStringList();\nl.add(1);\n", "",
+     "No method 'add'", 3},
+    {"VbMembersOfAnObjectInAVariable", VB,
+     "Dim l\nSet l = New TStringList\nl.Add \"x\"\nl.add(\"y\")\nWriteLn(l.count & \" \" & "
+     "l.Strings(1))\nl.Add 1, 2\n",
+     "2 y\n", "No method 'Add' of class 'TStringList' takes 2 arguments", 6},
     {"CppIntegerDivisionByZero", CPP, "int z = 0;\n{\n  WriteLn(1 / z);\n}\n", "",
      "Division by zero", 3},
     {"CppCatchesRunTimeErrors", CPP,

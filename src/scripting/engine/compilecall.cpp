@@ -118,6 +118,14 @@ TType* TCompiler::CallNode(const TNode& callee, const std::vector<const TNode*>&
       if (!wantValue) Emit(TOp::Pop);
       return wantValue ? TInt64 : TVoid;
     }
+    if (bt->Kind == TTypeKind::Variant) {
+      for (const TNode* a : args)
+        ExprTo(*a, TVarT);
+      Emit(TOp::Var, static_cast<int>(TVarOp::CallMember), AddConst(TValue::Str(callee.Name)),
+           static_cast<int>(args.size()), Opt.CaseSensitive ? 1 : 0);
+      if (!wantValue) Emit(TOp::Pop);
+      return wantValue ? TVarT : TVoid;
+    }
     if (bt->Kind != TTypeKind::Class) Fail("Object expected before '." + callee.Name + "'", callee);
     auto ms = FindMeths(bt->Class, callee.Name);
     if (ms.empty())
@@ -128,7 +136,7 @@ TType* TCompiler::CallNode(const TNode& callee, const std::vector<const TNode*>&
 }
 
 void TCompiler::PushArgs(const TSignature& sig, const std::vector<const TNode*>& args,
-                         const TNode& at) {
+                         const TNode& at, bool host) {
   if (args.size() > sig.Params.size()) Fail("Too many actual parameters", at);
   for (size_t i = 0; i < sig.Params.size(); ++i) {
     const TParamDef& p = sig.Params[i];
@@ -154,7 +162,9 @@ void TCompiler::PushArgs(const TSignature& sig, const std::vector<const TNode*>&
                      t->Kind == TTypeKind::OpenArray) &&
                     (p.Type->Elem == TAnyVal ||
                      (Assignable(t->Elem, p.Type->Elem) && Assignable(p.Type->Elem, t->Elem)));
-      bool same = openOk || t == p.Type || p.Type == TAnyVal ||
+      bool variantRef = host && t->Kind == TTypeKind::Variant &&
+                        (p.Type->Kind == TTypeKind::Class || p.Type->Kind == TTypeKind::String);
+      bool same = openOk || variantRef || t == p.Type || p.Type == TAnyVal ||
                   (t->Kind == p.Type->Kind && Assignable(t, p.Type) && Assignable(p.Type, t) &&
                    (t->Kind != TTypeKind::Integer ||
                     (t->Size == p.Type->Size && t->Signed == p.Type->Signed)));
@@ -255,7 +265,7 @@ TType* TCompiler::CallHost(const std::vector<const THostFunction*>& overloads,
   if (op == TOp::CallCtor && !isCtor) Fail("'" + f->Name + "' is not a constructor", at);
   if (op == TOp::CallMethod && isCtor) Fail("Constructors are called on a class", at);
   auto sig = HostSig(*f);
-  PushArgs(*sig, args, at);
+  PushArgs(*sig, args, at, true);
   int argc = static_cast<int>(sig->Params.size());
   Emit(op, HostFuncIndex(f), argc, cls ? ClassIndex(cls) : 0, (isCtor || sig->Result) ? 1 : 0);
   TType* result = isCtor ? ClassType(cls) : sig->Result;

@@ -906,9 +906,14 @@ TType* TCompiler::LoadMember(const TNode& n, bool wantValue, const THostProperty
     return CallHost(ms, {}, n, wantValue, TOp::CallCtor, cls);
   }
   TType* bt = Load(base);
-  if (bt->Kind == TTypeKind::Variant && n.Name == "length") {
-    VarOp(TVarOp::Length);
-    return TInt64;
+  if (bt->Kind == TTypeKind::Variant) {
+    if (n.Name == "length") {
+      VarOp(TVarOp::Length);
+      return TInt64;
+    }
+    Emit(TOp::Var, static_cast<int>(TVarOp::GetMember), AddConst(TValue::Str(n.Name)), 0,
+         Opt.CaseSensitive ? 1 : 0);
+    return TVarT;
   }
   if (bt->Kind == TTypeKind::Record) {
     int f = bt->FieldIndex(n.Name);
@@ -990,6 +995,14 @@ TType* TCompiler::LoadIndex(const TNode& n) {
          t->Kind == TTypeKind::StaticArray ? static_cast<int32_t>(t->Low) : 0);
     t = t->Elem;
     first = 2;
+  } else if (base.Kind == TNodeKind::Member && n.Kids.size() == 2 &&
+             TypeOfNode(*base.Kids[0])->Kind == TTypeKind::Variant && base.Name != "length") {
+    // obj.Items[i] of an object in a variant: read by name when running
+    Load(*base.Kids[0]);
+    ExprTo(*n.Kids[1], TVarT);
+    Emit(TOp::Var, static_cast<int>(TVarOp::CallMember), AddConst(TValue::Str(base.Name)), 1,
+         Opt.CaseSensitive ? 1 : 0);
+    return TVarT;
   } else if (base.Kind == TNodeKind::Member) {
     t = LoadMember(base, true, &prop);
   } else {
@@ -1134,6 +1147,12 @@ void TCompiler::Store(const TNode& target, TType* valueType) {
   case TNodeKind::Member: {
     const TNode& base = *target.Kids[0];
     TType* bt = Probe([&] { return Load(base); });
+    if (bt->Kind == TTypeKind::Variant) {
+      Load(base);
+      Emit(TOp::Var, static_cast<int>(TVarOp::SetMember), AddConst(TValue::Str(target.Name)), 0,
+           Opt.CaseSensitive ? 1 : 0);
+      return;
+    }
     if (bt->Kind == TTypeKind::Class) {
       const THostProperty* p = FindProp(bt->Class, target.Name);
       if (!p)

@@ -196,7 +196,10 @@ private:
   TType* CallHost(const std::vector<const THostFunction*>& overloads,
                   const std::vector<const TNode*>& args, const TNode& at, bool wantValue, TOp op,
                   const TClassDef* cls = nullptr);
-  void PushArgs(const TSignature& sig, const std::vector<const TNode*>& args, const TNode& at);
+  // host: a variant may stand for a var parameter of an object or a string,
+  // which host routines read and write by their kind.
+  void PushArgs(const TSignature& sig, const std::vector<const TNode*>& args, const TNode& at,
+                bool host = false);
   int Score(const TSignature& sig, const std::vector<const TNode*>& args);
   TType* TypeCast(TType* to, const std::vector<const TNode*>& args, const TNode& at);
   TType* Intrinsic(int which, const std::vector<const TNode*>& args, const TNode& at,

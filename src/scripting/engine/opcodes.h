@@ -195,7 +195,12 @@ enum class TVarOp : int32_t {
   StoreIndex, // value container index ->
   Length,     // -> typed integer
   Push,       // array value ->
-  MakeArr     // B: count; items -> array of variants
+  MakeArr,    // B: count; items -> array of variants
+  // members of an object held in a variant, found by name when running;
+  // B: the name in the constant pool
+  GetMember, // object -> value
+  SetMember, // value object ->
+  CallMember // object arguments -> result; C: argument count
 };
 
 struct TInstr {

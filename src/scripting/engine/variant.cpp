@@ -1,6 +1,7 @@
 #include "scripting/engine/variant.h"
 
 #include "scripting/engine/library.h"
+#include "scripting/engine/types.h"
 
 #include <cerrno>
 #include <cmath>
@@ -36,6 +37,13 @@ const char* KindName(const TValue& v) {
   throw TScriptError(std::string("Could not convert variant of type (") + KindName(v) +
                          ") into type (" + to + ")",
                      "EVariantError");
+}
+
+TValue MakeBool(bool v) {
+  TValue r;
+  r.Tag = TTag::Bool;
+  r.I = v ? 1 : 0;
+  return r;
 }
 
 bool IsNumber(const TValue& v) {
@@ -213,14 +221,63 @@ TValue Logic(TVarOp op, const TValue& a, const TValue& b) {
   return TValue::Int(op == TVarOp::And ? (p & q) : op == TVarOp::Or ? (p | q) : (p ^ q));
 }
 
-TValue MakeBool(bool v) {
-  TValue r;
-  r.Tag = TTag::Bool;
-  r.I = v ? 1 : 0;
-  return r;
+enum class TTypedKind { Other, Int, Float, Str, Bool, Char };
+
+TTypedKind KindOfTypeName(const std::string& name) {
+  static const char* const kInts[] = {"Integer",  "LongInt",  "Int64",    "Cardinal",
+                                      "LongWord", "DWord",    "Byte",     "Word",
+                                      "ShortInt", "SmallInt", "NativeInt"};
+  for (const char* n : kInts)
+    if (SameText(name, n)) return TTypedKind::Int;
+  for (const char* n : {"Double", "Single", "Real", "Extended", "Currency"})
+    if (SameText(name, n)) return TTypedKind::Float;
+  for (const char* n : {"string", "AnsiString", "ShortString", "UnicodeString", "WideString"})
+    if (SameText(name, n)) return TTypedKind::Str;
+  if (SameText(name, "Boolean")) return TTypedKind::Bool;
+  if (SameText(name, "Char") || SameText(name, "AnsiChar")) return TTypedKind::Char;
+  return TTypedKind::Other;
 }
 
 } // namespace
+
+void VarToTyped(TValue& v, const std::string& typeName) {
+  switch (KindOfTypeName(typeName)) {
+  case TTypedKind::Int:
+    v = TValue::Int(ToInt(v));
+    break;
+  case TTypedKind::Float:
+    v = TValue::Float(ToFloat(v));
+    break;
+  case TTypedKind::Str:
+    if (v.Tag != TTag::Str) v = TValue::Str(VarToStr(v));
+    break;
+  case TTypedKind::Bool:
+    v = TValue::Int(VarTruth(v) ? 1 : 0);
+    break;
+  case TTypedKind::Char:
+    if (v.Tag == TTag::Str && v.AsString().size() == 1)
+      v = TValue::Int(static_cast<unsigned char>(v.AsString()[0]));
+    else
+      CannotConvert(v, "Char");
+    break;
+  case TTypedKind::Other:
+    if (v.Tag == TTag::Nil) v = TValue::EmptyOf(TTag::Obj);
+    break;
+  }
+}
+
+void VarFromTyped(TValue& v, const std::string& typeName) {
+  switch (KindOfTypeName(typeName)) {
+  case TTypedKind::Bool:
+    v = MakeBool(v.I != 0);
+    break;
+  case TTypedKind::Char:
+    v = TValue::Str(std::string(1, static_cast<char>(v.I)));
+    break;
+  default:
+    break;
+  }
+}
 
 std::string VarFloatText(double d) {
   if (std::isnan(d)) return "NaN";
@@ -442,6 +499,10 @@ TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
     sp[-2] = TValue::Int(static_cast<int64_t>(a->Items.size()));
     return sp - 1;
   }
+  case TVarOp::GetMember:
+  case TVarOp::SetMember:
+  case TVarOp::CallMember:
+    break; // the machine runs these: they call the host
   case TVarOp::MakeArr: {
     TValue arr = NewAgg(static_cast<size_t>(b), false);
     auto* a = static_cast<TAggCell*>(arr.H);

@@ -123,6 +123,7 @@ private:
   TTryEntry* CurrentExceptState();
   bool Leave(int blocks, int target, const TInstr*& ip, TFrame*& fr);
   void WriteValue(const TInstr& in);
+  void VarMember(const TInstr& in); // members of objects in variants
 };
 
 } // namespace kv::script
