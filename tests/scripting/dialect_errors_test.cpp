@@ -64,6 +64,9 @@ const TDialectError kErrors[] = {
      "Select Case 1\n  Case Else\n    WriteLn(1)\n  Case 2\n    WriteLn(2)\nEnd Select\n", 4, 3,
      "Case after Case Else"},
     {"VbUnknownName", VB, "Dim a\na = b + 1\n", 2, 5, "Unknown identifier 'b'"},
+    {"TypedArrayIsNoVariant", TScriptLanguage::Pascal,
+     "var a: array of Integer; v: Variant;\nbegin\n  v := a;\nend.", 3, 8,
+     "Incompatible types: 'Variant' and 'array of Integer'"},
     {"PascalScriptUnknownName", PS, "begin\n  x := 1;\nend.", 2, 3, "Unknown identifier 'x'"},
 };
 
@@ -130,6 +133,9 @@ const TDialectRun kRuns[] = {
      "Dim l\nSet l = New TStringList\nl.Add \"x\"\nl.add(\"y\")\nWriteLn(l.count & \" \" & "
      "l.Strings(1))\nl.Add 1, 2\n",
      "2 y\n", "No method 'Add' of class 'TStringList' takes 2 arguments", 6},
+    {"CppVariantHoldingAnotherClass", CPP,
+     "{\n  TStringList l;\n  variant v = new Exception(\"x\");\n  l = v;\n}\n", "",
+     "Invalid class typecast: Exception is not TStringList", 4},
     {"CppIntegerDivisionByZero", CPP, "int z = 0;\n{\n  WriteLn(1 / z);\n}\n", "",
      "Division by zero", 3},
     {"CppCatchesRunTimeErrors", CPP,

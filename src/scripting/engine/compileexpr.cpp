@@ -62,9 +62,11 @@ bool VariantCompatible(TType* t) {
   case TTypeKind::Enum:
   case TTypeKind::Class:
   case TTypeKind::Nil:
-  case TTypeKind::DynArray:
   case TTypeKind::Variant:
     return true;
+  case TTypeKind::DynArray:
+    // only arrays of variants: typed code must never meet an item of another kind
+    return t->Elem && t->Elem->Kind == TTypeKind::Variant;
   default:
     return false;
   }
@@ -158,8 +160,8 @@ void TCompiler::Coerce(TType* from, TType* to, const TNode& at) {
     case TTypeKind::Boolean:
       VarOp(TVarOp::ToBool);
       return;
-    case TTypeKind::Class:
-      VarOp(TVarOp::ToObj);
+    case TTypeKind::Class: // the object's class is checked when running
+      Emit(TOp::Var, static_cast<int>(TVarOp::ToObj), 0, ClassIndex(to->Class) + 1);
       return;
     case TTypeKind::DynArray:
       VarOp(TVarOp::ToArr);

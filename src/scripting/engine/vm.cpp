@@ -357,6 +357,22 @@ std::string TypeNameOf(const TNode* t) {
 }
 } // namespace
 
+void TVm::CheckClass(const TValue& v, const TClassDef* want) const {
+  const TClassDef* cls = ObjectClass(v);
+  if (ObjectPtr(v) && want && (!cls || !cls->InheritsFrom(want)))
+    throw TScriptError("Invalid class typecast: " + (cls ? cls->Name : std::string("?")) +
+                       " is not " + want->Name);
+}
+
+// A variant for a host parameter of the named type: converted, and an object
+// checked against the class named.
+void TVm::VarArgument(TValue& v, const std::string& type) const {
+  VarToTyped(v, type);
+  if (v.Tag == TTag::Obj && C->Library) CheckClass(v, C->Library->FindClass(type));
+  if (v.Tag != TTag::Obj && C->Library && C->Library->FindClass(type))
+    throw TScriptError("Object of class " + type + " expected");
+}
+
 // The dynamically typed dialects reach an object's members by name when
 // running: arguments and results convert by the declared types.
 void TVm::VarMember(const TInstr& in) {
@@ -387,7 +403,7 @@ void TVm::VarMember(const TInstr& in) {
     }
     if (!p->Set) throw TScriptError("Property '" + p->Name + "' cannot be written");
     TValue value = Sp[-2];
-    VarToTyped(value, type);
+    VarArgument(value, type);
     THostCall call(*this, &value, 1);
     call.Self = self;
     call.SelfValue = obj;
@@ -409,7 +425,7 @@ void TVm::VarMember(const TInstr& in) {
     const THostProperty* p = cls->FindProperty(name);
     if (p && p->IndexType && p->Get && (!in.W || p->Name == name)) {
       TValue index = objAt[1];
-      VarToTyped(index, TypeNameOf(p->IndexType.get()));
+      VarArgument(index, TypeNameOf(p->IndexType.get()));
       THostCall call(*this, &index, 1);
       call.Self = self;
       call.SelfValue = obj;
@@ -430,7 +446,7 @@ void TVm::VarMember(const TInstr& in) {
   for (auto& g : f->Heading->Kids) {
     if (g->Flags & nfVar) throw TScriptError("'" + f->Name + "' cannot be called on a variant");
     for (size_t i = 0; i < g->Names.size(); ++i)
-      VarToTyped(args[k++], TypeNameOf(g->Kids.empty() ? nullptr : g->Kids[0].get()));
+      VarArgument(args[k++], TypeNameOf(g->Kids.empty() ? nullptr : g->Kids[0].get()));
   }
   THostCall call(*this, args, argc);
   call.Self = self;
@@ -1444,6 +1460,8 @@ void TVm::Loop(size_t base) {
         fr = &Frames.back(); // the host may have run script code meanwhile
       } else {
         Sp = VarExec(static_cast<TVarOp>(in.A), in.B, Sp);
+        if (in.C) // ToObj: the class the typed code expects
+          CheckClass(Sp[-1], C->Classes[static_cast<size_t>(in.C - 1)]);
       }
       NEXT;
     }

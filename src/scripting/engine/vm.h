@@ -124,6 +124,8 @@ private:
   bool Leave(int blocks, int target, const TInstr*& ip, TFrame*& fr);
   void WriteValue(const TInstr& in);
   void VarMember(const TInstr& in); // members of objects in variants
+  void CheckClass(const TValue& v, const TClassDef* want) const;
+  void VarArgument(TValue& v, const std::string& type) const;
 };
 
 } // namespace kv::script
