@@ -277,3 +277,34 @@ INSTANTIATE_TEST_SUITE_P(Dialects, HeadlessLanguage, ::testing::ValuesIn(kHeadle
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
+
+namespace {
+
+// Out parameters of host routines (GetDevice, InBox) taken by JScript's
+// untyped variables.
+TEST(DialectHost, VariablesOfJScriptTakeObjectAndStringVarParameters) {
+  auto engine = [] {
+    auto e = std::make_unique<TScriptEngine>();
+    e->Library().AddFunction("function Make(var E: Exception): Boolean", [](THostCall& c) {
+      c.Arg(0) = c.Vm.NewException("made");
+      c.SetBool(true);
+    });
+    return e;
+  };
+  auto e = engine();
+  auto r = test::RunScript("var x;\nvar s = \"hello\";\nMake(x);\nDelete(s, 1, 1);\n"
+                           "WriteLn(x.Message, \" \", s);\n",
+                           e.get(), JS);
+  ASSERT_TRUE(r.Ran) << r.Error.Text;
+  EXPECT_EQ(r.Output, "made ello\n");
+
+  e = engine();
+  r = test::RunScript("var y = 0;\ny = new TStringList();\nMake(y);\n", e.get(), JS);
+  EXPECT_FALSE(r.Ran);
+  EXPECT_NE(r.Error.Text.find("Invalid class typecast: TStringList is not Exception"),
+            std::string::npos)
+      << r.Error.Text;
+  EXPECT_EQ(r.Error.Line, 3);
+}
+
+} // namespace

@@ -156,6 +156,13 @@ void TCompiler::PushArgs(const TSignature& sig, const std::vector<const TNode*>&
     }
     const TNode& a = *args[i];
     if (p.IsVar) {
+      if (host && a.Kind == TNodeKind::Name && p.Type->Kind == TTypeKind::Class &&
+          TypeOfNode(a)->Kind == TTypeKind::Variant) {
+        // what the variable holds now must be nothing or an object of the class
+        Expr(a);
+        Emit(TOp::Var, static_cast<int>(TVarOp::ToObj), 0, ClassIndex(p.Type->Class) + 1);
+        Emit(TOp::Pop);
+      }
       TType* t = Address(a);
       bool openOk = p.Type->Kind == TTypeKind::OpenArray &&
                     (t->Kind == TTypeKind::DynArray || t->Kind == TTypeKind::StaticArray ||
@@ -163,7 +170,8 @@ void TCompiler::PushArgs(const TSignature& sig, const std::vector<const TNode*>&
                     (p.Type->Elem == TAnyVal ||
                      (Assignable(t->Elem, p.Type->Elem) && Assignable(p.Type->Elem, t->Elem)));
       bool variantRef = host && t->Kind == TTypeKind::Variant &&
-                        (p.Type->Kind == TTypeKind::Class || p.Type->Kind == TTypeKind::String);
+                        ((p.Type->Kind == TTypeKind::Class && a.Kind == TNodeKind::Name) ||
+                         p.Type->Kind == TTypeKind::String);
       bool same = openOk || variantRef || t == p.Type || p.Type == TAnyVal ||
                   (t->Kind == p.Type->Kind && Assignable(t, p.Type) && Assignable(p.Type, t) &&
                    (t->Kind != TTypeKind::Integer ||
