@@ -8,8 +8,10 @@ TType* TCompiler::Probe(const std::function<TType*()>& f) {
   int locals = pc.NumLocals;
   size_t consts = Out->Consts.size();
   bool was = Probing;
+  int lastHere = LastHere; // a jump target marked while probing is no target
   Probing = true;
   auto restore = [&] {
+    LastHere = lastHere;
     auto& p = Code();
     p.Code.resize(codeSize);
     p.Lines.resize(codeSize);
