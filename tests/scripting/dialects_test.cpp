@@ -16,7 +16,8 @@ using namespace kv::script;
 namespace {
 
 fs::path CorpusDir(const char* sub) {
-  return fs::path(__FILE__).parent_path() / "corpus" / sub;
+  // absolute, so that the tests are found from any working directory
+  return fs::path(KV_TEST_DATA).parent_path() / "scripting" / "corpus" / sub;
 }
 
 std::vector<std::string> CorpusFiles(const char* sub, const char* ext) {
