@@ -315,7 +315,9 @@ void TBasicParser::Routine(bool isFunction) {
   decl->Kids.push_back(std::move(heading));
   const char* end = isFunction ? "end function" : "end sub";
   ExpectLineEnd();
+  Function = isFunction ? decl->Name : std::string();
   auto body = StatementList({end});
+  Function.clear();
   ExpectKw("end");
   ExpectKw(isFunction ? "function" : "sub");
   decl->Kids.push_back(CloseScope(std::move(body)));
@@ -621,6 +623,8 @@ TNodePtr TBasicParser::AssignOrCall() {
 TNodePtr TBasicParser::Designator() {
   const TCToken at = Cur();
   auto n = NameNode(ExpectIdent(), at);
+  // inside a function its name without arguments is its result
+  if (!Function.empty() && SameText(n->Name, Function) && !Is("(")) n->Name = "Result";
   for (;;) {
     if (Is(".")) {
       ++P;

@@ -17,6 +17,7 @@ public:
 private:
   std::vector<std::set<std::string>> ArrayNames; // per routine, lower case
   int Hidden = 0;                                // helper variables made so far
+  std::string Function;                          // the function being read: its result
 
   bool IsKw(const char* word) const;
   bool IsKw2(const char* first, const char* second) const; // "End If"

@@ -48,3 +48,12 @@ WriteLn("a" & 1 + 2, " ", 1.5 + 1, " ", &HFF, " ", "x" = "X")
 Dim t As Boolean
 t = 3 > 2
 WriteLn(t, " ", Not t)
+
+Function Total(n)
+  Dim j
+  Total = 0
+  For j = 1 To n
+    Total = Total + j
+  Next
+End Function
+WriteLn("total " & Total(10))
