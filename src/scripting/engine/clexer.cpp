@@ -217,6 +217,30 @@ TCToken TCLexer::Quoted(TCToken tok) {
       s += static_cast<char>(v);
       break;
     }
+    case 'u': { // \uXXXX, written as UTF-8
+      uint32_t v = 0;
+      for (int digits = 0; digits < 4; ++digits) {
+        char h = Peek();
+        if (!std::isxdigit(static_cast<unsigned char>(h)))
+          throw TSourceError{"Four hexadecimal digits expected", Line, Col};
+        v = v * 16 +
+            static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(h))
+                                      ? h - '0'
+                                      : std::tolower(static_cast<unsigned char>(h)) - 'a' + 10);
+        Advance();
+      }
+      if (v < 0x80) {
+        s += static_cast<char>(v);
+      } else if (v < 0x800) {
+        s += static_cast<char>(0xC0 | (v >> 6));
+        s += static_cast<char>(0x80 | (v & 0x3F));
+      } else {
+        s += static_cast<char>(0xE0 | (v >> 12));
+        s += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (v & 0x3F));
+      }
+      break;
+    }
     case '\0':
       throw TSourceError{"Unterminated string", tok.Line, tok.Col};
     default:

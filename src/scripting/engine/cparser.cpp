@@ -300,7 +300,11 @@ TNodePtr TCParserBase::ForStmt() {
   auto loop = Make(TNodeKind::While);
   ++P;
   Expect("(");
-  if (!Is(";")) outer->Kids.push_back(ForInit());
+  if (!Is(";")) {
+    outer->Kids.push_back(ForInit());
+    while (Accept(",")) // for (i = 0, j = n; ...)
+      outer->Kids.push_back(SimpleStatement());
+  }
   Expect(";");
   if (Is(";"))
     loop->Kids.push_back(MakeName("True"));

@@ -20,3 +20,6 @@ if (0.0) WriteLn("zero is true"); else WriteLn("zero is false");
 var big = 1;
 while (big < 1000000) big *= 3;
 WriteLn(big);
+var p, q, pairs = 0;
+for (p = 0, q = 9; p < q; p++, q -= 2) pairs++;
+WriteLn(pairs, " \u0041\u00e9\x42 \"quoted\" 'single' \\ end");
