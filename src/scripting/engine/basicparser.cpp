@@ -816,6 +816,14 @@ TNodePtr TBasicParser::Primary() {
       ++P;
       return n;
     }
+    if (IsKw("addressof")) { // AddressOf Handler: the routine itself, for an event
+      auto u = Make(TNodeKind::Unary);
+      u->Op = TOper::AddrOf;
+      ++P;
+      const TCToken at = Cur();
+      u->Kids.push_back(NameNode(ExpectIdent(), at));
+      return u;
+    }
     if (IsKw("new")) {
       const TCToken at = t;
       ++P;

@@ -65,6 +65,7 @@ bool VariantCompatible(TType* t) {
   case TTypeKind::Class:
   case TTypeKind::Nil:
   case TTypeKind::Variant:
+  case TTypeKind::ProcType: // a routine for an event: the host checks what it gets
     return true;
   case TTypeKind::DynArray:
     // only arrays of variants: typed code must never meet an item of another kind
@@ -78,7 +79,8 @@ bool VariantCompatible(TType* t) {
 bool TCompiler::Assignable(TType* from, TType* to) const {
   if (from == to || to == TAnyVal) return true;
   if (to->Kind == TTypeKind::Variant) return VariantCompatible(from);
-  if (from->Kind == TTypeKind::Variant) return VariantCompatible(to) && to->Kind != TTypeKind::Nil;
+  if (from->Kind == TTypeKind::Variant)
+    return VariantCompatible(to) && to->Kind != TTypeKind::Nil && to->Kind != TTypeKind::ProcType;
   if (Opt.Loose) {
     if (to->Kind == TTypeKind::Integer &&
         (from->Kind == TTypeKind::Float || from->Kind == TTypeKind::Boolean))
@@ -223,6 +225,18 @@ TType* TCompiler::Expr(const TNode& n, TType* expected) {
                n);
         Emit(TOp::PushConst, AddConst(TValue::Proc(s->Proc)));
         return expected;
+      }
+    }
+    if (Opt.CallsNeedParens && expected && expected->Kind == TTypeKind::Variant) {
+      // "handler = OnSelect": a routine named without parentheses is the routine
+      TSymbol* s = Find(n.Name);
+      if (s && s->Kind == TSymKind::Proc) {
+        if (s->Level > 1) Fail("Nested routines cannot be used as procedure values", n);
+        s->Used = true;
+        Emit(TOp::PushConst, AddConst(TValue::Proc(s->Proc)));
+        TType* t = Pool->Make(TTypeKind::ProcType);
+        t->Sig = s->Sig;
+        return t;
       }
     }
     return Load(n, true);
@@ -885,7 +899,7 @@ TType* TCompiler::LoadName(const TNode& n, bool wantValue) {
 
 TType* TCompiler::ClassType(const TClassDef* c) {
   for (size_t i = 0; i < Scopes.size() && i < 2; ++i) {
-    auto it = Scopes[i].find(Key(c->Name));
+    auto it = Scopes[i].find(ScopeKey(i, c->Name));
     if (it != Scopes[i].end() && it->second.Kind == TSymKind::Type &&
         it->second.Type->Kind == TTypeKind::Class)
       return it->second.Type;

@@ -136,7 +136,7 @@ std::vector<const THostFunction*> TCompiler::FindMeths(const TClassDef* c,
 
 void TCompiler::Declare(const std::string& name, TSymbol sym, const TNode& at) {
   auto& scope = Scopes.back();
-  std::string key = Key(name);
+  std::string key = ScopeKey(Scopes.size() - 1, name);
   auto it = scope.find(key);
   if (it != scope.end()) {
     if (it->second.Kind == TSymKind::Host && sym.Kind == TSymKind::Host) {
@@ -153,10 +153,12 @@ void TCompiler::Declare(const std::string& name, TSymbol sym, const TNode& at) {
 }
 
 TCompiler::TSymbol* TCompiler::Find(const std::string& name) {
-  std::string key = Key(name);
+  bool script = Scopes.size() > 2; // not resolving a host declaration
   for (size_t i = Scopes.size(); i-- > 0;) {
-    auto it = Scopes[i].find(key);
-    if (it != Scopes[i].end()) return &it->second;
+    auto it = Scopes[i].find(ScopeKey(i, name));
+    if (it == Scopes[i].end()) continue;
+    if (i < 2 && script && Opt.CaseSensitive && it->second.Name != name) continue;
+    return &it->second;
   }
   return nullptr;
 }

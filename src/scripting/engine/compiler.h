@@ -27,6 +27,7 @@ struct TCompileOptions {
   bool Loose = false;
   bool ZeroBasedStrings = false; // s[0] is the first character
   bool IeeeDivision = false;     // real division by zero gives infinity, not an error
+  bool CallsNeedParens = false;  // a routine's bare name is the routine, not a call
 };
 
 // Checks the shared syntax tree against the host's declarations and turns it
@@ -92,6 +93,12 @@ private:
         *TSetByte = nullptr, *TConstArr = nullptr, *TAnyVal = nullptr, *TObjectT = nullptr,
         *TVarT = nullptr, *TVarArr = nullptr;
   std::string Key(const std::string& name) const { return Opt.CaseSensitive ? name : Lower(name); }
+  // Scopes 0 and 1 (built-ins, host declarations) are keyed without case:
+  // the host's declaration texts are Pascal; a case-sensitive script must
+  // still spell their names as declared.
+  std::string ScopeKey(size_t scope, const std::string& name) const {
+    return scope < 2 ? Lower(name) : Key(name);
+  }
   // Members of host classes, spelled as declared where case matters.
   const THostProperty* FindProp(const TClassDef* c, const std::string& name) const;
   std::vector<const THostFunction*> FindMeths(const TClassDef* c, const std::string& name) const;

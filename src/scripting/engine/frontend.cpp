@@ -32,12 +32,14 @@ TCompileOptions LanguageOptions(TScriptLanguage language) {
     o.Loose = true;
     o.ZeroBasedStrings = true;
     o.IeeeDivision = true;
+    o.CallsNeedParens = true;
     break;
   case TScriptLanguage::CppScript:
     o.CaseSensitive = true;
     o.Loose = true;
     o.ZeroBasedStrings = true;
     o.IeeeDivision = true;
+    o.CallsNeedParens = true;
     break;
   case TScriptLanguage::BasicScript:
     o.Loose = true;
