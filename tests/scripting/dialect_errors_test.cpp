@@ -228,6 +228,10 @@ TEST(ScriptLanguage, NamesExtensionsAndTheLanguageLine) {
   EXPECT_TRUE(TakeLanguageLine(src, l));
   EXPECT_EQ(l, JS);
   EXPECT_EQ(src, "\nWriteLn(1);\n"); // positions stay right
+  src = "\n  \n # Language  C++Script \n{\n}\n";
+  EXPECT_TRUE(TakeLanguageLine(src, l));
+  EXPECT_EQ(l, CPP);
+  EXPECT_EQ(src, "\n  \n\n{\n}\n");
   src = "begin end.";
   EXPECT_FALSE(TakeLanguageLine(src, l));
   src = "#language klingon\n";

@@ -97,23 +97,28 @@ bool LanguageFromExtension(const std::string& path, TScriptLanguage& language) {
 }
 
 bool TakeLanguageLine(std::string& source, TScriptLanguage& language) {
-  size_t start = 0;
-  if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3; // UTF-8 mark
-  static const std::string kTag = "#language";
-  if (source.size() < start + kTag.size() || !SameText(source.substr(start, kTag.size()), kTag))
-    return false;
-  size_t end = source.find('\n', start);
-  if (end == std::string::npos) end = source.size();
-  std::string name = source.substr(start + kTag.size(), end - start - kTag.size());
-  while (!name.empty() && (name.back() == '\r' || name.back() == ' ' || name.back() == '\t'))
-    name.pop_back();
-  size_t first = name.find_first_not_of(" \t");
-  name = first == std::string::npos ? std::string() : name.substr(first);
-  if (!LanguageFromName(name, language))
-    throw TSourceError{"Unknown script language '" + name + "'", 1,
-                       static_cast<int>(kTag.size()) + 2};
-  source.replace(start, end - start, std::string());
-  return true;
+  // the first line that is not blank, read without its blanks and case
+  size_t start = source.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // UTF-8 mark
+  int line = 1;
+  for (;;) {
+    size_t end = source.find('\n', start);
+    if (end == std::string::npos) end = source.size();
+    std::string text;
+    for (size_t k = start; k < end; ++k)
+      if (source[k] != ' ' && source[k] != '\t' && source[k] != '\r') text += source[k];
+    if (!text.empty()) {
+      static const std::string kTag = "#language";
+      if (Lower(text).compare(0, kTag.size(), kTag) != 0) return false;
+      std::string name = text.substr(kTag.size());
+      if (!LanguageFromName(name, language))
+        throw TSourceError{"Unknown script language '" + name + "'", line, 1};
+      source.replace(start, end - start, std::string()); // the line break stays
+      return true;
+    }
+    if (end >= source.size()) return false;
+    start = end + 1;
+    ++line;
+  }
 }
 
 } // namespace kv::script

@@ -26,9 +26,10 @@ bool LanguageFromName(const std::string& name, TScriptLanguage& language);
 const char* LanguageName(TScriptLanguage language);
 // ".js" JScript, ".cpp" C++Script, ".vb" BasicScript, ".pas"/".ksc"/".kds" Pascal.
 bool LanguageFromExtension(const std::string& path, TScriptLanguage& language);
-// A first line "#language NAME" names the language; the line is blanked (its
-// line break kept, so positions stay right). False without such a line;
-// throws TSourceError when the name is unknown.
+// A first non-blank line "#language NAME" (blanks and case do not matter:
+// "# Language JScript") names the language; the line is blanked (its line
+// break kept, so positions stay right). False without such a line; throws
+// TSourceError when the name is unknown.
 bool TakeLanguageLine(std::string& source, TScriptLanguage& language);
 
 } // namespace kv::script
