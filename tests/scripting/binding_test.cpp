@@ -96,8 +96,8 @@ protected:
     lib.AddVariable("Application", "TDevice");
   }
 
-  bool Run(const std::string& src) {
-    auto r = test::RunScript(src, &Engine);
+  bool Run(const std::string& src, TScriptLanguage language = TScriptLanguage::Pascal) {
+    auto r = test::RunScript(src, &Engine, language);
     for (auto& m : r.Messages)
       if (m.Kind == TCompilerMessage::TKind::Error)
         ADD_FAILURE() << m.Line << ":" << m.Col << " " << m.Text;
@@ -147,6 +147,46 @@ TEST_F(Binding, EventsAreCalledLaterWithArgumentsEvenAfterAnotherCompile) {
   ASSERT_TRUE(I2C.OnSelect.Invoke({self, TValue::Int(7)}));
   ASSERT_TRUE(I2C.OnSelect.Invoke({self, TValue::Int(8)}));
   EXPECT_EQ(Msgs, std::vector<std::string>({"set", "other script", "24C02 7 1", "24C02 8 2"}));
+}
+
+// The same device script in each dialect: an out parameter, a property
+// written, an event handler set and called later, a string var parameter.
+TEST_F(Binding, EveryDialectReachesTheSameDeclarations) {
+  const std::pair<TScriptLanguage, const char*> scripts[] = {
+      {TScriptLanguage::JScript,
+       "function Selected(device, tab) { AddMsg(\"selected \" + device.Name + \" \" + tab); }\n"
+       "var d;\nif (GetDevice(\"24C02\", d)) {\n  d.Name = d.Name + \"A\";\n"
+       "  d.OnSelectDevice = Selected;\n}\nvar v = \"x\";\nif (InBox(\"c\", \"l\", v)) "
+       "AddMsg(v);\n"},
+      {TScriptLanguage::CppScript,
+       "void Selected(TDevice device, int tab) {\n  AddMsg(\"selected \" + device.Name + \" \" + "
+       "IntToStr(tab));\n}\n{\n  TDevice d;\n  if (GetDevice(\"24C02\", d)) {\n"
+       "    d.Name = d.Name + \"A\";\n    d.OnSelectDevice = Selected;\n  }\n"
+       "  string v = \"x\";\n  if (InBox(\"c\", \"l\", v)) AddMsg(v);\n}\n"},
+      {TScriptLanguage::BasicScript,
+       "Sub Selected(device, tab)\n  AddMsg \"selected \" & device.Name & \" \" & tab\nEnd Sub\n"
+       "Dim d\nIf GetDevice(\"24C02\", d) Then\n  d.Name = d.Name & \"A\"\n"
+       "  d.OnSelectDevice = AddressOf Selected\nEnd If\nDim v\nv = \"x\"\n"
+       "If InBox(\"c\", \"l\", v) Then AddMsg v\n"},
+      {TScriptLanguage::PascalScript,
+       "procedure Selected(Device: TDevice; Tab: integer);\nbegin\n  AddMsg('selected ' + "
+       "Device.Name + ' ' + IntToStr(Tab));\nend;\nvar d: TDevice; v: string;\nbegin\n"
+       "  if GetDevice('24C02', d) then begin\n    d.Name := d.Name + 'A';\n"
+       "    d.OnSelectDevice := @Selected;\n  end;\n  v := 'x';\n"
+       "  if InBox('c', 'l', v) then AddMsg(v);\nend."},
+  };
+  for (auto& [language, source] : scripts) {
+    SCOPED_TRACE(LanguageName(language));
+    Msgs.clear();
+    I2C.Name = "24C02";
+    I2C.OnSelect = {};
+    ASSERT_TRUE(Run(source, language)) << Engine.LastError().Text;
+    EXPECT_EQ(I2C.Name, "24C02A");
+    ASSERT_TRUE(I2C.OnSelect.Assigned());
+    ASSERT_TRUE(I2C.OnSelect.Invoke({NewObject(&I2C, I2CClass, false), TValue::Int(3)}))
+        << I2C.OnSelect.Error().Text;
+    EXPECT_EQ(Msgs, std::vector<std::string>({"x+edited", "selected 24C02A 3"}));
+  }
 }
 
 TEST_F(Binding, HostErrorsEndTheScriptWithTheirText) {

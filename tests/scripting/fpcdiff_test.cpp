@@ -4,40 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <tuple>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace kv::script;
 
 namespace {
 
-// Beside the test data folder, whatever the compiler makes of this file's path.
 fs::path CorpusDir() {
+  // absolute, so that the tests are found from any working directory
   return fs::path(KV_TEST_DATA).parent_path() / "scripting" / "corpus";
-}
-
-std::string Capture(const std::string& command, int& status) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) {
-    status = -1;
-    return out;
-  }
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-    out.append(buf.data(), n);
-  status = pclose(p);
-  return out;
-}
-
-bool HaveFpc() {
-  int status = 0;
-  Capture("command -v fpc >/dev/null 2>&1", status);
-  return status == 0;
 }
 
 std::vector<std::string> CorpusFiles() {
@@ -48,18 +28,11 @@ std::vector<std::string> CorpusFiles() {
   return names;
 }
 
-class FpcDiff : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(FpcDiff, SameOutputAsFreePascal) {
-  fs::path src = CorpusDir() / GetParam();
-  auto ours = test::RunScript(test::ReadFile(src.string()));
-  for (auto& m : ours.Messages)
-    if (m.Kind == TCompilerMessage::TKind::Error)
-      ADD_FAILURE() << "compile error " << m.Line << ":" << m.Col << " " << m.Text;
-  ASSERT_TRUE(ours.Compiled);
-  ASSERT_TRUE(ours.Ran) << ours.Error.Text << " at line " << ours.Error.Line;
-
-  if (!HaveFpc()) GTEST_SKIP() << "fpc (Debian package fp-compiler) is not installed";
+// The program compiled by Free Pascal, run once for both Pascal dialects.
+std::string NativeOutput(const fs::path& src) {
+  static std::map<std::string, std::string> done;
+  auto it = done.find(src.string());
+  if (it != done.end()) return it->second;
   fs::path dir = fs::temp_directory_path() / ("kvscript-fpc-" + std::to_string(getpid()));
   fs::create_directories(dir);
   // A private copy, so that a program name never clashes with a unit name.
@@ -67,17 +40,44 @@ TEST_P(FpcDiff, SameOutputAsFreePascal) {
   fs::copy_file(src, copy, fs::copy_options::overwrite_existing);
   fs::path exe = dir / copy.stem();
   int status = 0;
-  std::string log = Capture("fpc -Mobjfpc -Sh -O1 -FU" + dir.string() + " -o" + exe.string() + " " +
-                                copy.string() + " 2>&1",
-                            status);
-  ASSERT_EQ(status, 0) << log;
-  std::string native = Capture(exe.string(), status);
+  std::string log = test::Capture("fpc -Mobjfpc -Sh -O1 -FU" + dir.string() + " -o" + exe.string() +
+                                      " " + copy.string() + " 2>&1",
+                                  status);
+  EXPECT_EQ(status, 0) << log;
+  std::string native = status == 0 ? test::Capture(exe.string(), status) : "(fpc failed)\n" + log;
   fs::remove_all(dir);
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(ours.Output, native);
+  EXPECT_EQ(status, 0);
+  return done[src.string()] = native;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, FpcDiff, ::testing::ValuesIn(CorpusFiles()),
-                         [](const auto& info) { return fs::path(info.param).stem().string(); });
+// Pascal through the Pascal Script engine's front end, and the same programs
+// as PascalScript through the second engine's.
+class FpcDiff : public ::testing::TestWithParam<std::tuple<TScriptLanguage, std::string>> {};
+
+TEST_P(FpcDiff, SameOutputAsFreePascal) {
+  auto [language, name] = GetParam();
+  fs::path src = CorpusDir() / name;
+  auto ours = test::RunScript(test::ReadFile(src.string()), nullptr, language);
+  for (auto& m : ours.Messages)
+    if (m.Kind == TCompilerMessage::TKind::Error)
+      ADD_FAILURE() << "compile error " << m.Line << ":" << m.Col << " " << m.Text;
+  ASSERT_TRUE(ours.Compiled);
+  ASSERT_TRUE(ours.Ran) << ours.Error.Text << " at line " << ours.Error.Line;
+
+  if (!test::HaveCommand("fpc"))
+    GTEST_SKIP() << "fpc (Debian package fp-compiler) is not installed";
+  EXPECT_EQ(ours.Output, NativeOutput(src));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, FpcDiff,
+                         ::testing::Combine(::testing::Values(TScriptLanguage::Pascal,
+                                                              TScriptLanguage::PascalScript),
+                                            ::testing::ValuesIn(CorpusFiles())),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == TScriptLanguage::Pascal
+                                                  ? "Pascal_"
+                                                  : "PascalScript_") +
+                                  fs::path(std::get<1>(info.param)).stem().string();
+                         });
 
 } // namespace

@@ -10,11 +10,15 @@
 
 void AddScriptCommands(CLI::App& app, TCliContext& ctx) {
   auto path = std::make_shared<std::string>();
+  auto language = std::make_shared<std::string>();
   CLI::App* run = app.add_subcommand(
       "run", "run a script headless (its output on stdout, the host's lines on stderr)");
   run->add_option("SCRIPT", *path, "the script file")->required();
-  run->callback([&ctx, path] {
-    int rc = kv::script::RunScriptFile(*path, std::cout, std::cerr);
+  run->add_option("--language", *language,
+                  "pascal, pascalscript, jscript, c++script or basicscript (default: the "
+                  "\"#language\" line, else the extension: .js .cpp .vb .pas .ksc)");
+  run->callback([&ctx, path, language] {
+    int rc = kv::script::RunScriptFile(*path, std::cout, std::cerr, *language);
     ctx.ExitCode = rc == 2 ? ExitUsage : (rc == 0 ? ExitOk : ExitFailure);
   });
 }

@@ -8,6 +8,44 @@
 
 namespace kv::script {
 
+// Operators of every dialect, by meaning rather than spelling. And, Or, Xor
+// and Not follow their operands' type (logical on Booleans, bitwise on
+// integers); the Log forms take any operand as a condition.
+enum class TOper : uint8_t {
+  None,
+  Add,
+  Sub,
+  Mul,
+  Div,    // always real division
+  IntDiv, // integer division
+  Quot,   // integer division of integers, real division otherwise
+  Mod,
+  And,
+  Or,
+  Xor,
+  Not,
+  LogAnd,
+  LogOr,
+  LogNot,
+  Shl,
+  Shr,
+  Eq,
+  Ne,
+  StrictEq, // equal value and kind
+  StrictNe,
+  Lt,
+  Le,
+  Gt,
+  Ge,
+  In,
+  Is,
+  As,
+  Neg,
+  Pos,
+  AddrOf,
+  Concat // both operands as text
+};
+
 // The intermediate form every front end produces: a syntax tree with names
 // still unresolved. The code generator checks and compiles it.
 enum class TNodeKind {
@@ -25,6 +63,8 @@ enum class TNodeKind {
   SetCons,
   Range,
   WriteArg,
+  Cond,     // c ? a : b
+  ArrayLit, // [a, b, c]: an array of variants
   // statements
   Compound,
   Assign,
@@ -35,6 +75,8 @@ enum class TNodeKind {
   For,
   Case,
   CaseArm,
+  Switch,    // selector, then SwitchArms; arms fall through into the next
+  SwitchArm, // Kids: labels (none for the default arm), Aux: body
   Break,
   Continue,
   Exit,
@@ -76,10 +118,12 @@ struct TNode {
   int64_t Int = 0;
   double Float = 0;
   std::string Str;
-  TTok Op = TTok::Eof;
+  TOper Op = TOper::None;
   int Flags = 0;
   std::vector<TNodePtr> Kids;
   TNodePtr Aux; // function result type, optional initial value
+  // While: an optional third kid is the step, run before each new test
+  // (continue goes there).
 
   TNode(TNodeKind kind, int line, int col) : Kind(kind), Line(line), Col(col) {}
   TNode* Kid(size_t i) const { return i < Kids.size() ? Kids[i].get() : nullptr; }
@@ -87,17 +131,35 @@ struct TNode {
 
 // Flag bits
 enum : int {
-  nfDownto = 1,      // For
-  nfDynamic = 1,     // TypeArray without bounds
-  nfVar = 1,         // ParamGroup
-  nfConst = 2,       // ParamGroup
-  nfForward = 1,     // ProcDecl
-  nfFunction = 2,    // ProcHeading / TypeProc
-  nfOfObject = 4,    // TypeProc
-  nfPlainExcept = 1, // ExceptBlock holding plain statements
-  nfHasElse = 2,     // ExceptBlock with an else part (last kid)
-  nfOverload = 8,    // ProcDecl
-  nfConstructor = 16 // ProcHeading of a host class constructor
+  nfDownto = 1,       // For
+  nfDynamic = 1,      // TypeArray without bounds
+  nfVar = 1,          // ParamGroup
+  nfConst = 2,        // ParamGroup
+  nfForward = 1,      // ProcDecl
+  nfFunction = 2,     // ProcHeading / TypeProc
+  nfOfObject = 4,     // TypeProc
+  nfPlainExcept = 1,  // ExceptBlock holding plain statements
+  nfHasElse = 2,      // ExceptBlock with an else part (last kid)
+  nfOverload = 8,     // ProcDecl
+  nfConstructor = 16, // ProcHeading of a host class constructor
+  nfWhileTrue = 1,    // Repeat that loops while its condition holds (do..while)
+  nfDefault = 1       // SwitchArm of the default case
 };
+
+// A deep copy (front ends repeat a routine's heading as a forward declaration).
+inline TNodePtr CloneNode(const TNode& n) {
+  auto c = std::make_unique<TNode>(n.Kind, n.Line, n.Col);
+  c->Name = n.Name;
+  c->Names = n.Names;
+  c->Int = n.Int;
+  c->Float = n.Float;
+  c->Str = n.Str;
+  c->Op = n.Op;
+  c->Flags = n.Flags;
+  for (auto& k : n.Kids)
+    c->Kids.push_back(k ? CloneNode(*k) : nullptr);
+  if (n.Aux) c->Aux = CloneNode(*n.Aux);
+  return c;
+}
 
 } // namespace kv::script

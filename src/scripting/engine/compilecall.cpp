@@ -106,14 +106,28 @@ TType* TCompiler::CallNode(const TNode& callee, const std::vector<const TNode*>&
   if (callee.Kind == TNodeKind::Member) {
     const TNode& base = *callee.Kids[0];
     if (const TClassDef* cls = ClassOfNode(base)) {
-      auto ms = cls->FindMethods(callee.Name);
+      auto ms = FindMeths(cls, callee.Name);
       if (ms.empty())
         Fail("Unknown method '" + callee.Name + "' of class '" + cls->Name + "'", callee);
       return CallHost(ms, args, at, wantValue, TOp::CallCtor, cls);
     }
     TType* bt = Load(base);
+    if (bt->Kind == TTypeKind::Variant && callee.Name == "push" && args.size() == 1) {
+      ExprTo(*args[0], TVarT);
+      VarOp(TVarOp::Push);
+      if (!wantValue) Emit(TOp::Pop);
+      return wantValue ? TInt64 : TVoid;
+    }
+    if (bt->Kind == TTypeKind::Variant) {
+      for (const TNode* a : args)
+        ExprTo(*a, TVarT);
+      Emit(TOp::Var, static_cast<int>(TVarOp::CallMember), AddConst(TValue::Str(callee.Name)),
+           static_cast<int>(args.size()), Opt.CaseSensitive ? 1 : 0);
+      if (!wantValue) Emit(TOp::Pop);
+      return wantValue ? TVarT : TVoid;
+    }
     if (bt->Kind != TTypeKind::Class) Fail("Object expected before '." + callee.Name + "'", callee);
-    auto ms = bt->Class->FindMethods(callee.Name);
+    auto ms = FindMeths(bt->Class, callee.Name);
     if (ms.empty())
       Fail("Unknown method '" + callee.Name + "' of class '" + bt->Class->Name + "'", callee);
     return CallHost(ms, args, at, wantValue, TOp::CallMethod);
@@ -122,7 +136,7 @@ TType* TCompiler::CallNode(const TNode& callee, const std::vector<const TNode*>&
 }
 
 void TCompiler::PushArgs(const TSignature& sig, const std::vector<const TNode*>& args,
-                         const TNode& at) {
+                         const TNode& at, bool host) {
   if (args.size() > sig.Params.size()) Fail("Too many actual parameters", at);
   for (size_t i = 0; i < sig.Params.size(); ++i) {
     const TParamDef& p = sig.Params[i];
@@ -142,13 +156,23 @@ void TCompiler::PushArgs(const TSignature& sig, const std::vector<const TNode*>&
     }
     const TNode& a = *args[i];
     if (p.IsVar) {
+      if (host && a.Kind == TNodeKind::Name && p.Type->Kind == TTypeKind::Class &&
+          TypeOfNode(a)->Kind == TTypeKind::Variant) {
+        // what the variable holds now must be nothing or an object of the class
+        Expr(a);
+        Emit(TOp::Var, static_cast<int>(TVarOp::ToObj), 0, ClassIndex(p.Type->Class) + 1);
+        Emit(TOp::Pop);
+      }
       TType* t = Address(a);
       bool openOk = p.Type->Kind == TTypeKind::OpenArray &&
                     (t->Kind == TTypeKind::DynArray || t->Kind == TTypeKind::StaticArray ||
                      t->Kind == TTypeKind::OpenArray) &&
                     (p.Type->Elem == TAnyVal ||
                      (Assignable(t->Elem, p.Type->Elem) && Assignable(p.Type->Elem, t->Elem)));
-      bool same = openOk || t == p.Type || p.Type == TAnyVal ||
+      bool variantRef = host && t->Kind == TTypeKind::Variant &&
+                        ((p.Type->Kind == TTypeKind::Class && a.Kind == TNodeKind::Name) ||
+                         p.Type->Kind == TTypeKind::String);
+      bool same = openOk || variantRef || t == p.Type || p.Type == TAnyVal ||
                   (t->Kind == p.Type->Kind && Assignable(t, p.Type) && Assignable(p.Type, t) &&
                    (t->Kind != TTypeKind::Integer ||
                     (t->Size == p.Type->Size && t->Signed == p.Type->Signed)));
@@ -249,7 +273,7 @@ TType* TCompiler::CallHost(const std::vector<const THostFunction*>& overloads,
   if (op == TOp::CallCtor && !isCtor) Fail("'" + f->Name + "' is not a constructor", at);
   if (op == TOp::CallMethod && isCtor) Fail("Constructors are called on a class", at);
   auto sig = HostSig(*f);
-  PushArgs(*sig, args, at);
+  PushArgs(*sig, args, at, true);
   int argc = static_cast<int>(sig->Params.size());
   Emit(op, HostFuncIndex(f), argc, cls ? ClassIndex(cls) : 0, (isCtor || sig->Result) ? 1 : 0);
   TType* result = isCtor ? ClassType(cls) : sig->Result;
@@ -303,6 +327,10 @@ void TCompiler::WriteArgs(const std::vector<const TNode*>& args, bool newline, c
       Expr(*value);
       Emit(TOp::Elem, 0);
       kind = 2;
+    } else if (t->Kind == TTypeKind::Variant || (Opt.Loose && a->Kind != TNodeKind::WriteArg)) {
+      // the dynamically typed dialects write every value as its text
+      ExprTo(*value, TVarT);
+      kind = 6;
     } else {
       Expr(*value);
       switch (t->Kind) {
@@ -431,6 +459,11 @@ TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, co
     }
     if (t->Kind == TTypeKind::Char) {
       Emit(TOp::PushInt, 1);
+      return done(TInt);
+    }
+    if (t->Kind == TTypeKind::Variant) {
+      Expr(*args[0]);
+      VarOp(TVarOp::Length);
       return done(TInt);
     }
     if (t->Kind != TTypeKind::String && t->Kind != TTypeKind::DynArray &&

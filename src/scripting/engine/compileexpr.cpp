@@ -8,8 +8,10 @@ TType* TCompiler::Probe(const std::function<TType*()>& f) {
   int locals = pc.NumLocals;
   size_t consts = Out->Consts.size();
   bool was = Probing;
+  int lastHere = LastHere; // a jump target marked while probing is no target
   Probing = true;
   auto restore = [&] {
+    LastHere = lastHere;
     auto& p = Code();
     p.Code.resize(codeSize);
     p.Lines.resize(codeSize);
@@ -51,8 +53,40 @@ TType* TCompiler::TargetType(const TNode& target) {
   return Probe([&] { return Load(target); });
 }
 
+namespace {
+bool VariantCompatible(TType* t) {
+  switch (t->Kind) {
+  case TTypeKind::Integer:
+  case TTypeKind::Float:
+  case TTypeKind::String:
+  case TTypeKind::Char:
+  case TTypeKind::Boolean:
+  case TTypeKind::Enum:
+  case TTypeKind::Class:
+  case TTypeKind::Nil:
+  case TTypeKind::Variant:
+  case TTypeKind::ProcType: // a routine for an event: the host checks what it gets
+    return true;
+  case TTypeKind::DynArray:
+    // only arrays of variants: typed code must never meet an item of another kind
+    return t->Elem && t->Elem->Kind == TTypeKind::Variant;
+  default:
+    return false;
+  }
+}
+} // namespace
+
 bool TCompiler::Assignable(TType* from, TType* to) const {
   if (from == to || to == TAnyVal) return true;
+  if (to->Kind == TTypeKind::Variant) return VariantCompatible(from);
+  if (from->Kind == TTypeKind::Variant)
+    return VariantCompatible(to) && to->Kind != TTypeKind::Nil && to->Kind != TTypeKind::ProcType;
+  if (Opt.Loose) {
+    if (to->Kind == TTypeKind::Integer &&
+        (from->Kind == TTypeKind::Float || from->Kind == TTypeKind::Boolean))
+      return true;
+    if (to->Kind == TTypeKind::Boolean && from->IsNumeric()) return true;
+  }
   switch (to->Kind) {
   case TTypeKind::Integer:
     return from->Kind == TTypeKind::Integer;
@@ -93,10 +127,53 @@ bool TCompiler::Assignable(TType* from, TType* to) const {
   }
 }
 
+void TCompiler::ToVariant(TType* from, bool second) {
+  if (from->Kind == TTypeKind::Char)
+    Emit(TOp::CharToStr, second ? 1 : 0);
+  else if (from->Kind == TTypeKind::Boolean)
+    VarOp(TVarOp::FromBool, second ? 1 : 0);
+}
+
 void TCompiler::Coerce(TType* from, TType* to, const TNode& at) {
   if (from == to || to == TAnyVal) return;
   if (!Assignable(from, to))
     Fail("Incompatible types: '" + to->Display() + "' and '" + from->Display() + "'", at);
+  if (to->Kind == TTypeKind::Variant) {
+    ToVariant(from, false);
+    return;
+  }
+  if (from->Kind == TTypeKind::Variant ||
+      (Opt.Loose && to->Kind != from->Kind &&
+       (to->Kind == TTypeKind::Integer || to->Kind == TTypeKind::Boolean) &&
+       from->Kind != TTypeKind::Char && from->Kind != TTypeKind::Enum)) {
+    switch (to->Kind) {
+    case TTypeKind::Integer:
+    case TTypeKind::Enum:
+      VarOp(TVarOp::ToInt);
+      if (to->Kind == TTypeKind::Integer && to->Size < 8) Emit(TOp::Wrap, 0, 0, 0, WrapCode(to));
+      return;
+    case TTypeKind::Float:
+      VarOp(TVarOp::ToFloat);
+      return;
+    case TTypeKind::String:
+      VarOp(TVarOp::ToStr);
+      return;
+    case TTypeKind::Char:
+      VarOp(TVarOp::ToChar);
+      return;
+    case TTypeKind::Boolean:
+      VarOp(TVarOp::ToBool);
+      return;
+    case TTypeKind::Class: // the object's class is checked when running
+      Emit(TOp::Var, static_cast<int>(TVarOp::ToObj), 0, ClassIndex(to->Class) + 1);
+      return;
+    case TTypeKind::DynArray:
+      VarOp(TVarOp::ToArr);
+      return;
+    default:
+      return;
+    }
+  }
   if (to->Kind == TTypeKind::Float && from->Kind == TTypeKind::Integer)
     Emit(TOp::IntToFloat);
   else if (to->Kind == TTypeKind::String && from->Kind == TTypeKind::Char)
@@ -150,6 +227,18 @@ TType* TCompiler::Expr(const TNode& n, TType* expected) {
         return expected;
       }
     }
+    if (Opt.CallsNeedParens && expected && expected->Kind == TTypeKind::Variant) {
+      // "handler = OnSelect": a routine named without parentheses is the routine
+      TSymbol* s = Find(n.Name);
+      if (s && s->Kind == TSymKind::Proc) {
+        if (s->Level > 1) Fail("Nested routines cannot be used as procedure values", n);
+        s->Used = true;
+        Emit(TOp::PushConst, AddConst(TValue::Proc(s->Proc)));
+        TType* t = Pool->Make(TTypeKind::ProcType);
+        t->Sig = s->Sig;
+        return t;
+      }
+    }
     return Load(n, true);
   case TNodeKind::Member:
   case TNodeKind::Index:
@@ -161,6 +250,10 @@ TType* TCompiler::Expr(const TNode& n, TType* expected) {
     return Binary(n);
   case TNodeKind::SetCons:
     return SetCons(n, expected);
+  case TNodeKind::Cond:
+    return CondValue(n);
+  case TNodeKind::ArrayLit:
+    return ArrayLit(n);
   case TNodeKind::WriteArg:
     Fail("Illegal expression", n);
   default:
@@ -169,7 +262,7 @@ TType* TCompiler::Expr(const TNode& n, TType* expected) {
 }
 
 TType* TCompiler::Unary(const TNode& n) {
-  if (n.Op == TTok::At) {
+  if (n.Op == TOper::AddrOf) {
     const TNode& k = *n.Kids[0];
     TSymbol* s = k.Kind == TNodeKind::Name ? Find(k.Name) : nullptr;
     if (!s || s->Kind != TSymKind::Proc) Fail("Procedure expected after '@'", n);
@@ -179,9 +272,19 @@ TType* TCompiler::Unary(const TNode& n) {
     t->Sig = s->Sig;
     return t;
   }
+  if (n.Op == TOper::LogNot) {
+    CondExpr(*n.Kids[0]);
+    Emit(TOp::NotB);
+    return TBool;
+  }
   TType* t = Expr(*n.Kids[0]);
+  if (t->Kind == TTypeKind::Variant) {
+    if (n.Op == TOper::Neg) VarOp(TVarOp::Neg);
+    if (n.Op == TOper::Not) VarOp(TVarOp::Not);
+    return TVarT;
+  }
   switch (n.Op) {
-  case TTok::Minus:
+  case TOper::Neg:
     if (t->Kind == TTypeKind::Integer) {
       Emit(TOp::NegI);
       return TInt64;
@@ -191,10 +294,10 @@ TType* TCompiler::Unary(const TNode& n) {
       return TFloat;
     }
     break;
-  case TTok::Plus:
+  case TOper::Pos:
     if (t->IsNumeric()) return t;
     break;
-  case TTok::KwNot:
+  case TOper::Not:
     if (t->Kind == TTypeKind::Boolean) {
       Emit(TOp::NotB);
       return TBool;
@@ -220,51 +323,242 @@ TType* TCompiler::Logical(const TNode& n, bool isAnd) {
   return TBool;
 }
 
+void TCompiler::CondExpr(const TNode& n) {
+  TType* t = Expr(n);
+  if (t->Kind == TTypeKind::Boolean) return;
+  if (t->Kind == TTypeKind::Variant ||
+      (Opt.Loose && t->Kind != TTypeKind::Record && t->Kind != TTypeKind::StaticArray &&
+       t->Kind != TTypeKind::Set)) {
+    VarOp(TVarOp::ToBool);
+    return;
+  }
+  Coerce(t, TBool, n);
+}
+
+TType* TCompiler::CondValue(const TNode& n) {
+  std::vector<int> falses;
+  JumpIf(*n.Kids[0], false, falses);
+  TType* a = TypeOfNode(*n.Kids[1]);
+  TType* b = TypeOfNode(*n.Kids[2]);
+  TType* t;
+  if (a == b ||
+      (Assignable(b, a) && a->Kind != TTypeKind::Variant && b->Kind != TTypeKind::Variant &&
+       a->Kind == b->Kind && a->Kind != TTypeKind::Integer))
+    t = a;
+  else if (a->Kind == TTypeKind::Integer && b->Kind == TTypeKind::Integer)
+    t = TInt64;
+  else if (a->IsNumeric() && b->IsNumeric())
+    t = TFloat;
+  else if ((a->Kind == TTypeKind::String || a->Kind == TTypeKind::Char) &&
+           (b->Kind == TTypeKind::String || b->Kind == TTypeKind::Char))
+    t = TStr;
+  else
+    t = TVarT;
+  ExprTo(*n.Kids[1], t);
+  int jmp = Emit(TOp::Jmp);
+  int here = Here();
+  for (int at : falses)
+    PatchA(at, here);
+  ExprTo(*n.Kids[2], t);
+  PatchA(jmp, Here());
+  return t;
+}
+
+TType* TCompiler::ArrayLit(const TNode& n) {
+  for (auto& k : n.Kids)
+    ExprTo(*k, TVarT);
+  VarOp(TVarOp::MakeArr, static_cast<int>(n.Kids.size()));
+  return TVarArr;
+}
+
+// Whether the operator applies to its operands' own types; the loose
+// dialects fall back to variants where it does not ("n = " + 5).
+bool TCompiler::StaticBinaryOk(const TNode& n) {
+  auto it = StaticOkCache.find(&n);
+  if (it != StaticOkCache.end()) return it->second;
+  bool ok = true;
+  try {
+    bool was = Opt.Loose;
+    Opt.Loose = false;
+    try {
+      Probe([&] { return Binary(n); });
+    } catch (...) {
+      Opt.Loose = was;
+      throw;
+    }
+    Opt.Loose = was;
+  } catch (const TSourceError&) {
+    ok = false;
+  }
+  StaticOkCache[&n] = ok;
+  return ok;
+}
+
+TType* TCompiler::VarBinary(const TNode& n, TType* lt, TType* rt) {
+  auto bad = [&](TType* t) { return !VariantCompatible(t); };
+  if (bad(lt) || bad(rt))
+    Fail("Operator not applicable to the types '" + lt->Display() + "' and '" + rt->Display() + "'",
+         n);
+  ToVariant(lt, true);
+  ToVariant(rt, false);
+  TVarOp op;
+  bool boolResult = false;
+  switch (n.Op) {
+  case TOper::Add:
+    op = TVarOp::Add;
+    break;
+  case TOper::Sub:
+    op = TVarOp::Sub;
+    break;
+  case TOper::Mul:
+    op = TVarOp::Mul;
+    break;
+  case TOper::Div:
+    op = TVarOp::Div;
+    break;
+  case TOper::Quot:
+    op = TVarOp::Quot;
+    break;
+  case TOper::IntDiv:
+    op = TVarOp::IntDiv;
+    break;
+  case TOper::Mod:
+    op = TVarOp::Mod;
+    break;
+  case TOper::And:
+    op = TVarOp::And;
+    break;
+  case TOper::Or:
+    op = TVarOp::Or;
+    break;
+  case TOper::Xor:
+    op = TVarOp::Xor;
+    break;
+  case TOper::Shl:
+    op = TVarOp::Shl;
+    break;
+  case TOper::Shr:
+    op = TVarOp::Shr;
+    break;
+  case TOper::Concat:
+    VarOp(TVarOp::Concat);
+    return TStr;
+  case TOper::Eq:
+    op = TVarOp::Eq;
+    boolResult = true;
+    break;
+  case TOper::Ne:
+    op = TVarOp::Ne;
+    boolResult = true;
+    break;
+  case TOper::StrictEq:
+    op = TVarOp::StrictEq;
+    boolResult = true;
+    break;
+  case TOper::StrictNe:
+    op = TVarOp::StrictNe;
+    boolResult = true;
+    break;
+  case TOper::Lt:
+    op = TVarOp::Lt;
+    boolResult = true;
+    break;
+  case TOper::Le:
+    op = TVarOp::Le;
+    boolResult = true;
+    break;
+  case TOper::Gt:
+    op = TVarOp::Gt;
+    boolResult = true;
+    break;
+  case TOper::Ge:
+    op = TVarOp::Ge;
+    boolResult = true;
+    break;
+  default:
+    Fail("Operator not applicable to the types '" + lt->Display() + "' and '" + rt->Display() + "'",
+         n);
+  }
+  VarOp(op);
+  return boolResult ? TBool : TVarT;
+}
+
 TType* TCompiler::Binary(const TNode& n) {
+  TOper op = n.Op;
+  if (op == TOper::LogAnd || op == TOper::LogOr) {
+    CondExpr(*n.Kids[0]);
+    Emit(TOp::Dup);
+    int skip = Emit(op == TOper::LogAnd ? TOp::Jf : TOp::Jt);
+    Emit(TOp::Pop);
+    CondExpr(*n.Kids[1]);
+    PatchA(skip, Here());
+    return TBool;
+  }
+  if (op == TOper::StrictEq) op = TOper::Eq;
+  if (op == TOper::StrictNe) op = TOper::Ne;
+  bool dynamic = n.Op == TOper::Concat || n.Op == TOper::StrictEq || n.Op == TOper::StrictNe;
+  if (!dynamic && op != TOper::Is && op != TOper::As && op != TOper::In) {
+    TType* a = TypeOfNode(*n.Kids[0]);
+    TType* b = TypeOfNode(*n.Kids[1]);
+    dynamic = a->Kind == TTypeKind::Variant || b->Kind == TTypeKind::Variant ||
+              (Opt.Loose && !StaticBinaryOk(n));
+  }
+  if (!dynamic && Opt.IeeeDivision && (op == TOper::Div || op == TOper::Quot))
+    dynamic = !(op == TOper::Quot && TypeOfNode(*n.Kids[0])->Kind == TTypeKind::Integer &&
+                TypeOfNode(*n.Kids[1])->Kind == TTypeKind::Integer);
+  if (dynamic) {
+    TType* a = Expr(*n.Kids[0]);
+    TType* b = Expr(*n.Kids[1]);
+    return VarBinary(n, a, b);
+  }
+  if (op == TOper::Quot) {
+    bool ints = TypeOfNode(*n.Kids[0])->Kind == TTypeKind::Integer &&
+                TypeOfNode(*n.Kids[1])->Kind == TTypeKind::Integer;
+    op = ints ? TOper::IntDiv : TOper::Div;
+  }
   TType* lt = Expr(*n.Kids[0]);
-  TTok op = n.Op;
-  if ((op == TTok::KwAnd || op == TTok::KwOr) && lt->Kind == TTypeKind::Boolean)
-    return Logical(n, op == TTok::KwAnd);
-  if (op == TTok::KwIs || op == TTok::KwAs) {
+  if ((op == TOper::And || op == TOper::Or) && lt->Kind == TTypeKind::Boolean)
+    return Logical(n, op == TOper::And);
+  if (op == TOper::Is || op == TOper::As) {
     const TNode& r = *n.Kids[1];
     TSymbol* s = r.Kind == TNodeKind::Name ? Find(r.Name) : nullptr;
     if (lt->Kind != TTypeKind::Class || !s || s->Kind != TSymKind::Type ||
         s->Type->Kind != TTypeKind::Class)
       Fail("Object and class type expected", n);
-    Emit(op == TTok::KwIs ? TOp::Is : TOp::As, ClassIndex(s->Type->Class));
-    return op == TTok::KwIs ? TBool : s->Type;
+    Emit(op == TOper::Is ? TOp::Is : TOp::As, ClassIndex(s->Type->Class));
+    return op == TOper::Is ? TBool : s->Type;
   }
   TType* rt = Expr(*n.Kids[1]);
   auto fail = [&]() -> TType* {
     Fail("Operator not applicable to the types '" + lt->Display() + "' and '" + rt->Display() + "'",
          n);
   };
-  if (op == TTok::KwIn) {
+  if (op == TOper::In) {
     if (!lt->IsOrdinal() || rt->Kind != TTypeKind::Set) return fail();
     Emit(TOp::SetIn);
     return TBool;
   }
   if (lt->Kind == TTypeKind::Set && rt->Kind == TTypeKind::Set) {
     switch (op) {
-    case TTok::Plus:
+    case TOper::Add:
       Emit(TOp::SetUnion);
       return lt;
-    case TTok::Minus:
+    case TOper::Sub:
       Emit(TOp::SetDiff);
       return lt;
-    case TTok::Star:
+    case TOper::Mul:
       Emit(TOp::SetInter);
       return lt;
-    case TTok::Eq:
+    case TOper::Eq:
       Emit(TOp::SetEq);
       return TBool;
-    case TTok::Ne:
+    case TOper::Ne:
       Emit(TOp::SetNe);
       return TBool;
-    case TTok::Le:
+    case TOper::Le:
       Emit(TOp::SetLe);
       return TBool;
-    case TTok::Ge:
+    case TOper::Ge:
       Emit(TOp::SetGe);
       return TBool;
     default:
@@ -273,29 +567,29 @@ TType* TCompiler::Binary(const TNode& n) {
   }
   bool lStr = lt->Kind == TTypeKind::String, rStr = rt->Kind == TTypeKind::String;
   bool lCh = lt->Kind == TTypeKind::Char, rCh = rt->Kind == TTypeKind::Char;
-  if ((lStr || lCh) && (rStr || rCh) && (lStr || rStr || op == TTok::Plus)) {
+  if ((lStr || lCh) && (rStr || rCh) && (lStr || rStr || op == TOper::Add)) {
     if (lCh) Emit(TOp::CharToStr, 1);
     if (rCh) Emit(TOp::CharToStr);
     switch (op) {
-    case TTok::Plus:
+    case TOper::Add:
       Emit(TOp::Concat);
       return TStr;
-    case TTok::Eq:
+    case TOper::Eq:
       Emit(TOp::EqS);
       return TBool;
-    case TTok::Ne:
+    case TOper::Ne:
       Emit(TOp::NeS);
       return TBool;
-    case TTok::Lt:
+    case TOper::Lt:
       Emit(TOp::LtS);
       return TBool;
-    case TTok::Le:
+    case TOper::Le:
       Emit(TOp::LeS);
       return TBool;
-    case TTok::Gt:
+    case TOper::Gt:
       Emit(TOp::GtS);
       return TBool;
-    case TTok::Ge:
+    case TOper::Ge:
       Emit(TOp::GeS);
       return TBool;
     default:
@@ -304,55 +598,55 @@ TType* TCompiler::Binary(const TNode& n) {
   }
   bool lInt = lt->Kind == TTypeKind::Integer, rInt = rt->Kind == TTypeKind::Integer;
   if (lt->IsNumeric() && rt->IsNumeric()) {
-    if (lInt && rInt && op != TTok::Slash) {
+    if (lInt && rInt && op != TOper::Div) {
       bool narrow = lt->Size <= 4 && rt->Size <= 4;
       switch (op) {
-      case TTok::Plus:
+      case TOper::Add:
         Emit(TOp::AddI);
         return TInt64;
-      case TTok::Minus:
+      case TOper::Sub:
         Emit(TOp::SubI);
         return TInt64;
-      case TTok::Star:
+      case TOper::Mul:
         Emit(TOp::MulI);
         return TInt64;
-      case TTok::KwDiv:
+      case TOper::IntDiv:
         Emit(TOp::DivI);
         return narrow ? TInt : TInt64;
-      case TTok::KwMod:
+      case TOper::Mod:
         Emit(TOp::ModI);
         return narrow ? TInt : TInt64;
-      case TTok::KwAnd:
+      case TOper::And:
         Emit(TOp::AndI);
         return narrow ? TInt : TInt64;
-      case TTok::KwOr:
+      case TOper::Or:
         Emit(TOp::OrI);
         return narrow ? TInt : TInt64;
-      case TTok::KwXor:
+      case TOper::Xor:
         Emit(TOp::XorI);
         return narrow ? TInt : TInt64;
-      case TTok::KwShl:
+      case TOper::Shl:
         Emit(TOp::Shl);
         return TInt64;
-      case TTok::KwShr:
+      case TOper::Shr:
         Emit(TOp::Shr, 0, 0, 0, WrapCode(lt));
         return lt->Size < 8 ? lt : TInt64;
-      case TTok::Eq:
+      case TOper::Eq:
         Emit(TOp::EqI);
         return TBool;
-      case TTok::Ne:
+      case TOper::Ne:
         Emit(TOp::NeI);
         return TBool;
-      case TTok::Lt:
+      case TOper::Lt:
         Emit(TOp::LtI);
         return TBool;
-      case TTok::Le:
+      case TOper::Le:
         Emit(TOp::LeI);
         return TBool;
-      case TTok::Gt:
+      case TOper::Gt:
         Emit(TOp::GtI);
         return TBool;
-      case TTok::Ge:
+      case TOper::Ge:
         Emit(TOp::GeI);
         return TBool;
       default:
@@ -362,34 +656,34 @@ TType* TCompiler::Binary(const TNode& n) {
     if (lInt) Emit(TOp::IntToFloat2);
     if (rInt) Emit(TOp::IntToFloat);
     switch (op) {
-    case TTok::Plus:
+    case TOper::Add:
       Emit(TOp::AddF);
       return TFloat;
-    case TTok::Minus:
+    case TOper::Sub:
       Emit(TOp::SubF);
       return TFloat;
-    case TTok::Star:
+    case TOper::Mul:
       Emit(TOp::MulF);
       return TFloat;
-    case TTok::Slash:
+    case TOper::Div:
       Emit(TOp::DivF);
       return TFloat;
-    case TTok::Eq:
+    case TOper::Eq:
       Emit(TOp::EqF);
       return TBool;
-    case TTok::Ne:
+    case TOper::Ne:
       Emit(TOp::NeF);
       return TBool;
-    case TTok::Lt:
+    case TOper::Lt:
       Emit(TOp::LtF);
       return TBool;
-    case TTok::Le:
+    case TOper::Le:
       Emit(TOp::LeF);
       return TBool;
-    case TTok::Gt:
+    case TOper::Gt:
       Emit(TOp::GtF);
       return TBool;
-    case TTok::Ge:
+    case TOper::Ge:
       Emit(TOp::GeF);
       return TBool;
     default:
@@ -398,25 +692,25 @@ TType* TCompiler::Binary(const TNode& n) {
   }
   if (lt->IsOrdinal() && rt->IsOrdinal() && (Assignable(lt, rt) || Assignable(rt, lt))) {
     switch (op) {
-    case TTok::Eq:
+    case TOper::Eq:
       Emit(TOp::EqI);
       return TBool;
-    case TTok::Ne:
+    case TOper::Ne:
       Emit(TOp::NeI);
       return TBool;
-    case TTok::Lt:
+    case TOper::Lt:
       Emit(TOp::LtI);
       return TBool;
-    case TTok::Le:
+    case TOper::Le:
       Emit(TOp::LeI);
       return TBool;
-    case TTok::Gt:
+    case TOper::Gt:
       Emit(TOp::GtI);
       return TBool;
-    case TTok::Ge:
+    case TOper::Ge:
       Emit(TOp::GeI);
       return TBool;
-    case TTok::KwXor:
+    case TOper::Xor:
       if (lt->Kind == TTypeKind::Boolean) {
         Emit(TOp::XorI);
         return TBool;
@@ -430,8 +724,8 @@ TType* TCompiler::Binary(const TNode& n) {
     return t->Kind == TTypeKind::Class || t->Kind == TTypeKind::Nil ||
            t->Kind == TTypeKind::ProcType || t->Kind == TTypeKind::DynArray;
   };
-  if (refLike(lt) && refLike(rt) && (op == TTok::Eq || op == TTok::Ne)) {
-    Emit(op == TTok::Eq ? TOp::EqRef : TOp::NeRef);
+  if (refLike(lt) && refLike(rt) && (op == TOper::Eq || op == TOper::Ne)) {
+    Emit(op == TOper::Eq ? TOp::EqRef : TOp::NeRef);
     return TBool;
   }
   return fail();
@@ -476,13 +770,13 @@ bool TCompiler::WithLookup(const std::string& name, int& withIndex, int& field,
         return true;
       }
     } else if (t->Kind == TTypeKind::Class) {
-      if (const THostProperty* p = t->Class->FindProperty(name)) {
+      if (const THostProperty* p = FindProp(t->Class, name)) {
         withIndex = i;
         field = -1;
         if (prop) *prop = p;
         return true;
       }
-      auto ms = t->Class->FindMethods(name);
+      auto ms = FindMeths(t->Class, name);
       if (!ms.empty()) {
         withIndex = i;
         field = -2;
@@ -605,7 +899,7 @@ TType* TCompiler::LoadName(const TNode& n, bool wantValue) {
 
 TType* TCompiler::ClassType(const TClassDef* c) {
   for (size_t i = 0; i < Scopes.size() && i < 2; ++i) {
-    auto it = Scopes[i].find(Lower(c->Name));
+    auto it = Scopes[i].find(ScopeKey(i, c->Name));
     if (it != Scopes[i].end() && it->second.Kind == TSymKind::Type &&
         it->second.Type->Kind == TTypeKind::Class)
       return it->second.Type;
@@ -625,11 +919,20 @@ const TClassDef* TCompiler::ClassOfNode(const TNode& n) {
 TType* TCompiler::LoadMember(const TNode& n, bool wantValue, const THostProperty** indexed) {
   const TNode& base = *n.Kids[0];
   if (const TClassDef* cls = ClassOfNode(base)) {
-    auto ms = cls->FindMethods(n.Name);
+    auto ms = FindMeths(cls, n.Name);
     if (ms.empty()) Fail("Unknown method '" + n.Name + "' of class '" + cls->Name + "'", n);
     return CallHost(ms, {}, n, wantValue, TOp::CallCtor, cls);
   }
   TType* bt = Load(base);
+  if (bt->Kind == TTypeKind::Variant) {
+    if (n.Name == "length") {
+      VarOp(TVarOp::Length);
+      return TInt64;
+    }
+    Emit(TOp::Var, static_cast<int>(TVarOp::GetMember), AddConst(TValue::Str(n.Name)), 0,
+         Opt.CaseSensitive ? 1 : 0);
+    return TVarT;
+  }
   if (bt->Kind == TTypeKind::Record) {
     int f = bt->FieldIndex(n.Name);
     if (f < 0) Fail("Unknown field '" + n.Name + "'", n);
@@ -637,7 +940,7 @@ TType* TCompiler::LoadMember(const TNode& n, bool wantValue, const THostProperty
     return bt->Fields[f].Type;
   }
   if (bt->Kind == TTypeKind::Class) {
-    if (const THostProperty* p = bt->Class->FindProperty(n.Name)) {
+    if (const THostProperty* p = FindProp(bt->Class, n.Name)) {
       if (p->IndexType) {
         if (!indexed) Fail("Index expected for property '" + p->Name + "'", n);
         *indexed = p;
@@ -647,7 +950,7 @@ TType* TCompiler::LoadMember(const TNode& n, bool wantValue, const THostProperty
       Emit(TOp::GetProp, HostPropIndex(p));
       return PropertyType(*p);
     }
-    auto ms = bt->Class->FindMethods(n.Name);
+    auto ms = FindMeths(bt->Class, n.Name);
     if (ms.empty()) Fail("Unknown member '" + n.Name + "' of class '" + bt->Class->Name + "'", n);
     return CallHost(ms, {}, n, wantValue, TOp::CallMethod);
   }
@@ -710,6 +1013,14 @@ TType* TCompiler::LoadIndex(const TNode& n) {
          t->Kind == TTypeKind::StaticArray ? static_cast<int32_t>(t->Low) : 0);
     t = t->Elem;
     first = 2;
+  } else if (base.Kind == TNodeKind::Member && n.Kids.size() == 2 &&
+             TypeOfNode(*base.Kids[0])->Kind == TTypeKind::Variant && base.Name != "length") {
+    // obj.Items[i] of an object in a variant: read by name when running
+    Load(*base.Kids[0]);
+    ExprTo(*n.Kids[1], TVarT);
+    Emit(TOp::Var, static_cast<int>(TVarOp::CallMember), AddConst(TValue::Str(base.Name)), 1,
+         Opt.CaseSensitive ? 1 : 0);
+    return TVarT;
   } else if (base.Kind == TNodeKind::Member) {
     t = LoadMember(base, true, &prop);
   } else {
@@ -717,6 +1028,11 @@ TType* TCompiler::LoadIndex(const TNode& n) {
   }
   for (size_t i = first; i < n.Kids.size(); ++i) {
     const TNode& ix = *n.Kids[i];
+    if (t->Kind == TTypeKind::Variant) {
+      ExprTo(ix, TInt64);
+      VarOp(TVarOp::Index);
+      continue;
+    }
     if (!prop && t->Kind == TTypeKind::Class) {
       prop = t->Class->FindDefaultProperty();
       if (!prop) Fail("Class '" + t->Class->Name + "' has no default property", n);
@@ -733,6 +1049,7 @@ TType* TCompiler::LoadIndex(const TNode& n) {
     }
     if (t->Kind == TTypeKind::String) {
       ExprTo(ix, TInt64);
+      if (Opt.ZeroBasedStrings) Emit(TOp::AddIK, 0, 1);
       Emit(TOp::StrChar);
       t = TChar;
       continue;
@@ -848,8 +1165,14 @@ void TCompiler::Store(const TNode& target, TType* valueType) {
   case TNodeKind::Member: {
     const TNode& base = *target.Kids[0];
     TType* bt = Probe([&] { return Load(base); });
+    if (bt->Kind == TTypeKind::Variant) {
+      Load(base);
+      Emit(TOp::Var, static_cast<int>(TVarOp::SetMember), AddConst(TValue::Str(target.Name)), 0,
+           Opt.CaseSensitive ? 1 : 0);
+      return;
+    }
     if (bt->Kind == TTypeKind::Class) {
-      const THostProperty* p = bt->Class->FindProperty(target.Name);
+      const THostProperty* p = FindProp(bt->Class, target.Name);
       if (!p)
         Fail("Unknown property '" + target.Name + "' of class '" + bt->Class->Name + "'", target);
       if (p->IndexType) Fail("Index expected for property '" + p->Name + "'", target);
@@ -897,7 +1220,15 @@ void TCompiler::Store(const TNode& target, TType* valueType) {
       if (bt->Kind == TTypeKind::String) {
         Address(base);
         ExprTo(*target.Kids[1], TInt64);
+        if (Opt.ZeroBasedStrings) Emit(TOp::AddIK, 0, 1);
         Emit(TOp::StoreStrChar);
+        return;
+      }
+      if (bt->Kind == TTypeKind::Variant) {
+        // the array is shared: storing into it needs no address
+        Load(base);
+        ExprTo(*target.Kids[1], TInt64);
+        VarOp(TVarOp::StoreIndex);
         return;
       }
     }

@@ -12,7 +12,8 @@ constexpr int64_t kMaxStaticElements = 1 << 24;
 constexpr int kMaxLocals = 60000;
 } // namespace
 
-TCompiler::TCompiler(std::shared_ptr<TScriptLibrary> library) : Lib(std::move(library)) {}
+TCompiler::TCompiler(std::shared_ptr<TScriptLibrary> library, TCompileOptions options)
+    : Lib(std::move(library)), Opt(options) {}
 
 void TCompiler::Fail(const std::string& text, const TNode& at) const {
   throw TSourceError{text, at.Line, at.Col};
@@ -120,9 +121,22 @@ uint8_t TCompiler::WrapCode(TType* t) const {
   return 0;
 }
 
+const THostProperty* TCompiler::FindProp(const TClassDef* c, const std::string& name) const {
+  const THostProperty* p = c->FindProperty(name);
+  return p && (!Opt.CaseSensitive || p->Name == name) ? p : nullptr;
+}
+
+std::vector<const THostFunction*> TCompiler::FindMeths(const TClassDef* c,
+                                                       const std::string& name) const {
+  auto ms = c->FindMethods(name);
+  if (Opt.CaseSensitive)
+    std::erase_if(ms, [&name](const THostFunction* f) { return f->Name != name; });
+  return ms;
+}
+
 void TCompiler::Declare(const std::string& name, TSymbol sym, const TNode& at) {
   auto& scope = Scopes.back();
-  std::string key = Lower(name);
+  std::string key = ScopeKey(Scopes.size() - 1, name);
   auto it = scope.find(key);
   if (it != scope.end()) {
     if (it->second.Kind == TSymKind::Host && sym.Kind == TSymKind::Host) {
@@ -139,10 +153,12 @@ void TCompiler::Declare(const std::string& name, TSymbol sym, const TNode& at) {
 }
 
 TCompiler::TSymbol* TCompiler::Find(const std::string& name) {
-  std::string key = Lower(name);
+  bool script = Scopes.size() > 2; // not resolving a host declaration
   for (size_t i = Scopes.size(); i-- > 0;) {
-    auto it = Scopes[i].find(key);
-    if (it != Scopes[i].end()) return &it->second;
+    auto it = Scopes[i].find(ScopeKey(i, name));
+    if (it == Scopes[i].end()) continue;
+    if (i < 2 && script && Opt.CaseSensitive && it->second.Name != name) continue;
+    return &it->second;
   }
   return nullptr;
 }
@@ -198,6 +214,10 @@ void TCompiler::DeclareBuiltins() {
   TConstArr = Pool->Make(TTypeKind::OpenArray, "array of const");
   TAnyVal = Pool->Make(TTypeKind::Pointer, "const");
   TConstArr->Elem = TAnyVal;
+  TVarT = Pool->Make(TTypeKind::Variant, "Variant");
+  type("Variant", TVarT);
+  TVarArr = Pool->Make(TTypeKind::DynArray);
+  TVarArr->Elem = TVarT;
 
   TSymbol t;
   t.Kind = TSymKind::Const;
@@ -305,6 +325,8 @@ TValue TCompiler::DefaultValue(TType* t) {
     return TValue::EmptyOf(TTag::Obj);
   case TTypeKind::ProcType:
     return TValue::Proc(-1);
+  case TTypeKind::Variant:
+    return TValue();
   default:
     return TValue::Int(0);
   }
@@ -435,6 +457,9 @@ std::shared_ptr<TSignature> TCompiler::MakeSig(const TNode& heading) {
 
 TValue TCompiler::EvalConst(const TNode& n, TType** type) {
   switch (n.Kind) {
+  case TNodeKind::NilLit:
+    *type = TNilT;
+    return TValue();
   case TNodeKind::IntLit:
     *type = (n.Int > INT32_MAX || n.Int < INT32_MIN) ? TInt64 : TInt;
     return TValue::Int(n.Int);
@@ -457,12 +482,12 @@ TValue TCompiler::EvalConst(const TNode& n, TType** type) {
     TType* t = nullptr;
     TValue v = EvalConst(*n.Kids[0], &t);
     *type = t;
-    if (n.Op == TTok::Minus) {
+    if (n.Op == TOper::Neg) {
       if (t->Kind == TTypeKind::Float) return TValue::Float(-v.F);
       if (t->Kind == TTypeKind::Integer) return TValue::Int(-v.I);
-    } else if (n.Op == TTok::Plus && t->IsNumeric()) {
+    } else if (n.Op == TOper::Pos && t->IsNumeric()) {
       return v;
-    } else if (n.Op == TTok::KwNot) {
+    } else if (n.Op == TOper::Not) {
       if (t->Kind == TTypeKind::Boolean) return TValue::Int(!v.I);
       if (t->Kind == TTypeKind::Integer) return TValue::Int(~v.I);
     }
@@ -474,7 +499,7 @@ TValue TCompiler::EvalConst(const TNode& n, TType** type) {
     TValue r = EvalConst(*n.Kids[1], &rt);
     bool strs = (lt->Kind == TTypeKind::String || lt->Kind == TTypeKind::Char) &&
                 (rt->Kind == TTypeKind::String || rt->Kind == TTypeKind::Char);
-    if (strs && n.Op == TTok::Plus) {
+    if (strs && n.Op == TOper::Add) {
       auto text = [](const TValue& v, TType* t) {
         return t->Kind == TTypeKind::Char ? std::string(1, static_cast<char>(v.I)) : v.AsString();
       };
@@ -484,25 +509,25 @@ TValue TCompiler::EvalConst(const TNode& n, TType** type) {
     if (lt->Kind == TTypeKind::Integer && rt->Kind == TTypeKind::Integer) {
       *type = (lt == TInt64 || rt == TInt64) ? TInt64 : TInt;
       switch (n.Op) {
-      case TTok::Plus:
+      case TOper::Add:
         return TValue::Int(l.I + r.I);
-      case TTok::Minus:
+      case TOper::Sub:
         return TValue::Int(l.I - r.I);
-      case TTok::Star:
+      case TOper::Mul:
         return TValue::Int(l.I * r.I);
-      case TTok::KwDiv:
-      case TTok::KwMod:
+      case TOper::IntDiv:
+      case TOper::Mod:
         if (r.I == 0) Fail("Division by zero", n);
-        return TValue::Int(n.Op == TTok::KwDiv ? l.I / r.I : l.I % r.I);
-      case TTok::KwAnd:
+        return TValue::Int(n.Op == TOper::IntDiv ? l.I / r.I : l.I % r.I);
+      case TOper::And:
         return TValue::Int(l.I & r.I);
-      case TTok::KwOr:
+      case TOper::Or:
         return TValue::Int(l.I | r.I);
-      case TTok::KwXor:
+      case TOper::Xor:
         return TValue::Int(l.I ^ r.I);
-      case TTok::KwShl:
+      case TOper::Shl:
         return TValue::Int(r.I >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(l.I) << r.I));
-      case TTok::KwShr:
+      case TOper::Shr:
         return TValue::Int(r.I >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(l.I) >> r.I));
       default:
         break;
@@ -512,13 +537,13 @@ TValue TCompiler::EvalConst(const TNode& n, TType** type) {
       double a = l.AsFloat(), b = r.AsFloat();
       *type = TFloat;
       switch (n.Op) {
-      case TTok::Plus:
+      case TOper::Add:
         return TValue::Float(a + b);
-      case TTok::Minus:
+      case TOper::Sub:
         return TValue::Float(a - b);
-      case TTok::Star:
+      case TOper::Mul:
         return TValue::Float(a * b);
-      case TTok::Slash:
+      case TOper::Div:
         return TValue::Float(a / b);
       default:
         break;
@@ -606,8 +631,10 @@ void TCompiler::VarDecl(const TNode& n) {
       Fail("Incompatible types: '" + t->Display() + "' and '" + ct->Display() + "'", n);
     if (t->Kind == TTypeKind::Float && ct->Kind != TTypeKind::Float)
       v = TValue::Float(static_cast<double>(v.I));
-    if (t->Kind == TTypeKind::String && ct->Kind == TTypeKind::Char)
+    if ((t->Kind == TTypeKind::String || t->Kind == TTypeKind::Variant) &&
+        ct->Kind == TTypeKind::Char)
       v = TValue::Str(std::string(1, static_cast<char>(v.I)));
+    if (t->Kind == TTypeKind::Variant && ct->Kind == TTypeKind::Boolean) v.Tag = TTag::Bool;
     init = v;
   }
   for (auto& name : n.Names) {
@@ -663,7 +690,7 @@ void TCompiler::ProcDecl(const TNode& n) {
   const TNode& heading = *n.Kids[0];
   auto sig = MakeSig(heading);
   auto& scope = Scopes.back();
-  auto it = scope.find(Lower(n.Name));
+  auto it = scope.find(Key(n.Name));
   TSymbol* sym = nullptr;
   if (it != scope.end() && it->second.Kind == TSymKind::Proc && it->second.IsForward) {
     sym = &it->second;
@@ -692,7 +719,7 @@ void TCompiler::ProcDecl(const TNode& n) {
     pc.Sig = sig;
     Out->Procs.push_back(std::move(pc));
     Declare(n.Name, s, n);
-    sym = &Scopes.back().find(Lower(n.Name))->second;
+    sym = &Scopes.back().find(Key(n.Name))->second;
   }
   if (!(n.Flags & nfForward)) ProcBody(*sym, n);
 }

@@ -19,11 +19,22 @@ struct TCompilerMessage {
   int Line = 0, Col = 0;
 };
 
+// What a dialect asks of the code generator.
+struct TCompileOptions {
+  bool CaseSensitive = false;
+  // Conditions of any type, operators on mismatched types through variants,
+  // Write of any value as text, real to integer by truncation.
+  bool Loose = false;
+  bool ZeroBasedStrings = false; // s[0] is the first character
+  bool IeeeDivision = false;     // real division by zero gives infinity, not an error
+  bool CallsNeedParens = false;  // a routine's bare name is the routine, not a call
+};
+
 // Checks the shared syntax tree against the host's declarations and turns it
 // into byte code. One object per compilation.
 class TCompiler {
 public:
-  explicit TCompiler(std::shared_ptr<TScriptLibrary> library);
+  explicit TCompiler(std::shared_ptr<TScriptLibrary> library, TCompileOptions options = {});
   // Null on error; the messages say why and where.
   std::shared_ptr<TCompiledCode> Compile(const TNode& program,
                                          std::vector<TCompilerMessage>& messages);
@@ -49,6 +60,7 @@ private:
   struct TLoop {
     std::vector<int> Breaks, Continues;
     int TryDepth = 0;
+    bool IsSwitch = false; // takes break only
   };
   struct TProcCtx {
     int Index = 0;
@@ -66,6 +78,7 @@ private:
   };
 
   std::shared_ptr<TScriptLibrary> Lib;
+  TCompileOptions Opt;
   std::shared_ptr<TCompiledCode> Out;
   TTypePool* Pool = nullptr;
   std::vector<std::unordered_map<std::string, TSymbol>> Scopes;
@@ -77,7 +90,18 @@ private:
 
   TType *TInt = nullptr, *TInt64 = nullptr, *TCard = nullptr, *TByte = nullptr, *TBool = nullptr,
         *TChar = nullptr, *TFloat = nullptr, *TStr = nullptr, *TNilT = nullptr, *TVoid = nullptr,
-        *TSetByte = nullptr, *TConstArr = nullptr, *TAnyVal = nullptr, *TObjectT = nullptr;
+        *TSetByte = nullptr, *TConstArr = nullptr, *TAnyVal = nullptr, *TObjectT = nullptr,
+        *TVarT = nullptr, *TVarArr = nullptr;
+  std::string Key(const std::string& name) const { return Opt.CaseSensitive ? name : Lower(name); }
+  // Scopes 0 and 1 (built-ins, host declarations) are keyed without case:
+  // the host's declaration texts are Pascal; a case-sensitive script must
+  // still spell their names as declared.
+  std::string ScopeKey(size_t scope, const std::string& name) const {
+    return scope < 2 ? Lower(name) : Key(name);
+  }
+  // Members of host classes, spelled as declared where case matters.
+  const THostProperty* FindProp(const TClassDef* c, const std::string& name) const;
+  std::vector<const THostFunction*> FindMeths(const TClassDef* c, const std::string& name) const;
 
   // emission (compiler.cpp)
   TProcCode& Code() { return Out->Procs[Ctx.back().Index]; }
@@ -131,6 +155,8 @@ private:
   void WithStmt(const TNode& n);
   void JumpOut(int blocks, std::vector<int>& patches);
   void ExitStmt(const TNode& n);
+  void SwitchStmt(const TNode& n);
+  void CloseLoop(int continueAt, int end);
 
   // expressions (compileexpr.cpp)
   TType* Expr(const TNode& n, TType* expected = nullptr);
@@ -139,6 +165,14 @@ private:
   bool Assignable(TType* from, TType* to) const;
   TType* Binary(const TNode& n);
   TType* Logical(const TNode& n, bool isAnd);
+  void CondExpr(const TNode& n); // leaves a Boolean
+  bool StaticBinaryOk(const TNode& n);
+  std::unordered_map<const TNode*, bool> StaticOkCache;
+  TType* VarBinary(const TNode& n, TType* lt, TType* rt);
+  void VarOp(TVarOp op, int b = 0) { Emit(TOp::Var, static_cast<int>(op), b); }
+  void ToVariant(TType* from, bool second);
+  TType* CondValue(const TNode& n);
+  TType* ArrayLit(const TNode& n);
   TType* Unary(const TNode& n);
   TType* SetCons(const TNode& n, TType* expected);
   TType* Load(const TNode& n, bool wantValue = true);
@@ -169,7 +203,10 @@ private:
   TType* CallHost(const std::vector<const THostFunction*>& overloads,
                   const std::vector<const TNode*>& args, const TNode& at, bool wantValue, TOp op,
                   const TClassDef* cls = nullptr);
-  void PushArgs(const TSignature& sig, const std::vector<const TNode*>& args, const TNode& at);
+  // host: a variant may stand for a var parameter of an object or a string,
+  // which host routines read and write by their kind.
+  void PushArgs(const TSignature& sig, const std::vector<const TNode*>& args, const TNode& at,
+                bool host = false);
   int Score(const TSignature& sig, const std::vector<const TNode*>& args);
   TType* TypeCast(TType* to, const std::vector<const TNode*>& args, const TNode& at);
   TType* Intrinsic(int which, const std::vector<const TNode*>& args, const TNode& at,

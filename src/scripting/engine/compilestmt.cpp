@@ -57,6 +57,9 @@ void TCompiler::Stmt(const TNode& n) {
   case TNodeKind::Case:
     CaseStmt(n);
     break;
+  case TNodeKind::Switch:
+    SwitchStmt(n);
+    break;
   case TNodeKind::TryExcept:
     TryExcept(n);
     break;
@@ -73,7 +76,13 @@ void TCompiler::Stmt(const TNode& n) {
   case TNodeKind::Continue: {
     if (Ctx.back().Loops.empty())
       Fail(std::string(n.Kind == TNodeKind::Break ? "Break" : "Continue") + " outside a loop", n);
-    auto& loop = Ctx.back().Loops.back();
+    auto& loops = Ctx.back().Loops;
+    size_t i = loops.size() - 1;
+    if (n.Kind == TNodeKind::Continue) // a switch takes break only
+      while (i > 0 && loops[i].IsSwitch)
+        --i;
+    if (n.Kind == TNodeKind::Continue && loops[i].IsSwitch) Fail("Continue outside a loop", n);
+    auto& loop = loops[i];
     JumpOut(Ctx.back().TryDepth - loop.TryDepth,
             n.Kind == TNodeKind::Break ? loop.Breaks : loop.Continues);
     break;
@@ -109,7 +118,7 @@ bool TCompiler::AppendAssign(const TNode& n) {
   if (target.Kind != TNodeKind::Name) return false;
   std::vector<const TNode*> parts;
   const TNode* v = n.Kids[1].get();
-  while (v->Kind == TNodeKind::Binary && v->Op == TTok::Plus) {
+  while (v->Kind == TNodeKind::Binary && v->Op == TOper::Add) {
     parts.push_back(v->Kids[1].get());
     v = v->Kids[0].get();
   }
@@ -145,9 +154,10 @@ void TCompiler::AssignStmt(const TNode& n) {
 // Conditions jump straight to their targets; "and"/"or" of Booleans need no
 // intermediate value.
 void TCompiler::JumpIf(const TNode& n, bool when, std::vector<int>& jumps) {
-  if (n.Kind == TNodeKind::Binary && (n.Op == TTok::KwAnd || n.Op == TTok::KwOr) &&
-      TypeOfNode(*n.Kids[0])->Kind == TTypeKind::Boolean) {
-    bool isAnd = n.Op == TTok::KwAnd;
+  if (n.Kind == TNodeKind::Binary && (n.Op == TOper::LogAnd || n.Op == TOper::LogOr ||
+                                      ((n.Op == TOper::And || n.Op == TOper::Or) &&
+                                       TypeOfNode(*n.Kids[0])->Kind == TTypeKind::Boolean))) {
+    bool isAnd = n.Op == TOper::And || n.Op == TOper::LogAnd;
     if (isAnd != when) {
       // and/jump-if-false, or/jump-if-true: either side decides alone
       JumpIf(*n.Kids[0], when, jumps);
@@ -162,12 +172,13 @@ void TCompiler::JumpIf(const TNode& n, bool when, std::vector<int>& jumps) {
     }
     return;
   }
-  if (n.Kind == TNodeKind::Unary && n.Op == TTok::KwNot &&
-      TypeOfNode(*n.Kids[0])->Kind == TTypeKind::Boolean) {
+  if (n.Kind == TNodeKind::Unary &&
+      (n.Op == TOper::LogNot ||
+       (n.Op == TOper::Not && TypeOfNode(*n.Kids[0])->Kind == TTypeKind::Boolean))) {
     JumpIf(*n.Kids[0], !when, jumps);
     return;
   }
-  ExprTo(n, TBool);
+  CondExpr(n);
   jumps.push_back(Emit(when ? TOp::Jt : TOp::Jf));
 }
 
@@ -195,6 +206,16 @@ void TCompiler::WhileStmt(const TNode& n) {
   JumpIf(*n.Kids[0], false, falses);
   Ctx.back().Loops.push_back({{}, {}, Ctx.back().TryDepth});
   Stmt(*n.Kids[1]);
+  if (n.Kids.size() > 2) {
+    int step = Here();
+    Stmt(*n.Kids[2]);
+    Emit(TOp::JmpBack, top);
+    int end = Here();
+    for (int at : falses)
+      PatchA(at, end);
+    CloseLoop(step, end);
+    return;
+  }
   Emit(TOp::JmpBack, top);
   int end = Here();
   for (int at : falses)
@@ -215,7 +236,8 @@ void TCompiler::RepeatStmt(const TNode& n) {
   CurLine = n.Kids[0]->Line;
   CurCol = n.Kids[0]->Col;
   std::vector<int> trues;
-  JumpIf(*n.Kids[0], true, trues);
+  // until: leave when true; do..while: leave when false
+  JumpIf(*n.Kids[0], (n.Flags & nfWhileTrue) == 0, trues);
   Emit(TOp::JmpBack, top);
   int end = Here();
   for (int at : trues)
@@ -226,6 +248,65 @@ void TCompiler::RepeatStmt(const TNode& n) {
     PatchJump(Code(), at, end);
   for (int at : loop.Continues)
     PatchJump(Code(), at, cond);
+}
+
+void TCompiler::CloseLoop(int continueAt, int end) {
+  auto loop = std::move(Ctx.back().Loops.back());
+  Ctx.back().Loops.pop_back();
+  for (int at : loop.Breaks)
+    PatchJump(Code(), at, end);
+  for (int at : loop.Continues)
+    PatchJump(Code(), at, continueAt);
+}
+
+// Arms are laid out in order, so an arm without break runs on into the next.
+void TCompiler::SwitchStmt(const TNode& n) {
+  TType* st = Expr(*n.Kids[0]);
+  TType* kt = st->Kind == TTypeKind::Char ? TStr : st;
+  if (st->Kind == TTypeKind::Char) Emit(TOp::CharToStr);
+  int sel = NewTemp(kt);
+  Emit(TOp::StoreL, sel);
+  std::vector<std::pair<int, size_t>> tests;
+  size_t defaultArm = 0;
+  for (size_t a = 1; a < n.Kids.size(); ++a) {
+    const TNode& arm = *n.Kids[a];
+    if (arm.Flags & nfDefault) defaultArm = a;
+    for (auto& l : arm.Kids) {
+      CurLine = l->Line;
+      CurCol = l->Col;
+      Emit(TOp::LoadL, sel);
+      TType* lt = Expr(*l);
+      if (kt->Kind == TTypeKind::Variant || lt->Kind == TTypeKind::Variant ||
+          !(Assignable(lt, kt) || Assignable(kt, lt))) {
+        ToVariant(lt, false);
+        VarOp(TVarOp::StrictEq);
+      } else if (kt->Kind == TTypeKind::String) {
+        if (lt->Kind == TTypeKind::Char) Emit(TOp::CharToStr);
+        Emit(TOp::EqS);
+      } else if (kt->Kind == TTypeKind::Float || lt->Kind == TTypeKind::Float) {
+        if (kt->Kind != TTypeKind::Float) Emit(TOp::IntToFloat2);
+        if (lt->Kind != TTypeKind::Float) Emit(TOp::IntToFloat);
+        Emit(TOp::EqF);
+      } else if (kt->IsOrdinal()) {
+        Emit(TOp::EqI);
+      } else {
+        Fail("Case label of the selector's type expected", *l);
+      }
+      tests.push_back({Emit(TOp::Jt), a});
+    }
+  }
+  int noMatch = Emit(TOp::Jmp);
+  Ctx.back().Loops.push_back({{}, {}, Ctx.back().TryDepth, true});
+  for (size_t a = 1; a < n.Kids.size(); ++a) {
+    int start = Here();
+    for (auto& [jump, arm] : tests)
+      if (arm == a) PatchA(jump, start);
+    if (a == defaultArm) PatchA(noMatch, start);
+    if (n.Kids[a]->Aux) StmtList(*n.Kids[a]->Aux);
+  }
+  int end = Here();
+  if (!defaultArm) PatchA(noMatch, end);
+  CloseLoop(end, end);
 }
 
 void TCompiler::ForStmt(const TNode& n) {

@@ -16,7 +16,14 @@ std::string CompilerMessageText(const TCompilerMessage& m) {
          "): " + m.Text;
 }
 
-int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err) {
+int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
+                  const std::string& language) {
+  TScriptLanguage lang = TScriptLanguage::Pascal;
+  if (!language.empty() && !LanguageFromName(language, lang)) {
+    err << "Unknown script language '" << language
+        << "' (pascal, pascalscript, jscript, c++script, basicscript)\n";
+    return 2;
+  }
   std::string name = path;
   size_t slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name = name.substr(slash + 1);
@@ -28,9 +35,20 @@ int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err)
   std::ostringstream text;
   text << in.rdbuf();
 
+  std::string source = text.str();
+  TScriptLanguage named = lang;
+  try {
+    if (!TakeLanguageLine(source, named)) LanguageFromExtension(path, named);
+  } catch (const TSourceError& e) {
+    err << name << ": " << e.Text << " (line " << e.Line << ", column " << e.Col << ")\n";
+    return 2;
+  }
+  if (language.empty()) lang = named;
+
   TScriptEngine engine;
   engine.OnOutput = [&out](const std::string& s) { out << s; };
-  engine.SetScript(text.str());
+  engine.SetLanguage(lang);
+  engine.SetScript(source);
   err << name << ": Compiling... \n";
   bool compiled = engine.Compile();
   if (!compiled) {

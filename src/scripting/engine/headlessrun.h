@@ -11,8 +11,12 @@ std::string CompilerMessageText(const TCompilerMessage& m);
 
 // Runs a script file without windows: the script's Write/WriteLn go to out,
 // the host's own lines (compiling, compiler messages, the result or the
-// run-time error with its position) to err. Returns 0 on success, 1 on a
-// compile or run-time error, 2 when the file cannot be read.
-int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err);
+// run-time error with its position) to err. The language is the one named
+// (pascal, pascalscript, jscript, c++script, basicscript), else the one of a
+// first line "#language NAME", else the file extension's, else Pascal.
+// Returns 0 on success, 1 on a compile or run-time error, 2 when the file
+// cannot be read or the language name is unknown.
+int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
+                  const std::string& language = {});
 
 } // namespace kv::script

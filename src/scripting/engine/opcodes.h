@@ -121,7 +121,8 @@ enum class TOp : uint8_t {
   EndExcept,
   Is,
   As,    // A: class constant index
-  Write, // A: kind (0 int,1 float,2 str,3 char,4 bool, 5 newline), B: width/precision flags
+  Write, // A: kind (0 int,1 float,2 str,3 char,4 bool, 5 newline, 6 variant), B: width/precision
+         // flags
   IsNil,
   Halt,
   // fused forms made by the code generator; K forms take the constant in B
@@ -153,7 +154,53 @@ enum class TOp : uint8_t {
   ForDownG, // as ForUpL with a global loop variable
   IncG,     // as IncL on a global
   StoreElemL,
-  StoreElemG // value index -> element of the array in slot A; B: low bound
+  StoreElemG, // value index -> element of the array in slot A; B: low bound
+  Var         // A: a TVarOp on variants; B: 1 to convert the value below the top
+};
+
+// Operations on variants, the values of the dynamically typed dialects.
+enum class TVarOp : int32_t {
+  FromBool, // typed Boolean -> variant
+  ToBool,   // any value -> Boolean, by its truth
+  ToInt,
+  ToFloat,
+  ToStr,
+  ToChar,
+  ToObj,
+  ToArr,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Quot,
+  IntDiv,
+  Mod,
+  And,
+  Or,
+  Xor,
+  Shl,
+  Shr,
+  Eq,
+  Ne,
+  StrictEq,
+  StrictNe,
+  Lt,
+  Le,
+  Gt,
+  Ge,
+  Concat, // -> typed string
+  Neg,
+  Not,
+  Index,      // container index -> item
+  StoreIndex, // value container index ->
+  Length,     // -> typed integer
+  Push,       // array value ->
+  MakeArr,    // B: count; items -> array of variants
+  // members of an object held in a variant, found by name when running;
+  // B: the name in the constant pool
+  GetMember, // object -> value
+  SetMember, // value object ->
+  CallMember // object arguments -> result; C: argument count
 };
 
 struct TInstr {

@@ -5,6 +5,68 @@
 namespace kv::script {
 
 namespace {
+TOper BinaryOper(TTok t) {
+  switch (t) {
+  case TTok::Plus:
+    return TOper::Add;
+  case TTok::Minus:
+    return TOper::Sub;
+  case TTok::Star:
+    return TOper::Mul;
+  case TTok::Slash:
+    return TOper::Div;
+  case TTok::KwDiv:
+    return TOper::IntDiv;
+  case TTok::KwMod:
+    return TOper::Mod;
+  case TTok::KwAnd:
+    return TOper::And;
+  case TTok::KwOr:
+    return TOper::Or;
+  case TTok::KwXor:
+    return TOper::Xor;
+  case TTok::KwShl:
+    return TOper::Shl;
+  case TTok::KwShr:
+    return TOper::Shr;
+  case TTok::Eq:
+    return TOper::Eq;
+  case TTok::Ne:
+    return TOper::Ne;
+  case TTok::Lt:
+    return TOper::Lt;
+  case TTok::Le:
+    return TOper::Le;
+  case TTok::Gt:
+    return TOper::Gt;
+  case TTok::Ge:
+    return TOper::Ge;
+  case TTok::KwIn:
+    return TOper::In;
+  case TTok::KwIs:
+    return TOper::Is;
+  case TTok::KwAs:
+    return TOper::As;
+  default:
+    return TOper::None;
+  }
+}
+
+TOper UnaryOper(TTok t) {
+  switch (t) {
+  case TTok::Minus:
+    return TOper::Neg;
+  case TTok::Plus:
+    return TOper::Pos;
+  case TTok::KwNot:
+    return TOper::Not;
+  case TTok::At:
+    return TOper::AddrOf;
+  default:
+    return TOper::None;
+  }
+}
+
 // Nesting bound so that hostile input cannot exhaust the native stack.
 constexpr int kMaxDepth = 200;
 // Operators of one chain (a + b + c ...) and selectors of one designator
@@ -20,7 +82,7 @@ struct TDepthGuard {
 };
 } // namespace
 
-TPasParser::TPasParser(const std::string& src) {
+TPasParser::TPasParser(const std::string& src, bool pascalScript) : PascalScript(pascalScript) {
   Toks = TLexer(src).Tokenize();
 }
 
@@ -73,7 +135,7 @@ TNodePtr TPasParser::ParseProgram() {
     Expect(TTok::Semi);
   }
   prog->Kids.push_back(Block());
-  Expect(TTok::Dot);
+  if (!(PascalScript && Is(TTok::Eof))) Expect(TTok::Dot);
   return prog;
 }
 
@@ -516,7 +578,7 @@ TNodePtr TPasParser::Expr() {
     if (k == TTok::Eq || k == TTok::Ne || k == TTok::Lt || k == TTok::Le || k == TTok::Gt ||
         k == TTok::Ge || k == TTok::KwIn || k == TTok::KwIs) {
       auto b = Make(TNodeKind::Binary);
-      b->Op = k;
+      b->Op = BinaryOper(k);
       ++P;
       b->Kids.push_back(std::move(left));
       b->Kids.push_back(Simple());
@@ -531,7 +593,7 @@ TNodePtr TPasParser::Simple() {
   TNodePtr left;
   if (Is(TTok::Minus) || Is(TTok::Plus)) {
     auto u = Make(TNodeKind::Unary);
-    u->Op = Cur().Kind;
+    u->Op = UnaryOper(Cur().Kind);
     ++P;
     u->Kids.push_back(Term());
     left = std::move(u);
@@ -543,7 +605,7 @@ TNodePtr TPasParser::Simple() {
     TTok k = Cur().Kind;
     if (k == TTok::Plus || k == TTok::Minus || k == TTok::KwOr || k == TTok::KwXor) {
       auto b = Make(TNodeKind::Binary);
-      b->Op = k;
+      b->Op = BinaryOper(k);
       ++P;
       b->Kids.push_back(std::move(left));
       b->Kids.push_back(Term());
@@ -562,7 +624,7 @@ TNodePtr TPasParser::Term() {
     if (k == TTok::Star || k == TTok::Slash || k == TTok::KwDiv || k == TTok::KwMod ||
         k == TTok::KwAnd || k == TTok::KwShl || k == TTok::KwShr || k == TTok::KwAs) {
       auto b = Make(TNodeKind::Binary);
-      b->Op = k;
+      b->Op = BinaryOper(k);
       ++P;
       b->Kids.push_back(std::move(left));
       b->Kids.push_back(Factor());
@@ -611,7 +673,7 @@ TNodePtr TPasParser::Factor() {
   case TTok::Plus:
   case TTok::At: {
     auto u = Make(TNodeKind::Unary);
-    u->Op = t.Kind;
+    u->Op = UnaryOper(t.Kind);
     ++P;
     u->Kids.push_back(Factor());
     return u;

@@ -11,7 +11,9 @@ namespace kv::script {
 // All entry points throw TSourceError with the position of the fault.
 class TPasParser {
 public:
-  explicit TPasParser(const std::string& src);
+  // pascalScript: the second engine's dialect, whose program may end
+  // without the final '.'.
+  explicit TPasParser(const std::string& src, bool pascalScript = false);
   TNodePtr ParseProgram();
   // Host declarations given as text: "function F(A: integer): string;".
   TNodePtr ParseHeadingOnly();
@@ -19,6 +21,7 @@ public:
 
 private:
   std::vector<TToken> Toks;
+  bool PascalScript = false;
   size_t P = 0;
   int Depth = 0;
 

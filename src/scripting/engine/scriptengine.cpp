@@ -1,6 +1,5 @@
 #include "scripting/engine/scriptengine.h"
 
-#include "scripting/engine/parser.h"
 #include "scripting/engine/stdlib.h"
 
 namespace kv::script {
@@ -19,12 +18,12 @@ bool TScriptEngine::Compile() {
   }
   TNodePtr program;
   try {
-    program = TPasParser(Script).ParseProgram();
+    program = ParseScript(Lang, Script);
   } catch (const TSourceError& e) {
     CompilerMessages.push_back({TCompilerMessage::TKind::Error, e.Text, e.Line, e.Col});
     return false;
   }
-  TCompiler compiler(Lib);
+  TCompiler compiler(Lib, LanguageOptions(Lang));
   auto code = compiler.Compile(*program, CompilerMessages);
   if (!code) return false;
   Code = code;

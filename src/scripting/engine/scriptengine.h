@@ -1,5 +1,6 @@
 #pragma once
 #include "scripting/engine/compiler.h"
+#include "scripting/engine/frontend.h"
 #include "scripting/engine/library.h"
 #include "scripting/engine/vm.h"
 
@@ -22,6 +23,9 @@ public:
   std::shared_ptr<TScriptLibrary> LibraryPtr() const { return Lib; }
 
   void SetScript(const std::string& text) { Script = text; }
+  // The front end the next Compile reads the script with (Pascal by default).
+  void SetLanguage(TScriptLanguage language) { Lang = language; }
+  TScriptLanguage Language() const { return Lang; }
   const std::string& GetScript() const { return Script; }
   bool Compile();
   const std::vector<TCompilerMessage>& Messages() const { return CompilerMessages; }
@@ -53,6 +57,7 @@ public:
 private:
   std::shared_ptr<TScriptLibrary> Lib;
   std::string Script;
+  TScriptLanguage Lang = TScriptLanguage::Pascal;
   std::vector<TCompilerMessage> CompilerMessages;
   std::shared_ptr<const TCompiledCode> Code;
   std::shared_ptr<TVm> Vm;

@@ -73,7 +73,8 @@ void RegisterClasses(TScriptLibrary& lib) {
       "Message", "string",
       [](THostCall& c) { c.SetStr(static_cast<TExceptionObject*>(c.Self)->Message); },
       [](THostCall& c) { static_cast<TExceptionObject*>(c.Self)->Message = c.Str(0); });
-  for (const char* name : {"EConvertError", "EMathError", "ERangeError", "EListError"})
+  for (const char* name :
+       {"EConvertError", "EMathError", "ERangeError", "EListError", "EVariantError"})
     lib.AddClass(name, "Exception");
   lib.AddClass("EDivByZero", "EMathError");
 

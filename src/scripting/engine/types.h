@@ -27,7 +27,8 @@ enum class TTypeKind {
   ClassRef, // the class name itself in "TStringList.Create"
   ProcType,
   Nil,
-  Pointer // untyped values: "array of const" items
+  Pointer, // untyped values: "array of const" items
+  Variant  // any value, its kind known only at run time
 };
 
 struct TParamDef {

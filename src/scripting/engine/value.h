@@ -14,7 +14,8 @@ struct THeap {
   virtual ~THeap() = default;
 };
 
-enum class TTag : uint8_t { Nil, Int, Float, Proc, Ref, Str, Agg, Set, Obj };
+// Bool only ever appears inside variants; typed Booleans are Int 0/1.
+enum class TTag : uint8_t { Nil, Int, Float, Bool, Proc, Ref, Str, Agg, Set, Obj };
 
 struct TValue;
 

@@ -1,5 +1,7 @@
 #include "scripting/engine/vm.h"
 
+#include "scripting/engine/variant.h"
+
 #include "scripting/engine/exceptionobj.h"
 #include "scripting/engine/library.h"
 #include "scripting/engine/textformat.h"
@@ -338,6 +340,9 @@ void TVm::WriteValue(const TInstr& in) {
   case 4:
     text = v.I ? "TRUE" : "FALSE";
     break;
+  case 6:
+    text = VarToStr(v);
+    break;
   default:
     break;
   }
@@ -518,8 +523,9 @@ void TVm::Loop(size_t base) {
       &&L_IncG,
       &&L_StoreElemL,
       &&L_StoreElemG,
+      &&L_Var,
   };
-  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::StoreElemG) + 1,
+  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::Var) + 1,
                 "one handler per instruction");
   const TInstr* cur = nullptr;
   // The frame learns its position only when something is thrown (or a call
@@ -1340,6 +1346,10 @@ void TVm::Loop(size_t base) {
       }
       NEXT;
     }
+    CASE(Var)
+      VarStep(in);
+      fr = &Frames.back(); // the host may have run script code meanwhile
+      NEXT;
     }
   }
   } catch (...) {

@@ -123,6 +123,10 @@ private:
   TTryEntry* CurrentExceptState();
   bool Leave(int blocks, int target, const TInstr*& ip, TFrame*& fr);
   void WriteValue(const TInstr& in);
+  void VarStep(const TInstr& in);   // the Var instruction
+  void VarMember(const TInstr& in); // members of objects in variants
+  void CheckClass(const TValue& v, const TClassDef* want) const;
+  void VarArgument(TValue& v, const std::string& type) const;
 };
 
 } // namespace kv::script

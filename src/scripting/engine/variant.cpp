@@ -1,0 +1,518 @@
+#include "scripting/engine/variant.h"
+
+#include "scripting/engine/library.h"
+#include "scripting/engine/types.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kv::script {
+
+namespace {
+
+const char* KindName(const TValue& v) {
+  switch (v.Tag) {
+  case TTag::Nil:
+    return "Empty";
+  case TTag::Int:
+    return "Integer";
+  case TTag::Float:
+    return "Double";
+  case TTag::Bool:
+    return "Boolean";
+  case TTag::Str:
+    return "String";
+  case TTag::Agg:
+    return "Array";
+  case TTag::Obj:
+    return "Object";
+  default:
+    return "Unknown";
+  }
+}
+
+[[noreturn]] void CannotConvert(const TValue& v, const char* to) {
+  throw TScriptError(std::string("Could not convert variant of type (") + KindName(v) +
+                         ") into type (" + to + ")",
+                     "EVariantError");
+}
+
+TValue MakeBool(bool v) {
+  TValue r;
+  r.Tag = TTag::Bool;
+  r.I = v ? 1 : 0;
+  return r;
+}
+
+bool IsNumber(const TValue& v) {
+  return v.Tag == TTag::Int || v.Tag == TTag::Float || v.Tag == TTag::Bool || v.Tag == TTag::Nil;
+}
+
+// Number in a string: the whole text, blanks around it allowed.
+bool ParseNumber(const std::string& s, TValue& out) {
+  const char* b = s.c_str();
+  while (*b == ' ' || *b == '\t')
+    ++b;
+  if (!*b) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long i = std::strtoll(b, &end, 10);
+  const char* e = end;
+  while (*e == ' ' || *e == '\t')
+    ++e;
+  if (!*e && errno == 0 && end != b) {
+    out = TValue::Int(i);
+    return true;
+  }
+  double d = std::strtod(b, &end);
+  e = end;
+  while (*e == ' ' || *e == '\t')
+    ++e;
+  if (*e || end == b) return false;
+  out = TValue::Float(d);
+  return true;
+}
+
+TValue Numeric(const TValue& v) {
+  switch (v.Tag) {
+  case TTag::Int:
+  case TTag::Float:
+    return v;
+  case TTag::Bool:
+    return TValue::Int(v.I ? 1 : 0);
+  case TTag::Nil:
+    return TValue::Int(0);
+  case TTag::Str: {
+    TValue n;
+    if (ParseNumber(v.AsString(), n)) return n;
+    break;
+  }
+  default:
+    break;
+  }
+  CannotConvert(v, "Double");
+}
+
+int64_t ToInt(const TValue& v) {
+  TValue n = Numeric(v);
+  if (n.Tag == TTag::Int) return n.I;
+  if (!std::isfinite(n.F) || std::fabs(n.F) >= 9.2e18) CannotConvert(v, "Integer");
+  return static_cast<int64_t>(n.F);
+}
+
+double ToFloat(const TValue& v) {
+  return Numeric(v).AsFloat();
+}
+
+int Compare(const TValue& a, const TValue& b) {
+  if (a.Tag == TTag::Str && b.Tag == TTag::Str) {
+    int c = a.AsString().compare(b.AsString());
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
+  TValue x, y;
+  bool numbers = true;
+  if (a.Tag == TTag::Str ? !ParseNumber(a.AsString(), x) : (x = a, !IsNumber(a))) numbers = false;
+  if (b.Tag == TTag::Str ? !ParseNumber(b.AsString(), y) : (y = b, !IsNumber(b))) numbers = false;
+  if (!numbers) {
+    std::string s = VarToStr(a), t = VarToStr(b);
+    return s < t ? -1 : s > t ? 1 : 0;
+  }
+  x = Numeric(x);
+  y = Numeric(y);
+  if (x.Tag == TTag::Int && y.Tag == TTag::Int) return x.I < y.I ? -1 : x.I > y.I ? 1 : 0;
+  double p = x.AsFloat(), q = y.AsFloat();
+  if (std::isnan(p) || std::isnan(q)) return 2; // unordered
+  return p < q ? -1 : p > q ? 1 : 0;
+}
+
+bool RefLike(const TValue& v) {
+  return v.Tag == TTag::Obj || v.Tag == TTag::Agg || v.Tag == TTag::Nil;
+}
+
+bool Equal(const TValue& a, const TValue& b) {
+  if (RefLike(a) && RefLike(b)) {
+    void* p = a.Tag == TTag::Obj ? ObjectPtr(a) : a.H;
+    void* q = b.Tag == TTag::Obj ? ObjectPtr(b) : b.H;
+    return p == q;
+  }
+  if (a.Tag == TTag::Obj || b.Tag == TTag::Obj || a.Tag == TTag::Agg || b.Tag == TTag::Agg)
+    return false;
+  return Compare(a, b) == 0;
+}
+
+int KindClass(const TValue& v) {
+  switch (v.Tag) {
+  case TTag::Int:
+  case TTag::Float:
+    return 1;
+  case TTag::Str:
+    return 2;
+  case TTag::Bool:
+    return 3;
+  default:
+    return 4;
+  }
+}
+
+TAggCell* ArrayOf(const TValue& v) {
+  if (v.Tag != TTag::Agg || !v.H) throw TScriptError("Array expected");
+  return static_cast<TAggCell*>(v.H);
+}
+
+TValue Arith(TVarOp op, const TValue& a, const TValue& b) {
+  if (op == TVarOp::Add && (a.Tag == TTag::Str || b.Tag == TTag::Str))
+    return TValue::Str(VarToStr(a) + VarToStr(b));
+  TValue x = Numeric(a), y = Numeric(b);
+  bool ints = x.Tag == TTag::Int && y.Tag == TTag::Int;
+  switch (op) {
+  case TVarOp::Add:
+    return ints ? TValue::Int(
+                      static_cast<int64_t>(static_cast<uint64_t>(x.I) + static_cast<uint64_t>(y.I)))
+                : TValue::Float(x.AsFloat() + y.AsFloat());
+  case TVarOp::Sub:
+    return ints ? TValue::Int(
+                      static_cast<int64_t>(static_cast<uint64_t>(x.I) - static_cast<uint64_t>(y.I)))
+                : TValue::Float(x.AsFloat() - y.AsFloat());
+  case TVarOp::Mul:
+    return ints ? TValue::Int(
+                      static_cast<int64_t>(static_cast<uint64_t>(x.I) * static_cast<uint64_t>(y.I)))
+                : TValue::Float(x.AsFloat() * y.AsFloat());
+  case TVarOp::Div:
+    return TValue::Float(x.AsFloat() / y.AsFloat());
+  case TVarOp::Quot:
+  case TVarOp::IntDiv:
+    if (ints || op == TVarOp::IntDiv) {
+      int64_t p = ToInt(x), q = ToInt(y);
+      if (q == 0) throw TScriptError("Division by zero", "EDivByZero");
+      if (q == -1) return TValue::Int(static_cast<int64_t>(0 - static_cast<uint64_t>(p)));
+      return TValue::Int(p / q);
+    }
+    return TValue::Float(x.AsFloat() / y.AsFloat());
+  case TVarOp::Mod:
+    if (ints) {
+      if (y.I == 0) throw TScriptError("Division by zero", "EDivByZero");
+      return TValue::Int(y.I == -1 ? 0 : x.I % y.I);
+    }
+    return TValue::Float(std::fmod(x.AsFloat(), y.AsFloat()));
+  default:
+    break;
+  }
+  int64_t p = ToInt(x), q = ToInt(y);
+  switch (op) {
+  case TVarOp::Shl:
+    return TValue::Int(q >= 0 && q < 64 ? static_cast<int64_t>(static_cast<uint64_t>(p) << q) : 0);
+  case TVarOp::Shr:
+    return TValue::Int(q >= 0 && q < 64 ? p >> q : (p < 0 ? -1 : 0));
+  default:
+    return TValue::Int(0);
+  }
+}
+
+TValue Logic(TVarOp op, const TValue& a, const TValue& b) {
+  if (a.Tag == TTag::Bool && b.Tag == TTag::Bool) {
+    TValue r;
+    r.Tag = TTag::Bool;
+    r.I = op == TVarOp::And ? (a.I && b.I) : op == TVarOp::Or ? (a.I || b.I) : (!a.I != !b.I);
+    return r;
+  }
+  int64_t p = ToInt(a), q = ToInt(b);
+  return TValue::Int(op == TVarOp::And ? (p & q) : op == TVarOp::Or ? (p | q) : (p ^ q));
+}
+
+enum class TTypedKind { Other, Int, Float, Str, Bool, Char };
+
+TTypedKind KindOfTypeName(const std::string& name) {
+  static const char* const kInts[] = {"Integer",  "LongInt",  "Int64",    "Cardinal",
+                                      "LongWord", "DWord",    "Byte",     "Word",
+                                      "ShortInt", "SmallInt", "NativeInt"};
+  for (const char* n : kInts)
+    if (SameText(name, n)) return TTypedKind::Int;
+  for (const char* n : {"Double", "Single", "Real", "Extended", "Currency"})
+    if (SameText(name, n)) return TTypedKind::Float;
+  for (const char* n : {"string", "AnsiString", "ShortString", "UnicodeString", "WideString"})
+    if (SameText(name, n)) return TTypedKind::Str;
+  if (SameText(name, "Boolean")) return TTypedKind::Bool;
+  if (SameText(name, "Char") || SameText(name, "AnsiChar")) return TTypedKind::Char;
+  return TTypedKind::Other;
+}
+
+} // namespace
+
+void VarToTyped(TValue& v, const std::string& typeName) {
+  switch (KindOfTypeName(typeName)) {
+  case TTypedKind::Int:
+    v = TValue::Int(ToInt(v));
+    break;
+  case TTypedKind::Float:
+    v = TValue::Float(ToFloat(v));
+    break;
+  case TTypedKind::Str:
+    if (v.Tag != TTag::Str) v = TValue::Str(VarToStr(v));
+    break;
+  case TTypedKind::Bool:
+    v = TValue::Int(VarTruth(v) ? 1 : 0);
+    break;
+  case TTypedKind::Char:
+    if (v.Tag == TTag::Str && v.AsString().size() == 1)
+      v = TValue::Int(static_cast<unsigned char>(v.AsString()[0]));
+    else
+      CannotConvert(v, "Char");
+    break;
+  case TTypedKind::Other:
+    if (v.Tag == TTag::Nil) v = TValue::EmptyOf(TTag::Obj);
+    break;
+  }
+}
+
+void VarFromTyped(TValue& v, const std::string& typeName) {
+  switch (KindOfTypeName(typeName)) {
+  case TTypedKind::Bool:
+    v = MakeBool(v.I != 0);
+    break;
+  case TTypedKind::Char:
+    v = TValue::Str(std::string(1, static_cast<char>(v.I)));
+    break;
+  default:
+    break;
+  }
+}
+
+std::string VarFloatText(double d) {
+  if (std::isnan(d)) return "NaN";
+  if (std::isinf(d)) return d < 0 ? "-Infinity" : "Infinity";
+  if (d == 0) return "0";
+  if (std::fabs(d) < 1e21 && d == std::trunc(d)) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", d);
+    return buf;
+  }
+  char buf[40];
+  for (int prec = 1; prec <= 17; ++prec) {
+    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
+    if (std::strtod(buf, nullptr) == d) break;
+  }
+  std::string s = buf;
+  // "1e-07" is written "1e-7"
+  size_t e = s.find('e');
+  if (e != std::string::npos) {
+    size_t digits = e + 2;
+    while (digits < s.size() - 1 && s[digits] == '0')
+      s.erase(digits, 1);
+  }
+  return s;
+}
+
+std::string VarToStr(const TValue& v) {
+  switch (v.Tag) {
+  case TTag::Nil:
+    return "";
+  case TTag::Int:
+    return std::to_string(v.I);
+  case TTag::Float:
+    return VarFloatText(v.F);
+  case TTag::Bool:
+    return v.I ? "true" : "false";
+  case TTag::Str:
+    return v.AsString();
+  case TTag::Agg: {
+    std::string s;
+    if (v.H)
+      for (auto& item : static_cast<TAggCell*>(v.H)->Items) {
+        if (&item != &static_cast<TAggCell*>(v.H)->Items.front()) s += ",";
+        s += VarToStr(item);
+      }
+    return s;
+  }
+  case TTag::Obj:
+    return ObjectClass(v) ? "[object " + ObjectClass(v)->Name + "]" : "";
+  default:
+    CannotConvert(v, "String");
+  }
+}
+
+bool VarTruth(const TValue& v) {
+  switch (v.Tag) {
+  case TTag::Int:
+  case TTag::Bool:
+    return v.I != 0;
+  case TTag::Float:
+    return v.F != 0 && !std::isnan(v.F);
+  case TTag::Str:
+    return !v.AsString().empty();
+  case TTag::Obj:
+    return ObjectPtr(v) != nullptr;
+  case TTag::Agg:
+    return true;
+  default:
+    return false;
+  }
+}
+
+TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
+  switch (op) {
+  case TVarOp::FromBool: {
+    TValue& v = b ? sp[-2] : sp[-1];
+    v = MakeBool(v.I != 0);
+    return sp;
+  }
+  case TVarOp::ToBool:
+    sp[-1] = TValue::Int(VarTruth(sp[-1]) ? 1 : 0);
+    return sp;
+  case TVarOp::ToInt:
+    sp[-1] = TValue::Int(ToInt(sp[-1]));
+    return sp;
+  case TVarOp::ToFloat:
+    sp[-1] = TValue::Float(ToFloat(sp[-1]));
+    return sp;
+  case TVarOp::ToStr:
+    if (sp[-1].Tag != TTag::Str) sp[-1] = TValue::Str(VarToStr(sp[-1]));
+    return sp;
+  case TVarOp::ToChar: {
+    const TValue& v = sp[-1];
+    if (v.Tag == TTag::Str && v.AsString().size() == 1)
+      sp[-1] = TValue::Int(static_cast<unsigned char>(v.AsString()[0]));
+    else if (v.Tag == TTag::Int && v.I >= 0 && v.I < 256)
+      ;
+    else
+      CannotConvert(v, "Char");
+    return sp;
+  }
+  case TVarOp::ToObj:
+    if (sp[-1].Tag == TTag::Nil)
+      sp[-1] = TValue::EmptyOf(TTag::Obj);
+    else if (sp[-1].Tag != TTag::Obj)
+      CannotConvert(sp[-1], "Object");
+    return sp;
+  case TVarOp::ToArr:
+    if (sp[-1].Tag == TTag::Nil)
+      sp[-1] = TValue::EmptyOf(TTag::Agg);
+    else if (sp[-1].Tag != TTag::Agg)
+      CannotConvert(sp[-1], "Array");
+    return sp;
+  case TVarOp::Add:
+  case TVarOp::Sub:
+  case TVarOp::Mul:
+  case TVarOp::Div:
+  case TVarOp::Quot:
+  case TVarOp::IntDiv:
+  case TVarOp::Mod:
+  case TVarOp::Shl:
+  case TVarOp::Shr:
+    sp[-2] = Arith(op, sp[-2], sp[-1]);
+    (--sp)->Release();
+    return sp;
+  case TVarOp::And:
+  case TVarOp::Or:
+  case TVarOp::Xor:
+    sp[-2] = Logic(op, sp[-2], sp[-1]);
+    (--sp)->Release();
+    return sp;
+  case TVarOp::Eq:
+  case TVarOp::Ne:
+  case TVarOp::StrictEq:
+  case TVarOp::StrictNe: {
+    bool strict = op == TVarOp::StrictEq || op == TVarOp::StrictNe;
+    bool eq = (!strict || KindClass(sp[-2]) == KindClass(sp[-1])) && Equal(sp[-2], sp[-1]);
+    if (op == TVarOp::Ne || op == TVarOp::StrictNe) eq = !eq;
+    sp[-2] = TValue::Int(eq ? 1 : 0);
+    (--sp)->Release();
+    return sp;
+  }
+  case TVarOp::Lt:
+  case TVarOp::Le:
+  case TVarOp::Gt:
+  case TVarOp::Ge: {
+    int c = Compare(sp[-2], sp[-1]);
+    bool r = c != 2 && (op == TVarOp::Lt   ? c < 0
+                        : op == TVarOp::Le ? c <= 0
+                        : op == TVarOp::Gt ? c > 0
+                                           : c >= 0);
+    sp[-2] = TValue::Int(r ? 1 : 0);
+    (--sp)->Release();
+    return sp;
+  }
+  case TVarOp::Concat:
+    sp[-2] = TValue::Str(VarToStr(sp[-2]) + VarToStr(sp[-1]));
+    (--sp)->Release();
+    return sp;
+  case TVarOp::Neg: {
+    TValue n = Numeric(sp[-1]);
+    sp[-1] = n.Tag == TTag::Int ? TValue::Int(static_cast<int64_t>(0 - static_cast<uint64_t>(n.I)))
+                                : TValue::Float(-n.F);
+    return sp;
+  }
+  case TVarOp::Not:
+    if (sp[-1].Tag == TTag::Bool || sp[-1].Tag == TTag::Nil)
+      sp[-1] = MakeBool(!sp[-1].I);
+    else
+      sp[-1] = TValue::Int(~ToInt(sp[-1]));
+    return sp;
+  case TVarOp::Index: {
+    const TValue& c = sp[-2];
+    int64_t i = sp[-1].I;
+    TValue r;
+    if (c.Tag == TTag::Str) {
+      const std::string& s = c.AsString();
+      if (i < 0 || i >= static_cast<int64_t>(s.size()))
+        throw TScriptError("Index out of range (" + std::to_string(i) + ")", "ERangeError");
+      r = TValue::Str(std::string(1, s[static_cast<size_t>(i)]));
+    } else {
+      TAggCell* a = ArrayOf(c);
+      if (i < 0 || i >= static_cast<int64_t>(a->Items.size()))
+        throw TScriptError("Index out of range (" + std::to_string(i) + ")", "ERangeError");
+      r = a->Items[static_cast<size_t>(i)];
+    }
+    --sp;
+    sp[-1] = std::move(r);
+    return sp;
+  }
+  case TVarOp::StoreIndex: {
+    TAggCell* a = ArrayOf(sp[-2]);
+    int64_t i = sp[-1].I;
+    // one past the end grows the array, as "a[a.length] = x" does
+    if (i < 0 || i > static_cast<int64_t>(a->Items.size()) || i >= (32 << 20))
+      throw TScriptError("Index out of range (" + std::to_string(i) + ")", "ERangeError");
+    if (i == static_cast<int64_t>(a->Items.size())) a->Items.emplace_back();
+    a->Items[static_cast<size_t>(i)] = std::move(sp[-3]);
+    sp[-1].Release();
+    sp[-2].Release();
+    sp[-3].Release();
+    return sp - 3;
+  }
+  case TVarOp::Length: {
+    const TValue& v = sp[-1];
+    int64_t n = 0;
+    if (v.Tag == TTag::Str)
+      n = static_cast<int64_t>(v.AsString().size());
+    else
+      n = static_cast<int64_t>(ArrayOf(v)->Items.size());
+    sp[-1] = TValue::Int(n);
+    return sp;
+  }
+  case TVarOp::Push: {
+    TAggCell* a = ArrayOf(sp[-2]);
+    if (a->Items.size() >= (32u << 20)) throw TScriptError("Array too long");
+    a->Items.push_back(std::move(sp[-1]));
+    sp[-1].Release();
+    sp[-2] = TValue::Int(static_cast<int64_t>(a->Items.size()));
+    return sp - 1;
+  }
+  case TVarOp::GetMember:
+  case TVarOp::SetMember:
+  case TVarOp::CallMember:
+    break; // the machine runs these: they call the host
+  case TVarOp::MakeArr: {
+    TValue arr = NewAgg(static_cast<size_t>(b), false);
+    auto* a = static_cast<TAggCell*>(arr.H);
+    for (int k = b - 1; k >= 0; --k)
+      a->Items[static_cast<size_t>(k)] = std::move(*--sp);
+    *sp++ = std::move(arr);
+    return sp;
+  }
+  }
+  return sp;
+}
+
+} // namespace kv::script
