@@ -21,6 +21,7 @@ std::uint64_t CharsUs(double rate, int bytes) {
   return rate > 0 ? static_cast<std::uint64_t>(bytes * 10 * 1e6 / rate) : 0;
 }
 constexpr unsigned MeasureUs = 2000;
+constexpr double ProbeTolerance = 0.06;
 } // namespace
 
 void TMotorolaCommands::Restart(TFirmwareContext& fw) {
@@ -108,7 +109,9 @@ std::uint8_t TMotorolaCommands::Probe(TFirmwareContext& fw, TMotorolaPart* part,
   const double rate = RateOfDivider(Get16(request + MotDivider));
   fw.Clock.Advance(CharsUs(rate, 2) + MeasureUs);
   reply[MotProbeAnswer] = 1;
-  if (!part || !part->InBoot() || !TMotorolaPart::RateMatches(rate, part->BootRate()))
+  // The boot ROM takes a break at a rate near its own: a wider margin than
+  // for data.
+  if (!part || !part->InBoot() || std::fabs(rate / part->BootRate() - 1.0) > ProbeTolerance)
     return StatusOk;
   // The chip answers the break; the module times one bit of its answer.
   const double bitNs = 1e9 / part->BootRate();
