@@ -5,9 +5,9 @@
 
 namespace {
 bool AllDigits(const std::string& text) {
-  return !text.empty() && text.size() <= 6 &&
-         std::all_of(text.begin(), text.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  return !text.empty() && text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
 }
 
 std::string Lower(std::string text) {
@@ -18,11 +18,11 @@ std::string Lower(std::string text) {
 } // namespace
 
 THC05Frame::THC05Frame() : TPanel(KindName, "HC05BaseFrame") {
-  Buttons = {&ReadBtn,        &VerifyBtn,         &ProgramBtn,
-             &BlankCheckBtn,  &LockoutDisableBtn, &LockoutEnableBtn};
+  Buttons = {&ReadBtn,       &VerifyBtn,         &ProgramBtn,
+             &BlankCheckBtn, &LockoutDisableBtn, &LockoutEnableBtn};
   Checks = {&ProgramModifiedOnlyCheck, &EEPROMRadio, &AllMemRadio};
-  OscillatorItems = {AutoText, "2000", "4000", "4194", "6000", "7200", "8000", "10000", "12000",
-                     "16000"};
+  OscillatorItems = {AutoText, "2000", "4000",  "4194",  "6000",
+                     "7200",   "8000", "10000", "12000", "16000"};
   Inputs["range"] = RangeInput(*this);
 
   TPanelInput area;

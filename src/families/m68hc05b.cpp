@@ -201,7 +201,8 @@ TTaskResult TMC68HC05B::DownloadTalker(const TTalker& talker) {
 
 TTaskResult TMC68HC05B::SendConnect(std::uint16_t command, std::uint8_t byte2) {
   TFrame request = MakeRequest(command, 0, byte2);
-  request[MotPowerSetup] = static_cast<std::uint8_t>(std::min<std::uint32_t>(PowerSetupTime / 10u, 0xFF));
+  request[MotPowerSetup] =
+      static_cast<std::uint8_t>(std::min<std::uint32_t>(PowerSetupTime / 10u, 0xFF));
   request[MotReset0] = static_cast<std::uint8_t>(ResetTime0 & 0xFF);
   request[MotReset1] = static_cast<std::uint8_t>(ResetTime1 & 0xFF);
   TUSBInt::SetPinLimits(request, ConnectionFrame->PowerPreset, MotBootVoltsLow, MotBootVoltsHigh);

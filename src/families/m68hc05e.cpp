@@ -8,8 +8,9 @@ TMC68HC05E::TMC68HC05E(const TDevInfo& info) : TMC68HC05B(info) {
 }
 
 std::array<std::string, 9> TMC68HC05E::PinNames() const {
-  return {"IRQ",   "PB1", "PB0", "Unused", "Vss", "PC2", "RESET",
-          e2Opr.Contains(oVer1) ? "PC3,PC4" : "PC3", "Vdd"};
+  return {"IRQ", "PB1", "PB0",   "Unused",
+          "Vss", "PC2", "RESET", e2Opr.Contains(oVer1) ? "PC3,PC4" : "PC3",
+          "Vdd"};
 }
 
 TTaskResult TMC68HC05E::StartTalkerE(const TTalker& talker) {

@@ -31,18 +31,19 @@ std::array<std::string, 9> TMC68HC11K::PinNames() const {
   return {"Unused", "TxD", "RxD", "Unused", "Vss", "MODB", "RESET", "MODA", "Vdd"};
 }
 
+// Rounding halves to even, so candidate 3 is 38402.
 float TMC68HC11K::ProbeRate(int i) {
-  return static_cast<float>(std::lround(1843320.0 / (16.0 * i)));
+  return static_cast<float>(std::nearbyint(1843320.0 / (16.0 * i)));
 }
 
 float TMC68HC11K::MeasuredRate(std::uint32_t c) {
-  return static_cast<float>(std::lround(1e9 / (c * MotMeasureUnitNs)));
+  return static_cast<float>(std::nearbyint(1e9 / (c * MotMeasureUnitNs)));
 }
 
 TTaskResult TMC68HC11K::SetupBaud(float& rate) {
   if (rate != 0) {
     if (!Link().SetBitRate(rate)) return trUSBError;
-    if (!Link().SetWaitTime(static_cast<std::uint32_t>(std::lround(1000 / rate))))
+    if (!Link().SetWaitTime(static_cast<std::uint32_t>(std::nearbyint(1000 / rate))))
       return trUSBError;
     return trSuccess;
   }
@@ -65,7 +66,7 @@ TTaskResult TMC68HC11K::SetupBaud(float& rate) {
   if (r != trSuccess) return r;
   rate = MeasuredRate(c);
   if (!Link().SetBitRate(rate)) return trUSBError;
-  if (!Link().SetWaitTime(static_cast<std::uint32_t>(std::lround(1000 / rate))))
+  if (!Link().SetWaitTime(static_cast<std::uint32_t>(std::nearbyint(1000 / rate))))
     return trUSBError;
   return trSuccess;
 }

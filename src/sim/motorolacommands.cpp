@@ -115,8 +115,9 @@ std::uint8_t TMotorolaCommands::Probe(TFirmwareContext& fw, TMotorolaPart* part,
     return StatusOk;
   // The chip answers the break; the module times one bit of its answer.
   const double bitNs = 1e9 / part->BootRate();
-  const auto c =
-      part->Faults.MeasureZero ? 0u : static_cast<std::uint32_t>(std::lround(bitNs / MotMeasureUnitNs));
+  const auto c = part->Faults.MeasureZero
+                     ? 0u
+                     : static_cast<std::uint32_t>(std::lround(bitNs / MotMeasureUnitNs));
   reply[MotProbeAnswer] = 0;
   reply[MotProbeMeasure] = static_cast<std::uint8_t>(c);
   reply[MotProbeMeasure + 1] = static_cast<std::uint8_t>(c >> 8);

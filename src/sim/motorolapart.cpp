@@ -18,7 +18,8 @@ TMotorolaPart::TMotorolaPart(const TTraits& traits)
   for (std::uint32_t a = 0; a < Traits.E2Size; ++a)
     if (Traits.E2Start + a < Traits.MapSize) Memory[Traits.E2Start + a] = 0xFF;
   // CONFIG: EEPROM and ROM on, COP off, not secured.
-  if (Traits.ConfigAddress >= 0 && static_cast<std::uint32_t>(Traits.ConfigAddress) < Traits.MapSize)
+  if (Traits.ConfigAddress >= 0 &&
+      static_cast<std::uint32_t>(Traits.ConfigAddress) < Traits.MapSize)
     Memory[static_cast<std::uint32_t>(Traits.ConfigAddress)] = 0x0F;
 }
 

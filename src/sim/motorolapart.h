@@ -8,13 +8,13 @@
 
 // Faults of a virtual HC05/HC11 part.
 struct TMotorolaFaults {
-  bool NoAnswer = false;     // the chip never answers its boot loader
-  bool NoStick = false;      // one EEPROM byte does not program:
-  int NoStickAt = -1;        // this one (-1: the first one written)
-  bool Secured = false;      // HC11: the part is secured; bootstrap refuses
-  bool NoAA = false;         // E branch: the talker does not answer AAh
-  bool MeasureZero = false;  // HC11: the module measures a bit time of 0
-  int LateConnects = 0;      // the chip answers only after this many connects
+  bool NoAnswer = false;    // the chip never answers its boot loader
+  bool NoStick = false;     // one EEPROM byte does not program:
+  int NoStickAt = -1;       // this one (-1: the first one written)
+  bool Secured = false;     // HC11: the part is secured; bootstrap refuses
+  bool NoAA = false;        // E branch: the talker does not answer AAh
+  bool MeasureZero = false; // HC11: the module measures a bit time of 0
+  int LateConnects = 0;     // the chip answers only after this many connects
 };
 
 // An MC68HC05 in bootloader mode or an MC68HC11 in bootstrap mode, from the

@@ -21,7 +21,7 @@ struct TCliContext {
   std::string TargetImage;
   std::string TargetDump;
   std::vector<std::string> Faults;
-  std::string Signal; // the virtual scope input
+  std::string Signal;   // the virtual scope input
   int TargetOscKHz = 0; // the virtual part's crystal (0: the device's)
   int ExitCode = ExitOk;
 };

@@ -26,9 +26,8 @@ constexpr const char* PartFaultPrefix = "part:";
 
 TCliSession::TCliSession(TCliContext& ctx)
     : Ctx(ctx), ConsoleServices(ctx.Yes, ctx.Quiet), Scope(ConsoleServices) {
-  if (!ctx.Virtual &&
-      (!ctx.Faults.empty() || !ctx.TargetImage.empty() || !ctx.TargetDump.empty() ||
-       ctx.TargetOscKHz != 0)) {
+  if (!ctx.Virtual && (!ctx.Faults.empty() || !ctx.TargetImage.empty() || !ctx.TargetDump.empty() ||
+                       ctx.TargetOscKHz != 0)) {
     std::fprintf(stderr,
                  "--fault, --target-image, --target-dump and --target-osc need --virtual\n");
     ctx.ExitCode = ExitUsage;
