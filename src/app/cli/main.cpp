@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   AddFileCommands(app, ctx);
   AddScriptCommands(app, ctx);
   AddToolCommands(app, ctx);
+  AddMcuCommands(app, ctx);
 
   try {
     app.parse(argc, argv);
