@@ -12,6 +12,7 @@
 #include "families/familyclasses.h"
 #include "families/framedpage.h"
 #include "families/hc05frame.h"
+#include "families/ui/hc05bconframeview.h"
 #include "families/ui/hc05frameview.h"
 #include "support/widgettest.h"
 
@@ -80,6 +81,20 @@ TEST_F(HC05FrameView, ATypedEndBeyondTheAreaIsPutBack) {
   QTest::keyClicks(end, "100");
   EXPECT_GE(Beeps, 1);
   EXPECT_EQ(Model().RangeEnd, 0x10);
+}
+
+TEST_F(HC05FrameView, AnHC11OffersAutoAndNamesItsPins) {
+  Page.Device->DetachPage(&Page);
+  Page.AttachDevice(List->FindByID("mc11e9_4"));
+  EXPECT_EQ(View->OscillatorBox()->currentText(), "Auto");
+  EXPECT_EQ(View->OscillatorBox()->itemText(0), "Auto");
+  EXPECT_EQ(View->EndEdit()->text(), "1FF");
+  THC05BConFrameView connection(Page.ConnectionPanel);
+  connection.show();
+  EXPECT_EQ(connection.PinLabel(5).toStdString().find("MODB") != std::string::npos, true);
+  EXPECT_FALSE(connection.findChildren<QPushButton*>().isEmpty());
+  SaveScreenshot(View.get(), "hc05frame_hc11");
+  SaveScreenshot(&connection, "hc05bconframe_hc11");
 }
 
 } // namespace
