@@ -115,6 +115,48 @@ TEST_F(Mcu, OscillatorListFollowsTheClass) {
   EXPECT_FLOAT_EQ(TMC68HC05B::BitRateOf(4000), 9600.0f);
 }
 
+// Each class's read talker (its size in the start frame), start command and pins.
+TEST_F(Mcu, ClassesDifferInTalkersStartAndPins) {
+  struct TCase {
+    const char* Id;
+    std::uint16_t Start;
+    int ReadSize, WriteSize;
+    const char* P6;
+    const char* P8;
+  };
+  const TCase cases[] = {
+      {"mc05b6", CmdMotStartTalker, 57, 128, "PD3", "PD4"},
+      {"m05x16", CmdMotStartTalker, 57, 128, "PD3,PD4", "TCAP2"},
+      {"m705b16", CmdMotStartTalker, 90, 216, "PD3,PD4", "Unused"},
+      {"05e6_4", CmdMotStartTalkerE, 37, 93, "PC2", "PC3"},
+      {"05e67054", CmdMotStartTalkerE, 37, 93, "PC2", "PC3,PC4"},
+      {"05l28_4", CmdMotStartTalkerE, 36, 103, "PB3,PB6", "Unused"},
+      {"05h12", CmdMotStartTalkerE, 38, 102, "PB3", "Unused"},
+      {"05p3_4E2", CmdMotStartTalkerE, 62, 120, "PA3", "Unused"},
+      {"05p3_4", CmdMotStartTalkerE, 37, 91, "PC2", "PC3"},
+      {"11k4", CmdMotStartTalkerHC11, 59, 114, "MODB", "MODA"},
+      {"11ea9", CmdMotStartTalkerHC11, 84, 150, "MODB", "MODA"},
+      {"mc11a8", CmdMotStartTalkerHC11, 74, 140, "MODB", "MODA"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Id);
+    Use(c.Id);
+    if (Device->XFreq) {
+      std::string error;
+      ASSERT_TRUE(Panel().SetInput("osc", std::to_string(Device->XFreq), error));
+    }
+    TFrameLog& log = Log();
+    ASSERT_EQ(Press("Read"), trSuccess) << LastLine();
+    ASSERT_EQ(Press("Program"), trSuccess) << LastLine();
+    const auto starts = log.Of(c.Start);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0][MotTalkerLength], c.ReadSize);
+    EXPECT_EQ(starts[1][MotTalkerLength], c.WriteSize);
+    EXPECT_EQ(Con().PinNames[5], c.P6);
+    EXPECT_EQ(Con().PinNames[7], c.P8);
+  }
+}
+
 TEST_F(Mcu, ProgrammingTwentyBytesSendsEightEightFour) {
   Use("mc05b6");
   Fill(3);
