@@ -3,28 +3,11 @@
 #include <cmath>
 
 #include "devices/taskexec.h"
-#include "families/familyregistry.h"
 #include "link/linksettingsguard.h"
 
 TMC68HC11K::TMC68HC11K(const TDevInfo& info) : TMC68HC05B(info) {
   ReadTalker = TalkerOf(TTalkerFamily::HC11K, false, 59);
   WriteTalker = TalkerOf(TTalkerFamily::HC11K, true, 114);
-}
-
-TMC68HC11S::TMC68HC11S(const TDevInfo& info) : TMC68HC11K(info) {
-  // 256-byte talkers: the size byte 0.
-  ReadTalker = TalkerOf(TTalkerFamily::HC11S, false, 0);
-  WriteTalker = TalkerOf(TTalkerFamily::HC11S, true, 0);
-}
-
-TMC68HC11ea::TMC68HC11ea(const TDevInfo& info) : TMC68HC11K(info) {
-  ReadTalker = TalkerOf(TTalkerFamily::HC11EA, false, 84);
-  WriteTalker = TalkerOf(TTalkerFamily::HC11EA, true, 150);
-}
-
-TMC68HC11E::TMC68HC11E(const TDevInfo& info) : TMC68HC11K(info) {
-  ReadTalker = TalkerOf(TTalkerFamily::HC11E, false, 74);
-  WriteTalker = TalkerOf(TTalkerFamily::HC11E, true, 140);
 }
 
 std::array<std::string, 9> TMC68HC11K::PinNames() const {
@@ -113,13 +96,4 @@ TTaskResult TMC68HC11K::TestConnectionOnce() {
   r = SetupBaud(rate);
   if (r == trSuccess) StartTalker(WriteTalker.Size, rate);
   return r;
-}
-
-TFamilyRegistration HC11Family() {
-  return {"MC68HC11 bootstrap",
-          THC05Frame::KindName,
-          {{"11k4", FactoryOf<TMC68HC11K>()},
-           {"11es", FactoryOf<TMC68HC11S>()},
-           {"11ea", FactoryOf<TMC68HC11ea>()},
-           {"mc11", FactoryOf<TMC68HC11E>()}}};
 }

@@ -33,17 +33,3 @@ protected:
 private:
   TTaskResult Connect(const TTalker& talker);
 };
-
-// The four classes: their talkers.
-class TMC68HC11S : public TMC68HC11K {
-public:
-  explicit TMC68HC11S(const TDevInfo& info);
-};
-class TMC68HC11ea : public TMC68HC11K {
-public:
-  explicit TMC68HC11ea(const TDevInfo& info);
-};
-class TMC68HC11E : public TMC68HC11K {
-public:
-  explicit TMC68HC11E(const TDevInfo& info);
-};
