@@ -9,11 +9,13 @@ TFamilyRegistration I2CFamily();
 TFamilyRegistration MicrowireFamily();
 TFamilyRegistration SpiFamily();
 TFamilyRegistration MisMemFamily();
+TFamilyRegistration HC05Family();
+TFamilyRegistration HC11Family();
 TFamilyRegistration PlaceholderFamilies();
 
 const std::vector<TFamilyRegistration>& Families() {
   static const std::vector<TFamilyRegistration> families = {
-      I2CFamily(), MicrowireFamily(), SpiFamily(), MisMemFamily(), PlaceholderFamilies()};
+      I2CFamily(), MicrowireFamily(), SpiFamily(), MisMemFamily(), HC05Family(), HC11Family(), PlaceholderFamilies()};
   return families;
 }
 

@@ -19,12 +19,7 @@ TTaskResult TPlaceholderDevice::NotAvailable() {
 TFamilyRegistration PlaceholderFamilies() {
   return {"Families not built yet",
           "",
-          {{"mc05", FactoryOf<TMC68HC05B>()},  {"m05x", FactoryOf<TMC68HC05X>()},
-           {"m705", FactoryOf<TMC68HC705B>()}, {"05e6", FactoryOf<TMC68HC05E>()},
-           {"05p3", FactoryOf<TMC68HC05P>()},  {"05h1", FactoryOf<TMC68HC05H>()},
-           {"05l2", FactoryOf<TMC68HC05L>()},  {"mc11", FactoryOf<TMC68HC11E>()},
-           {"11es", FactoryOf<TMC68HC11S>()},  {"11ea", FactoryOf<TMC68HC11ea>()},
-           {"11k4", FactoryOf<TMC68HC11K>()},  {"m912", FactoryOf<TMC68HC912>()},
+          {{"m912", FactoryOf<TMC68HC912>()},
            {"9s12", FactoryOf<TMC9S12>()},     {"s12x", FactoryOf<TMC9S12X>()},
            {"908a", FactoryOf<TMC68HC908>()},  {"necf", FactoryOf<TuPD780828>()},
            {"cr16", FactoryOf<TCR16MCS>()},    {"90s2", FactoryOf<TAT90S23>()},

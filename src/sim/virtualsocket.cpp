@@ -5,6 +5,7 @@
 
 #include "sim/i2ceeprom.h"
 #include "sim/mismemparts.h"
+#include "sim/motorolapart.h"
 #include "sim/mwspiparts.h"
 #include "sim/virtualmodule.h"
 
@@ -28,6 +29,7 @@ void RegisterBuiltInParts() {
   RegisterI2CSocketParts();
   RegisterMwSpiSocketParts();
   RegisterMisMemSocketParts();
+  RegisterMotorolaSocketParts();
 }
 } // namespace
 

@@ -22,6 +22,13 @@ struct TSocketPartSpec {
   std::uint8_t Pin7 = 0;
   std::uint8_t Slave = 0;    // I2CSlave
   std::uint32_t WriteUs = 0; // e2Tw
+  // Microcontrollers: the memory map, the crystal and the mask set.
+  std::uint32_t E2Start = 0;       // EEPROM's address
+  std::uint32_t MemCap = 0;        // the whole map ("All Memory")
+  std::uint32_t OscillatorKHz = 0; // the part's crystal (0: a typical one)
+  bool HasEeprom = true;
+  bool Ver1 = false;              // the second mask set of a class
+  std::uint16_t ConfigOption = 0; // layout of the configuration register
 };
 
 // A part made for the socket: the model behind the pins, its contents in

@@ -39,12 +39,12 @@ TEST_F(BuiltInRegistry, HidingAGroupHidesItsDevicesUntilShown) {
 }
 
 TEST_F(BuiltInRegistry, FamiliesNotBuiltYetFailWithAMessage) {
-  TDevice* d = List->FindByID("mc05b16");
+  TDevice* d = List->FindByID("st6240");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->Module, tmMotorola);
+  EXPECT_EQ(d->Module, tmST);
   EXPECT_EQ(d->DeviceRead(), trDevError);
   ASSERT_EQ(Rec.Lines.size(), 1u);
-  EXPECT_NE(Rec.Lines[0].find("TMC68HC05B"), std::string::npos);
+  EXPECT_NE(Rec.Lines[0].find("TST6240"), std::string::npos);
   EXPECT_EQ(Rec.Errors, 1);
 }
 

@@ -69,21 +69,35 @@ TEST_P(FamilyHarness, ProgramReadBackVerifyAndBlank) {
     EXPECT_TRUE(f.TargetIdle());
   };
 
-  // Programming is checked by the verify that follows it (the option's default).
-  TaskForm().VerifyAfterProgram = true;
-  f.Lines().clear();
-  EXPECT_EQ(f.Press("Program"), trSuccess) << f.LastLine();
-  ASSERT_EQ(f.Lines().size(), 2u) << f.LastLine();
-  EXPECT_EQ(f.Lines()[0], SuccessLine("Programming: ", f, range));
-  EXPECT_EQ(f.Lines()[1], SuccessLine("Verifying: ", f, range));
-  EXPECT_TRUE(f.TargetIdle());
-  TaskForm().VerifyAfterProgram = false;
-
+  // A part with a fixed crystal runs at the one its record names, as a user
+  // types it into the oscillator box.
+  if (f.Device->XFreq != 0 && panel->HasInput("osc")) {
+    std::string error;
+    ASSERT_TRUE(panel->SetInput("osc", std::to_string(f.Device->XFreq), error)) << error;
+  }
+  // A part the panel only reads (a ROM) holds the image from the start.
+  const TPanelButton* program = panel->FindButton("Program");
+  const bool readOnly = program && !program->Enabled;
+  if (readOnly) {
+    ASSERT_TRUE(f.Socket->Current().Load);
+    f.Socket->Current().Load(image);
+  } else {
+    // Programming is checked by the verify that follows it (the option's default).
+    TaskForm().VerifyAfterProgram = true;
+    f.Lines().clear();
+    EXPECT_EQ(f.Press("Program"), trSuccess) << f.LastLine();
+    EXPECT_NE(std::find(f.Lines().begin(), f.Lines().end(), SuccessLine("Programming: ", f, range)),
+              f.Lines().end());
+    EXPECT_EQ(f.LastLine(), SuccessLine("Verifying: ", f, range));
+    EXPECT_TRUE(f.TargetIdle());
+    TaskForm().VerifyAfterProgram = false;
+  }
   std::fill(f.Buffer.Data() + start, f.Buffer.Data() + end + 1, 0);
   run({"Read", "Reading: "});
   EXPECT_TRUE(std::equal(image.begin() + start, image.end(), f.Buffer.Data() + start))
       << "read back differs";
   run({"Verify", "Verifying: "});
+  if (readOnly) return;
 
   // Blank again: the panel's erase where it has one (a flash part needs it),
   // then FFh programmed over the range (what the erase leaves, such as the

@@ -21,7 +21,8 @@ struct TCliContext {
   std::string TargetImage;
   std::string TargetDump;
   std::vector<std::string> Faults;
-  std::string Signal; // the virtual scope input
+  std::string Signal;   // the virtual scope input
+  int TargetOscKHz = 0; // the virtual part's crystal (0: the device's)
   int ExitCode = ExitOk;
 };
 
@@ -32,6 +33,7 @@ void AddDeviceCommands(CLI::App& app, TCliContext& ctx);   // devices
 void AddDeviceOpCommands(CLI::App& app, TCliContext& ctx); // read, program, verify, blank, erase
 void AddScriptCommands(CLI::App& app, TCliContext& ctx);   // run
 void AddToolCommands(CLI::App& app, TCliContext& ctx); // scope, pulse, voltmeter, hwtest, selftest
+void AddMcuCommands(CLI::App& app, TCliContext& ctx);  // test-connection, config
 
 // The --fault grammar, for --help.
 std::string FaultGrammarHelp();

@@ -26,9 +26,10 @@ constexpr const char* PartFaultPrefix = "part:";
 
 TCliSession::TCliSession(TCliContext& ctx)
     : Ctx(ctx), ConsoleServices(ctx.Yes, ctx.Quiet), Scope(ConsoleServices) {
-  if (!ctx.Virtual &&
-      (!ctx.Faults.empty() || !ctx.TargetImage.empty() || !ctx.TargetDump.empty())) {
-    std::fprintf(stderr, "--fault, --target-image and --target-dump need --virtual\n");
+  if (!ctx.Virtual && (!ctx.Faults.empty() || !ctx.TargetImage.empty() || !ctx.TargetDump.empty() ||
+                       ctx.TargetOscKHz != 0)) {
+    std::fprintf(stderr,
+                 "--fault, --target-image, --target-dump and --target-osc need --virtual\n");
     ctx.ExitCode = ExitUsage;
     return;
   }
@@ -75,7 +76,9 @@ bool TCliSession::InsertTarget(const TSocketPartSpec& partDesc, std::string& err
     image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   if (!Socket) Socket = std::make_unique<TVirtualSocket>(*Module);
-  if (!Socket->Insert(partDesc, error, Ctx.TargetImage.empty() ? nullptr : &image)) return false;
+  TSocketPartSpec spec = partDesc;
+  if (Ctx.TargetOscKHz > 0) spec.OscillatorKHz = static_cast<std::uint32_t>(Ctx.TargetOscKHz);
+  if (!Socket->Insert(spec, error, Ctx.TargetImage.empty() ? nullptr : &image)) return false;
   for (const auto& name : PartFaults)
     if (!Socket->AddFault(name, error)) {
       error = "--fault part:" + name + ": " + error;

@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
   app.add_option("--fault", ctx.Faults,
                  "virtual module only: inject a fault (repeatable); " + FaultGrammarHelp())
       ->type_name("FAULT");
+  app.add_option("--target-osc", ctx.TargetOscKHz,
+                 "virtual module only: the virtual part's oscillator in kHz (default: the "
+                 "device's, else 4000)")
+      ->type_name("KHZ")
+      ->check(CLI::Range(1, 100000));
   app.add_option("--signal", ctx.Signal,
                  "virtual module only: what the scope input sees, e.g. square:1kHz,5V,0V")
       ->type_name("SPEC");
@@ -32,6 +37,7 @@ int main(int argc, char** argv) {
   AddFileCommands(app, ctx);
   AddScriptCommands(app, ctx);
   AddToolCommands(app, ctx);
+  AddMcuCommands(app, ctx);
 
   try {
     app.parse(argc, argv);

@@ -14,5 +14,11 @@ inline TSocketPartSpec SocketSpecOf(const TDevInfo& info) {
   partDesc.Pin7 = info.Pin7;
   partDesc.Slave = info.I2CSlave;
   partDesc.WriteUs = info.e2Tw;
+  partDesc.E2Start = info.e2Start;
+  partDesc.MemCap = info.MemCap;
+  partDesc.OscillatorKHz = info.XFreq;
+  partDesc.HasEeprom = info.e2Opr.Contains(oEEPROM);
+  partDesc.Ver1 = info.e2Opr.Contains(oVer1);
+  partDesc.ConfigOption = info.ConfigOption;
   return partDesc;
 }

@@ -1,0 +1,119 @@
+// The microcontroller families over the virtual module: a whole operation
+// from connect (talker download, for "Auto" the bootstrap baud search) to
+// power off. Per operation:
+//   virtual_ms      the operation's time on the virtual clock (what a user waits)
+//   frames          command frames sent
+//   host_share_pct  wall time spent by the host code / virtual time
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/cli/socketpart.h"
+#include "devices/connection.h"
+#include "devices/devlist.h"
+#include "devices/taskexec.h"
+#include "editor/xhexedit.h"
+#include "families/familyclasses.h"
+#include "families/framedpage.h"
+#include "link/usb/ezusbdriver.h"
+#include "link/usb/virtualbackend.h"
+#include "link/usbinterface.h"
+#include "sim/simclock.h"
+#include "sim/virtualmodule.h"
+#include "sim/virtualsocket.h"
+
+namespace {
+
+struct TRig {
+  TVirtualBackend Backend;
+  TEzUsbDriver Driver{Backend};
+  std::shared_ptr<TVirtualModule> Module;
+  std::unique_ptr<TDeviceList> List = CreateDeviceList();
+  TXHexEdit Buffer;
+  TFramedPage Page;
+  std::unique_ptr<TVirtualSocket> Socket;
+  TDevice* Device = nullptr;
+  bool Ready = false;
+
+  TRig(const char* id, const char* osc) {
+    SetUsbDriver(&Driver);
+    Module = Backend.Plug();
+    Driver.PollEvents();
+    StartLink();
+    if (!FindModule() || Link().InitModule() != trSuccess) return;
+    if (Link().LoadModule(tmMotorola) != trSuccess) return;
+    TaskForm().ProgramConfirmation = false;
+    Device = List->FindByID(id);
+    if (!Device) return;
+    Page.XHexEdit1 = &Buffer;
+    Page.AttachDevice(Device);
+    TPanel* panel = Page.FrontPanel();
+    std::string error;
+    if (!panel || !panel->SetInput("osc", osc, error)) return;
+    Socket = std::make_unique<TVirtualSocket>(*Module);
+    Ready = Socket->Insert(SocketSpecOf(*Device), error);
+  }
+  ~TRig() {
+    if (Device) Device->DetachPage(&Page);
+    Link().Close();
+    Link().CurrentModule = tmNone;
+    Link().OnError = nullptr;
+    UsbDriver().OnDeviceChange = nullptr;
+    SetUsbDriver(nullptr);
+  }
+};
+
+void McuOperation(benchmark::State& state, const char* id, const char* osc, const char* button) {
+  TRig rig(id, osc);
+  if (!rig.Ready) {
+    state.SkipWithError("the device or its virtual part is not available");
+    return;
+  }
+  for (int i = 0; i < rig.Buffer.DataSize(); ++i)
+    rig.Buffer.Data()[i] = static_cast<std::uint8_t>(i * 31 + state.iterations());
+  double virtualUs = 0, wallUs = 0, frames = 0;
+  std::int64_t runs = 0;
+  for (auto _ : state) {
+    // Each run programs other data, so every byte is erased and written.
+    for (int i = 0; i < rig.Buffer.DataSize(); ++i)
+      rig.Buffer.Data()[i] = static_cast<std::uint8_t>(rig.Buffer.Data()[i] ^ 0x5A);
+    const std::uint64_t v0 = rig.Backend.Clock().Now();
+    const std::uint64_t f0 = Link().FrameCount;
+    const auto w0 = std::chrono::steady_clock::now();
+    if (!rig.Page.PressButton(button) || TaskForm().TaskResult != trSuccess) {
+      state.SkipWithError("the operation failed");
+      return;
+    }
+    const auto w1 = std::chrono::steady_clock::now();
+    virtualUs += static_cast<double>(rig.Backend.Clock().Now() - v0);
+    frames += static_cast<double>(Link().FrameCount - f0);
+    wallUs += std::chrono::duration<double, std::micro>(w1 - w0).count();
+    ++runs;
+  }
+  state.counters["virtual_ms"] = virtualUs / runs / 1000.0;
+  state.counters["frames"] = frames / runs;
+  state.counters["host_share_pct"] = 100.0 * wallUs / virtualUs;
+}
+
+const bool Registered = [] {
+  struct TCase {
+    const char* Id;
+    const char* Osc;
+    const char* Button;
+  };
+  static const TCase cases[] = {
+      {"mc05b6", "4000", "Read"},   {"mc05b6", "4000", "Program"},   {"mc11e9_4", "4000", "Read"},
+      {"mc11e9_4", "auto", "Read"}, {"mc11e9_4", "4000", "Program"},
+  };
+  for (const TCase& c : cases)
+    benchmark::RegisterBenchmark((std::string(c.Button) + "/" + c.Id + "/osc_" + c.Osc).c_str(),
+                                 McuOperation, c.Id, c.Osc, c.Button)
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,553 @@
+#include "families/m68hc05b.h"
+
+#include <algorithm>
+
+#include "devices/configreg.h"
+#include "devices/taskexec.h"
+#include "editor/delphifmt.h"
+#include "editor/xhexedit.h"
+#include "shell/appservices.h"
+
+TMC68HC05B::TMC68HC05B(const TDevInfo& info) : TDevice(info) {
+  Module = tmMotorola;
+  ReadTalker = TalkerOf(TTalkerFamily::HC05B, false, 57);
+  WriteTalker = TalkerOf(TTalkerFamily::HC05B, true, 128);
+}
+
+void ReportWriteAddress(int offset) {
+  Services().AddMessage(Format("Address: %4.4xh", {offset}));
+}
+
+int TMC68HC05B::RangeStart() const {
+  return MemoryFrame ? MemoryFrame->RangeStart : 0;
+}
+int TMC68HC05B::RangeEnd() const {
+  return MemoryFrame ? MemoryFrame->RangeEnd : -1;
+}
+int TMC68HC05B::BaseAddress() const {
+  return MemoryFrame ? MemoryFrame->BaseAddress : 0;
+}
+int TMC68HC05B::Oscillator() const {
+  return MemoryFrame ? MemoryFrame->GetOscillator() : 0;
+}
+
+void TMC68HC05B::ProcessMessages() {
+  Services().ProcessMessages();
+}
+
+std::array<std::string, 9> TMC68HC05B::PinNames() const {
+  return {"IRQ", "TxD", "RxD", "TCAP1", "Vss", "PD3", "RESET", "PD4", "Vdd"};
+}
+
+void TMC68HC05B::AttachFrames() {
+  FramedPage = dynamic_cast<TFramedPage*>(HepPage);
+  if (!FramedPage) {
+    MemoryFrame = nullptr;
+    ConnectionFrame = nullptr;
+    return;
+  }
+  XHexEdit = FramedPage->XHexEdit1;
+  MemoryFrame = &FramedPage->Panel<THC05Frame>();
+  ConnectionFrame = &FramedPage->ConnectionPanel;
+}
+
+bool TMC68HC05B::UsePage(TFramedPage* owner) {
+  if (owner->Device != this) return false;
+  HepPage = owner;
+  AttachFrames();
+  return true;
+}
+
+void TMC68HC05B::WireButtons() {
+  THC05Frame& f = *MemoryFrame;
+  TFramedPage* page = FramedPage;
+  // A control works on the page whose panel it is on, and only while that
+  // page still has this device chosen.
+  const auto onPage = [this, page](auto click) {
+    return [this, page, click] {
+      if (UsePage(page)) (this->*click)();
+    };
+  };
+  f.ReadBtn.OnClick = onPage(&TMC68HC05B::ReadBtnClick);
+  f.ProgramBtn.OnClick = onPage(&TMC68HC05B::ProgramBtnClick);
+  f.VerifyBtn.OnClick = onPage(&TMC68HC05B::VerifyBtnClick);
+  f.BlankCheckBtn.OnClick = onPage(&TMC68HC05B::BlankCheckBtnClick);
+  f.LockoutDisableBtn.OnClick = onPage(&TMC68HC05B::LockoutDisableBtnClick);
+  f.LockoutEnableBtn.OnClick = onPage(&TMC68HC05B::LockoutEnableBtnClick);
+  f.EEPROMRadio.OnClick = onPage(&TMC68HC05B::UpdateRange);
+  f.AllMemRadio.OnClick = onPage(&TMC68HC05B::UpdateRange);
+  f.ProgramModifiedOnlyCheck.OnClick = [page, &f] {
+    page->ProgramModifiedOnly = f.ProgramModifiedOnlyCheck.Checked;
+  };
+  ConnectionFrame->TestConnectionBtn.OnClick = onPage(&TMC68HC05B::TestConnectionBtn);
+}
+
+void TMC68HC05B::SetModule(TDevicePage* page) {
+  TDevice::SetModule(page);
+  AttachFrames();
+  if (!FramedPage) {
+    Services().AddMessage("Invalid type conversion");
+    return;
+  }
+  TFramedPage* owner = FramedPage;
+  FramedPage->SetActivationHandler(this, [this, owner] { UsePage(owner); });
+  FramedPage->BringToFront(MemoryFrame->Kind);
+  THC05Frame& f = *MemoryFrame;
+  f.SetCapacities(static_cast<int>(MemCap), static_cast<int>(e2cap));
+  FramedPage->ProgramModifiedOnly = f.ProgramModifiedOnlyCheck.Checked;
+  WireButtons();
+
+  const bool test = e2Opr.Contains(oTestConnection);
+  ConnectionFrame->TestConnectionBtn.Visible = test;
+  ConnectionFrame->ContinuousCheck.Visible = test;
+
+  // Areas. A part without EEPROM (and "All Memory" allowed) shows All Memory:
+  // a disabled radio button is never left selected.
+  const bool eeprom = e2Opr.Contains(oEEPROM);
+  const bool allMemory = !e2Opr.Contains(oNoAllMemory);
+  f.EEPROMRadio.Enabled = eeprom;
+  f.AllMemRadio.Enabled = allMemory;
+  const bool showEeprom = eeprom || !allMemory;
+  f.EEPROMRadio.Checked = showEeprom;
+  f.AllMemRadio.Checked = !showEeprom;
+
+  const bool lockout = e2Opr.Contains(oBDMLockoutDisable);
+  f.LockoutDisableBtn.Visible = lockout;
+  f.LockoutEnableBtn.Visible = lockout;
+  f.OscillatorEnabled = !e2Opr.Contains(oNoOscillator);
+  f.SetAutoOffered(!e2Opr.Contains(oNoAutoBaud));
+  UpdateRange();
+  if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
+  ConnectionFrame->SetPinNames(PinNames());
+  ConnectionFrame->Changed();
+}
+
+void TMC68HC05B::DetachPage(const TDevicePage* page) {
+  TDevice::DetachPage(page);
+  if (page && page == FramedPage) {
+    FramedPage = nullptr;
+    MemoryFrame = nullptr;
+    ConnectionFrame = nullptr;
+  }
+}
+
+void TMC68HC05B::UpdateRange() {
+  if (!MemoryFrame) return;
+  THC05Frame& f = *MemoryFrame;
+  f.RangeStart = 0;
+  const bool eeprom = f.EEPROMSelected();
+  f.ProgramBtn.Enabled = eeprom;
+  f.BlankCheckBtn.Enabled = eeprom;
+  f.BaseAddress = eeprom ? static_cast<int>(e2Start) : 0;
+  f.RangeEnd = (eeprom ? f.EepromCapacity : f.MemCapacity) - 1;
+  f.ShowRange();
+  if (XHexEdit && f.RangeEnd >= 0) {
+    // The range limits the operations; a buffer holding more keeps its bytes.
+    XHexEdit->GrowTo(f.RangeEnd);
+    XHexEdit->RefreshView();
+    XHexEdit->SetModified(true);
+  }
+}
+
+bool TMC68HC05B::Prepare(bool withRange) {
+  if (!CheckPage()) {
+    Services().AddError();
+    return false;
+  }
+  if (!MemoryFrame || !ConnectionFrame) {
+    Services().AddMessage("Invalid type conversion");
+    Services().AddError();
+    return false;
+  }
+  if (NeedsOscillator() && Oscillator() <= 0) {
+    // The bit rate follows from the oscillator; nothing is sent without one.
+    Services().AddMessage(Name + ": \"Auto\" is not available for this device; choose the "
+                                 "oscillator frequency in kHz");
+    Services().AddError();
+    return false;
+  }
+  if (!withRange) return true;
+  const int start = RangeStart(), end = RangeEnd();
+  if (start < 0 || end < start || end >= MemoryFrame->EndLimit()) {
+    Services().AddMessage("Invalid range " + HexText(start) + " - " + HexText(end) + " for " +
+                          Name);
+    Services().AddError();
+    return false;
+  }
+  XHexEdit->GrowTo(end);
+  return true;
+}
+
+TTaskResult TMC68HC05B::Connected(const std::function<TTaskResult()>& connect,
+                                  const std::function<TTaskResult()>& work) {
+  TTaskResult r = connect();
+  if (r == trSuccess) r = work();
+  Link().PowerOff();
+  Link().ReleasePins();
+  return r;
+}
+
+TTaskResult TMC68HC05B::Run(TE2Operation operation, std::function<TTaskResult()> task,
+                            bool withRange) {
+  // A program is checked by reading the same range back (the user's option).
+  TTaskForm::TTask verify;
+  if (operation == oprProgram)
+    verify = [this] {
+      return MemoryFrame && MemoryFrame->ProgramModifiedOnlyCheck.Checked ? VerifyModified()
+                                                                          : DeviceVerify();
+    };
+  return TaskForm().Execute(operation, Name, std::move(task), Module, RangeEnd(),
+                            withRange ? RangeStart() : -1, std::move(verify));
+}
+
+TTaskResult TMC68HC05B::DownloadTalker(const TTalker& talker) {
+  if (!talker.Data) return trUSBError;
+  const bool ok = Link().VendorRequestOut(0xA0, TalkerRamAddress, 0, talker.Data,
+                                          static_cast<std::uint16_t>(talker.Length()));
+  return ok ? trSuccess : trUSBError;
+}
+
+TTaskResult TMC68HC05B::SendConnect(std::uint16_t command, std::uint8_t byte2) {
+  TFrame request = MakeRequest(command, 0, byte2);
+  request[MotPowerSetup] =
+      static_cast<std::uint8_t>(std::min<std::uint32_t>(PowerSetupTime / 10u, 0xFF));
+  request[MotReset0] = static_cast<std::uint8_t>(ResetTime0 & 0xFF);
+  request[MotReset1] = static_cast<std::uint8_t>(ResetTime1 & 0xFF);
+  TUSBInt::SetPinLimits(request, ConnectionFrame->PowerPreset, MotBootVoltsLow, MotBootVoltsHigh);
+  TFrame reply{};
+  const TTaskResult r = Link().SendCommand(request, reply, true);
+  TPinResults results;
+  TUSBInt::DecodePinResults(reply, results);
+  ConnectionFrame->ShowPinResults(results, true);
+  return r;
+}
+
+TTaskResult TMC68HC05B::SendStart(std::uint16_t command, std::uint8_t size, TFrame& reply) {
+  TFrame request = MakeRequest(command);
+  request[MotTalkerLength] = size;
+  reply.fill(0);
+  return Link().SendCommand(request, reply, true);
+}
+
+TTaskResult TMC68HC05B::ConnectRead() {
+  const float rate = BitRateOf(Oscillator());
+  if (DownloadTalker(ReadTalker) != trSuccess) return trUSBError;
+  TTaskResult r = SendConnect(CmdMotConnect);
+  if (r != trSuccess) return r;
+  if (!Link().StartSerialLink(3000, rate)) return trUSBError;
+  TFrame reply{};
+  r = SendStart(CmdMotStartTalker, ReadTalker.Size, reply);
+  if (r != trSuccess) return r;
+  // The talker's first read tells that it runs; the bytes are not kept.
+  std::uint8_t scratch[MotMaxRead];
+  std::uint8_t done = 0;
+  return ReadAt(0x51, 4, scratch, done);
+}
+
+TTaskResult TMC68HC05B::ConnectWrite() {
+  const float rate = BitRateOf(Oscillator());
+  if (!Link().StartSerialLink(3000, rate)) return trUSBError;
+  if (DownloadTalker(WriteTalker) != trSuccess) return trUSBError;
+  const TTaskResult r = SendConnect(CmdMotConnect);
+  if (r != trSuccess) return r;
+  TFrame reply{};
+  return SendStart(CmdMotStartTalker, WriteTalker.Size, reply);
+}
+
+TTaskResult TMC68HC05B::TestConnectionOnce() {
+  const float rate = BitRateOf(Oscillator());
+  if (!Link().StartSerialLink(100, rate)) return trUSBError;
+  if (DownloadTalker(WriteTalker) != trSuccess) return trUSBError;
+  TTaskResult r = SendConnect(CmdMotConnect);
+  if (r != trSuccess) return r;
+  TFrame reply{};
+  r = SendStart(CmdMotStartTalker, WriteTalker.Size, reply);
+  if (r != trSuccess) return r;
+  int offset = TestWriteOffset();
+  const std::uint8_t blank = 0xFF;
+  return WriteBlock(offset, &blank, 1);
+}
+
+TTaskResult TMC68HC05B::TestConnection() {
+  TTaskForm& task = TaskForm();
+  TTaskResult r = trDevTimeout;
+  if (!Prepare(false)) return trDevError;
+  for (int attempt = 1;; ++attempt) {
+    r = TestConnectionOnce();
+    task.ShowCount(attempt, true);
+    ProcessMessages();
+    if (r == trSuccess || task.UserBreak) break;
+    if (!ConnectionFrame->ContinuousCheck.Checked) break;
+  }
+  Link().PowerOff();
+  Link().ReleasePins();
+  return r;
+}
+
+TTaskResult TMC68HC05B::ReadAt(std::uint32_t address, std::uint8_t count, std::uint8_t* buffer,
+                               std::uint8_t& done) {
+  TFrame request = MakeRequest(CmdMotRead, address);
+  request[MotCount] = count;
+  TFrame reply{};
+  const TTaskResult r = Link().SendCommand(request, reply, true);
+  if (r != trSuccess) return r;
+  // A count the request did not ask for would copy past the block or never advance.
+  if (reply[MotCount] == 0 || reply[MotCount] > count) {
+    Link().ReportResult(trDevFrameError);
+    return trDevFrameError;
+  }
+  done = reply[MotCount];
+  std::copy_n(reply.begin() + MotData, done, buffer);
+  return trSuccess;
+}
+
+TTaskResult TMC68HC05B::ReadBlock(int& offset, std::uint8_t* buffer) {
+  const int left = RangeEnd() - offset + 1;
+  if (left < 1) return trSuccess;
+  const auto count = static_cast<std::uint8_t>(std::min<int>(ReadChunk, left));
+  std::uint8_t done = 0;
+  const TTaskResult r =
+      ReadAt(static_cast<std::uint32_t>(BaseAddress() + offset), count, buffer, done);
+  if (r != trSuccess) return r;
+  offset += done;
+  return trSuccess;
+}
+
+TTaskResult TMC68HC05B::WriteBlock(int& offset, const std::uint8_t* data, int count) {
+  const int n = std::min<int>({count, RangeEnd() - offset + 1, static_cast<int>(MotMaxRead)});
+  if (n < 1) return trSuccess;
+  TFrame request = MakeRequest(CmdMotWrite, static_cast<std::uint32_t>(BaseAddress() + offset));
+  request[MotCount] = static_cast<std::uint8_t>(n);
+  std::copy_n(data, n, request.begin() + MotData);
+  TFrame reply{};
+  const TTaskResult r = Link().SendCommand(request, reply, true);
+  if (r == trDevWriteError)
+    ReportWriteAddress(static_cast<int>(GetLong(reply, MotAddress)) - BaseAddress());
+  if (r != trSuccess) return r;
+  if (reply[MotCount] == 0 || reply[MotCount] > n) {
+    Link().ReportResult(trDevFrameError);
+    return trDevFrameError;
+  }
+  offset += reply[MotCount];
+  return trSuccess;
+}
+
+TTaskResult TMC68HC05B::DeviceRead() {
+  if (!Prepare()) return trDevError;
+  return Connected([this] { return ConnectRead(); },
+                   [this] {
+                     TTaskForm& task = TaskForm();
+                     int offset = RangeStart();
+                     const int end = RangeEnd();
+                     while (offset <= end && !task.UserBreak) {
+                       const TTaskResult r = ReadBlock(offset, XHexEdit->Data() + offset);
+                       if (r != trSuccess) return r;
+                       task.ShowProgress(offset);
+                       ProcessMessages();
+                     }
+                     XHexEdit->RefreshView();
+                     return trSuccess;
+                   });
+}
+
+TTaskResult TMC68HC05B::ReadAndCheck(const std::function<void(int, std::uint8_t)>& check) {
+  if (!Prepare()) return trDevError;
+  return Connected([this] { return ConnectRead(); },
+                   [this, &check] {
+                     TTaskForm& task = TaskForm();
+                     int offset = RangeStart();
+                     const int end = RangeEnd();
+                     std::uint8_t block[MotMaxRead];
+                     while (offset <= end && !task.UserBreak) {
+                       const int old = offset;
+                       const TTaskResult r = ReadBlock(offset, block);
+                       if (r != trSuccess) return r;
+                       for (int i = 0; i < offset - old; ++i)
+                         check(old + i, block[i]);
+                       task.ShowProgress(offset);
+                       ProcessMessages();
+                     }
+                     return trSuccess;
+                   });
+}
+
+TTaskResult TMC68HC05B::VerifyModified() {
+  // Only the marked bytes were written: the others may differ on purpose.
+  const TModifiedList* marks = FramedPage ? &FramedPage->ModifiedList : nullptr;
+  return ReadAndCheck([this, marks](int offset, std::uint8_t value) {
+    const std::uint8_t expected = XHexEdit->Data()[offset];
+    if (value != expected && marks && marks->Contains(offset))
+      TaskForm().VerifyError(offset, expected, value);
+  });
+}
+
+TTaskResult TMC68HC05B::DeviceVerify() {
+  return ReadAndCheck([this](int offset, std::uint8_t value) {
+    const std::uint8_t expected = XHexEdit->Data()[offset];
+    if (value != expected) TaskForm().VerifyError(offset, expected, value);
+  });
+}
+
+TTaskResult TMC68HC05B::DeviceBlankCheck() {
+  // An erased EEPROM byte reads FFh on these parts.
+  return ReadAndCheck([](int offset, std::uint8_t value) {
+    if (value != 0xFF) TaskForm().BlankCheckError(offset, value);
+  });
+}
+
+TTaskResult TMC68HC05B::ProgramModified() {
+  TModifiedList& list = FramedPage->ModifiedList;
+  TTaskForm& task = TaskForm();
+  list.IterPos = -1;
+  if (list.IsEmpty(true)) {
+    // Nothing was written: the result line must not say the edits were.
+    task.NothingDone("No modified data");
+    return trSuccess;
+  }
+  const int start = RangeStart(), end = RangeEnd();
+  std::int32_t offset = 0;
+  while (list.NextOffset(offset)) {
+    if (task.UserBreak) break;
+    if (offset < start || offset > end) continue;
+    task.ShowProgress(offset);
+    int at = offset;
+    const TTaskResult r = WriteBlock(at, XHexEdit->Data() + offset, 1);
+    if (r != trSuccess) return r;
+    ProcessMessages();
+  }
+  return trSuccess;
+}
+
+TTaskResult TMC68HC05B::ProgramRange() {
+  TTaskForm& task = TaskForm();
+  int offset = RangeStart();
+  const int end = RangeEnd();
+  while (offset <= end && !task.UserBreak) {
+    const TTaskResult r = WriteBlock(offset, XHexEdit->Data() + offset, WriteChunk);
+    if (r != trSuccess) return r;
+    task.ShowProgress(offset);
+    ProcessMessages();
+  }
+  return trSuccess;
+}
+
+TTaskResult TMC68HC05B::DeviceProgram() {
+  if (!Prepare()) return trDevError;
+  return Connected([this] { return ConnectWrite(); },
+                   [this] {
+                     return MemoryFrame->ProgramModifiedOnlyCheck.Checked ? ProgramModified()
+                                                                          : ProgramRange();
+                   });
+}
+
+int TMC68HC05B::ConfigRegisterAddress() const {
+  TConfigReg& reg = ConfigReg();
+  if (reg.CurrentLayout() != ConfigOption) reg.SelectLayout(ConfigOption);
+  const TConfig* layout = reg.Current();
+  return layout && !layout->Items.empty() ? layout->Items.front().Address : -1;
+}
+
+TTaskResult TMC68HC05B::AtRegister(int address, const std::function<TTaskResult()>& work) {
+  THC05Frame& f = *MemoryFrame;
+  const int base = f.BaseAddress, end = f.RangeEnd;
+  f.RangeEnd = address;
+  f.BaseAddress = 0;
+  TaskForm().ShowProgress(address);
+  const TTaskResult r = work();
+  f.BaseAddress = base;
+  f.RangeEnd = end;
+  return r;
+}
+
+TTaskResult TMC68HC05B::ReadConfigRegister() {
+  const int address = ConfigRegisterAddress();
+  if (address < 0) {
+    Services().AddMessage(Name + " has no configuration register");
+    Services().AddError();
+    return trDevError;
+  }
+  if (!Prepare(false)) return trDevError;
+  return Connected([this] { return ConnectRead(); },
+                   [this, address] {
+                     std::uint8_t value = 0;
+                     const TTaskResult r = AtRegister(address, [this, address, &value] {
+                       int offset = address;
+                       return ReadBlock(offset, &value);
+                     });
+                     if (r != trSuccess) {
+                       Services().AddError();
+                       return r;
+                     }
+                     TConfigImage image = ConfigReg().GetImage();
+                     image[0] = value;
+                     ConfigReg().SetImage(image);
+                     ConfigReg().ShowImage();
+                     if (ConfigReg().OnRowsChanged) ConfigReg().OnRowsChanged();
+                     return r;
+                   });
+}
+
+TTaskResult TMC68HC05B::ProgramConfigRegister() {
+  const int address = ConfigRegisterAddress();
+  if (address < 0) {
+    Services().AddMessage(Name + " has no configuration register");
+    Services().AddError();
+    return trDevError;
+  }
+  if (!Prepare(false)) return trDevError;
+  return Connected([this] { return ConnectWrite(); },
+                   [this, address] {
+                     ConfigReg().ApplyChoices();
+                     TConfigImage image = ConfigReg().GetImage();
+                     const std::uint8_t value = image[0];
+                     const TTaskResult r = AtRegister(address, [this, address, value] {
+                       int offset = address;
+                       return WriteBlock(offset, &value, 1);
+                     });
+                     if (r != trSuccess) {
+                       Services().AddError();
+                       return r;
+                     }
+                     ConfigReg().SetImage(image);
+                     return r;
+                   });
+}
+
+void TMC68HC05B::DeviceConfigRegister(void* sender) {
+  (void)sender;
+  if (ConfigOption == 0) return;
+  TConfigImage image = ConfigReg().GetImage();
+  image[0] = 0xFF;
+  ConfigReg().SetImage(image);
+  ShowConfigRegDialog(
+      ConfigOption, [this] { ConfigRegProgramClick(); }, [this] { ConfigRegReadClick(); });
+}
+
+TTaskResult TMC68HC05B::ReadBtnClick() {
+  return Run(oprRead, [this] { return DeviceRead(); });
+}
+TTaskResult TMC68HC05B::ProgramBtnClick() {
+  return Run(oprProgram, [this] { return DeviceProgram(); });
+}
+TTaskResult TMC68HC05B::VerifyBtnClick() {
+  return Run(oprVerify, [this] { return DeviceVerify(); });
+}
+TTaskResult TMC68HC05B::BlankCheckBtnClick() {
+  return Run(oprBlank, [this] { return DeviceBlankCheck(); });
+}
+TTaskResult TMC68HC05B::LockoutDisableBtnClick() {
+  return Run(oprBDMLockoutDisable, [this] { return LockoutDisable(); });
+}
+TTaskResult TMC68HC05B::LockoutEnableBtnClick() {
+  return Run(oprBDMLockoutEnable, [this] { return LockoutEnable(); });
+}
+TTaskResult TMC68HC05B::ConfigRegReadClick() {
+  return Run(oprReadConfigReg, [this] { return ReadConfigRegister(); });
+}
+TTaskResult TMC68HC05B::ConfigRegProgramClick() {
+  return Run(oprProgramConfigReg, [this] { return ProgramConfigRegister(); });
+}
+TTaskResult TMC68HC05B::TestConnectionBtn() {
+  return TaskForm().Execute(
+      oprTestConnection, Name, [this] { return TestConnection(); }, Module, RangeEnd(), -1);
+}

@@ -1,0 +1,129 @@
+// kvprog-cli over the microcontroller families: the MCU panel's options,
+// test-connection, config and --target-osc.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef KVPROG_CLI
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Code = -1;
+  std::string Out;
+};
+
+TRun Cli(const std::string& args, bool errors = false) {
+  TRun run;
+  const std::string command = std::string(KVPROG_CLI) + " --virtual " + args +
+                              (errors ? " 2>&1 >/dev/null </dev/null" : " 2>/dev/null </dev/null");
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return run;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p))
+    run.Out += buf;
+  const int status = pclose(p);
+  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<unsigned char> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CliMcu : public ::testing::Test {
+protected:
+  fs::path Dir;
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("kv_cli_mcu_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+  std::string P(const char* name) { return (Dir / name).string(); }
+  void Write(const char* name, std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::ofstream out(P(name), std::ios::binary);
+    for (std::size_t i = 0; i < size; ++i)
+      out.put(static_cast<char>(random()));
+  }
+};
+
+TEST_F(CliMcu, ProgramsTheEepromAndReadsItInAllMemory) {
+  Write("e2.bin", 512, 1);
+  const TRun program =
+      Cli("-y program -d MC68HC11E9 -i " + P("e2.bin") + " --target-dump " + P("dump.bin"));
+  ASSERT_EQ(program.Code, 0) << program.Out;
+  EXPECT_NE(program.Out.find("Programming: Success  Device: MC68HC11E9 Range: 0 - 1FF"),
+            std::string::npos);
+  const auto e2 = ReadFile(P("e2.bin"));
+  const auto dump = ReadFile(P("dump.bin"));
+  ASSERT_EQ(dump.size(), 0x10000u);
+  EXPECT_TRUE(std::equal(e2.begin(), e2.end(), dump.begin() + 0xB600));
+  const TRun all =
+      Cli("read -d MC68HC11E9 --area all --target-image " + P("dump.bin") + " -o " + P("all.bin"));
+  ASSERT_EQ(all.Code, 0) << all.Out;
+  EXPECT_EQ(ReadFile(P("all.bin")), dump);
+}
+
+TEST_F(CliMcu, OscillatorAndCrystal) {
+  struct TCase {
+    std::string Args;
+    int Code;
+  };
+  const TCase cases[] = {
+      {"read -d MC68HC11E9 --target-osc 8000", 0}, // "Auto" finds it
+      {"read -d MC68HC11E9 --target-osc 4000 --osc 4000", 0},
+      {"read -d MC68HC11E9 --target-osc 4000 --osc 8000", 1}, // wrong oscillator
+      {"read -d MC68HC705E6", 1},                             // its crystal is 2 MHz
+      {"read -d MC68HC705E6 --osc 2000", 0},
+      {"read -d MC68HC05B6 --osc auto", 2},
+      {"read -d MC68HC05B4 --area eeprom", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const TRun run = Cli(c.Args + " -o " + P("x.bin"));
+    EXPECT_EQ(run.Code, c.Code) << run.Out;
+    if (c.Code == 1) {
+      EXPECT_NE(run.Out.find("Errors Found"), std::string::npos) << run.Out;
+    }
+  }
+}
+
+TEST_F(CliMcu, TestConnection) {
+  EXPECT_EQ(Cli("test-connection -d MC68HC11E9").Code, 0);
+  EXPECT_EQ(Cli("test-connection -d MC68HC05B6 --fault part:late=2").Code, 1);
+  const TRun again = Cli("test-connection -d MC68HC05B6 --fault part:late=2 --continuous");
+  EXPECT_EQ(again.Code, 0) << again.Out;
+  EXPECT_NE(Cli("test-connection -d MC68HC05E6", true).Out.find("has no connection test"),
+            std::string::npos);
+}
+
+TEST_F(CliMcu, ConfigRegister) {
+  const TRun read = Cli("config -d MC68HC11E9 read");
+  EXPECT_EQ(read.Code, 0);
+  EXPECT_NE(read.Out.find("Config Register: 0Fh"), std::string::npos) << read.Out;
+  const TRun program =
+      Cli("-y config -d MC68HC11K4 program --value 3D --target-dump " + P("d.bin"));
+  EXPECT_EQ(program.Code, 0) << program.Out;
+  EXPECT_NE(program.Out.find("Config Register: 3Dh"), std::string::npos);
+  EXPECT_EQ(ReadFile(P("d.bin")).at(0x3F), 0x3D);
+  EXPECT_EQ(Cli("config -d MC68HC05B6 read").Code, 2);
+  EXPECT_EQ(Cli("-y config -d MC68HC11E9 program --value 1FF").Code, 2);
+  EXPECT_EQ(Cli("-y config -d MC68HC11E9 program").Code, 2);
+}
+
+} // namespace
+#endif
