@@ -9,11 +9,13 @@ TFamilyRegistration I2CFamily();
 TFamilyRegistration MicrowireFamily();
 TFamilyRegistration SpiFamily();
 TFamilyRegistration MisMemFamily();
+TFamilyRegistration PICFamily();
 TFamilyRegistration PlaceholderFamilies();
 
 const std::vector<TFamilyRegistration>& Families() {
-  static const std::vector<TFamilyRegistration> families = {
-      I2CFamily(), MicrowireFamily(), SpiFamily(), MisMemFamily(), PlaceholderFamilies()};
+  static const std::vector<TFamilyRegistration> families = {I2CFamily(), MicrowireFamily(),
+                                                            SpiFamily(), MisMemFamily(),
+                                                            PICFamily(), PlaceholderFamilies()};
   return families;
 }
 

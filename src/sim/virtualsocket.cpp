@@ -6,6 +6,7 @@
 #include "sim/i2ceeprom.h"
 #include "sim/mismemparts.h"
 #include "sim/mwspiparts.h"
+#include "sim/piccommands.h"
 #include "sim/virtualmodule.h"
 
 namespace {
@@ -28,6 +29,7 @@ void RegisterBuiltInParts() {
   RegisterI2CSocketParts();
   RegisterMwSpiSocketParts();
   RegisterMisMemSocketParts();
+  RegisterPICSocketParts();
 }
 } // namespace
 
