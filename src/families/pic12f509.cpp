@@ -109,3 +109,26 @@ TTaskResult TPIC12F509::RestoreFactoryWords(std::uint16_t calibration, std::uint
   if (r == trSuccess) r = WriteProgramBlock(at, word, 2, 2, at);
   return r;
 }
+
+void TPIC12F509::FileToBuffer(std::vector<std::uint8_t>& bytes) const {
+  if (bytes.size() < FileConfigOffset + 2 || MemCap < confStart + 2) return;
+  // Only the configuration word may lie past the part; a file with other
+  // data there stays as it is (and is refused as too large).
+  for (std::size_t o = MemCap; o < FileConfigOffset; ++o)
+    if (bytes[o] != 0 && bytes[o] != 0xFF) return;
+  for (std::size_t o = FileConfigOffset + 2; o < bytes.size(); ++o)
+    if (bytes[o] != 0 && bytes[o] != 0xFF) return;
+  bytes[confStart] = bytes[FileConfigOffset];
+  bytes[confStart + 1] = bytes[FileConfigOffset + 1];
+  bytes.resize(MemCap);
+}
+
+void TPIC12F509::BufferToFile(std::vector<std::uint8_t>& bytes) const {
+  if (bytes.size() < confStart + 2) return;
+  const std::uint8_t low = bytes[confStart], high = bytes[confStart + 1];
+  bytes.resize(FileConfigOffset + 2, 0xFF);
+  bytes[confStart] = 0xFF;
+  bytes[confStart + 1] = 0xFF;
+  bytes[FileConfigOffset] = low;
+  bytes[FileConfigOffset + 1] = high;
+}

@@ -20,6 +20,10 @@ public:
   TTaskResult VerifyCalibrationArea(bool blank) override;
   TTaskResult EnterProgramVerifyMode() override;
   std::uint16_t FactoryConfigBits() const override { return 0; }
+  // Hex files hold the configuration word at word FFFh; the buffer at confStart.
+  void FileToBuffer(std::vector<std::uint8_t>& bytes) const override;
+  void BufferToFile(std::vector<std::uint8_t>& bytes) const override;
+  static constexpr std::size_t FileConfigOffset = 0x1FFE;
 
 protected:
   TTaskResult SendErase() override;

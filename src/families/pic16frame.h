@@ -14,6 +14,8 @@ public:
   TPIC16Frame();
 
   TRangeFields* Range() override { return this; }
+  // Operations cover the whole image, not only the EEPROM.
+  int EndLimit() const override { return MemCapacity; }
 
   // Area speed buttons; the device gives them their "%xh" captions.
   TPanelButton ConfigAreaBtn{"Config"};
