@@ -3,7 +3,9 @@
 #include <map>
 
 #include "families/e2memframe.h"
+#include "families/pic16frame.h"
 #include "families/ui/e2memframeview.h"
+#include "families/ui/pic16frameview.h"
 
 namespace {
 template <class TModel, class TView> TPanelViewFactory ViewOf() {
@@ -15,6 +17,7 @@ template <class TModel, class TView> TPanelViewFactory ViewOf() {
 std::map<std::string, TPanelViewFactory>& Views() {
   static std::map<std::string, TPanelViewFactory> views = {
       {Te2memoryFrame::KindName, ViewOf<Te2memoryFrame, TE2MemoryFrameView>()},
+      {TPIC16Frame::KindName, ViewOf<TPIC16Frame, TPIC16FrameView>()},
   };
   return views;
 }
