@@ -108,9 +108,10 @@ std::uint16_t TPICPart::ReadWord() const {
   const bool inImage = Counter >= 0 && Counter < static_cast<int>(Image.size());
   if (!inImage) return 0;
   if (InProgram(Counter)) {
-    // The calibration word of a baseline part stays readable for the
-    // programmer; everything else of a protected part reads 0.
-    if (Protected() && !(Traits.Baseline && Counter == CalibrationWord())) return 0;
+    // A protected baseline part still shows its first 40h words and its
+    // calibration word; everything else protected reads 0.
+    const bool open = Traits.Baseline && (Counter < 0x40 || Counter == CalibrationWord());
+    if (Protected() && !open) return 0;
     return Image[static_cast<std::size_t>(Counter)];
   }
   if (!Traits.Baseline && Counter >= MidEepromWord) return 0;

@@ -52,7 +52,8 @@ public:
   // The word at the counter as a read shows it (protection applied).
   std::uint16_t ReadWord() const;
   std::uint8_t ReadData() const;
-  // Programs the word at the counter; the configuration word only clears bits.
+  // Programs the word at the counter; the configuration word only clears bits
+  // (a bulk erase sets them again).
   void WriteWord(std::uint16_t value);
   void WriteData(std::uint8_t value);
   // Erases program memory and the configuration space; with `data` the

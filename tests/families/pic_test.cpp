@@ -221,6 +221,20 @@ TEST_F(PicTest, DisableProtectionMakesAProtectedPartBlankAndReadable) {
   EXPECT_EQ(TaskForm().ErrorCount, 0) << LastLine();
 }
 
+TEST_F(PicTest, ProtectedBaselinePartShowsOnlyItsOpenWords) {
+  Use("p12f509");
+  std::string error;
+  ASSERT_TRUE(Socket->AddFault("protected", error)) << error;
+  SetChipWord(0x3F, 0x0A3F);
+  SetChipWord(0x40, 0x0A40);
+  Only("program,calibration,id,config");
+  EXPECT_EQ(Press("Read"), trSuccess) << LastLine();
+  EXPECT_EQ(BufferWord(0x7E), 0x0A3F);
+  EXPECT_EQ(BufferWord(0x80), 0x0000);
+  EXPECT_EQ(BufferWord(0x7FE), 0x0C24); // calibration
+  EXPECT_EQ(BufferWord(0xFFE), 0x0FF7); // configuration word, CP clear
+}
+
 TEST_F(PicTest, AWordThatDoesNotProgramNamesItsAddressAndEndsTheChain) {
   Use("p16f877A");
   std::string error;
