@@ -69,7 +69,7 @@ bool TPICPart::TraitsFor(const std::string& name, TTraits& traits) {
 
 int TPICPart::ImageWords() const {
   if (Traits.Baseline) return ConfigWord() + 1;
-  return MidEepromWord + std::max(Traits.EepromBytes, 64);
+  return MidEepromWord + Traits.EepromBytes;
 }
 
 TPICPart::TPICPart(const TTraits& traits) : Traits(traits) {
