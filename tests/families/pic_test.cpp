@@ -118,6 +118,30 @@ TEST_F(PicTest, BaselineCalibrationAloneStepsOverConfigurationAndProgram) {
   EXPECT_EQ(BufferWord(0x7FE), 0x0C24); // the factory MOVLW
 }
 
+TEST_F(PicTest, MidRangeCalibrationWordIsReachedFromWhereTheCounterIs) {
+  Use("p16f629");
+  Only("calibration");
+  Record(PICGroup);
+  EXPECT_EQ(Press("Read"), trSuccess) << LastLine();
+  std::vector<Entry> expected;
+  for (int i = 0; i < 7; ++i)
+    expected.push_back({CmdPICIncrement, 128, 0});
+  expected.push_back({CmdPICIncrement, 127, 0});
+  expected.push_back({CmdPICReadProgram, 2, 0x7FE});
+  EXPECT_EQ(Walk(), expected);
+  EXPECT_EQ(BufferWord(0x7FE), 0x3448); // the factory RETLW
+
+  // After the program area the counter is already there.
+  Only("program,calibration");
+  Recorder->Log.clear();
+  EXPECT_EQ(Press("Read"), trSuccess) << LastLine();
+  const auto walk = Walk();
+  ASSERT_GE(walk.size(), 2u);
+  EXPECT_EQ(walk.back(), (Entry{CmdPICReadProgram, 2, 0x7FE}));
+  EXPECT_EQ(walk[walk.size() - 2].Command, CmdPICReadProgram);
+  EXPECT_EQ(BufferWord(0x7FE), 0x3448);
+}
+
 TEST_F(PicTest, HighBytesAreComparedThroughTheWordWidthMask) {
   struct TCase {
     const char* Id;
