@@ -142,6 +142,27 @@ TEST_F(PicTest, MidRangeCalibrationWordIsReachedFromWhereTheCounterIs) {
   EXPECT_EQ(BufferWord(0x7FE), 0x3448);
 }
 
+TEST_F(PicTest, ConfigurationWordAloneProgramsAndLeavesTheRest) {
+  for (const char* id : {"p16f628A", "p12f508"}) {
+    SCOPED_TRACE(id);
+    TFamilyRig f(id);
+    auto& d = *dynamic_cast<TPIC16F84*>(f.Device);
+    std::string error;
+    ASSERT_TRUE(d.MemoryFrame->SetInput("areas", "config", error)) << error;
+    std::fill(f.Buffer.Data(), f.Buffer.Data() + f.Buffer.DataSize(), 0);
+    f.Buffer.Data()[d.confStart] = 0xEA;
+    f.Buffer.Data()[d.confStart + 1] = 0x3F;
+    const auto before = f.Socket->Dump();
+    EXPECT_EQ(f.Press("Program"), trSuccess) << f.LastLine();
+    auto after = f.Socket->Dump();
+    EXPECT_EQ(after[d.confStart], 0xEA);
+    EXPECT_EQ(after[d.confStart + 1], 0x3F & d.HighMask());
+    after[d.confStart] = before[d.confStart];
+    after[d.confStart + 1] = before[d.confStart + 1];
+    EXPECT_EQ(after, before); // nothing else was written
+  }
+}
+
 TEST_F(PicTest, HighBytesAreComparedThroughTheWordWidthMask) {
   struct TCase {
     const char* Id;
