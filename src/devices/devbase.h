@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devices/devactionlist.h"
 #include "devices/devinfo.h"
@@ -46,6 +47,10 @@ public:
   virtual void DeviceConfigRegister(void* sender) { (void)sender; }
   virtual void DeviceFuseBits(void* sender) { (void)sender; }
   virtual void DeviceLockBits(void* sender) { (void)sender; }
+  // A data file's bytes as this device's buffer lays them out, and back: a
+  // family whose buffer places a word elsewhere than its files do moves it.
+  virtual void FileToBuffer(std::vector<std::uint8_t>& bytes) const { (void)bytes; }
+  virtual void BufferToFile(std::vector<std::uint8_t>& bytes) const { (void)bytes; }
 
   TDevInfo GetDevInfo() const { return static_cast<const TDevInfo&>(*this); }
   void SetDevInfo(const TDevInfo& info);

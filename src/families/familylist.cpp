@@ -11,11 +11,13 @@ TFamilyRegistration SpiFamily();
 TFamilyRegistration MisMemFamily();
 TFamilyRegistration HC05Family();
 TFamilyRegistration HC11Family();
+TFamilyRegistration PICFamily();
 TFamilyRegistration PlaceholderFamilies();
 
 const std::vector<TFamilyRegistration>& Families() {
   static const std::vector<TFamilyRegistration> families = {
-      I2CFamily(), MicrowireFamily(), SpiFamily(), MisMemFamily(), HC05Family(), HC11Family(), PlaceholderFamilies()};
+      I2CFamily(),  MicrowireFamily(), SpiFamily(), MisMemFamily(),
+      HC05Family(), HC11Family(),      PICFamily(), PlaceholderFamilies()};
   return families;
 }
 

@@ -25,6 +25,5 @@ TFamilyRegistration PlaceholderFamilies() {
            {"cr16", FactoryOf<TCR16MCS>()},    {"90s2", FactoryOf<TAT90S23>()},
            {"89s5", FactoryOf<TAT89S8252>()},  {"89s1", FactoryOf<TAT89S51>()},
            {"tms3", FactoryOf<TTMS370Cx5x>()}, {"tms2", FactoryOf<TTMS370Cx02>()},
-           {"tms4", FactoryOf<TTMS374C003>()}, {"p16f", FactoryOf<TPIC16F84>()},
-           {"p12f", FactoryOf<TPIC12F509>()},  {"st62", FactoryOf<TST6240>()}}};
+           {"tms4", FactoryOf<TTMS374C003>()}, {"st62", FactoryOf<TST6240>()}}};
 }

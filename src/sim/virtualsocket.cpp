@@ -7,6 +7,7 @@
 #include "sim/mismemparts.h"
 #include "sim/motorolapart.h"
 #include "sim/mwspiparts.h"
+#include "sim/piccommands.h"
 #include "sim/virtualmodule.h"
 
 namespace {
@@ -30,6 +31,7 @@ void RegisterBuiltInParts() {
   RegisterMwSpiSocketParts();
   RegisterMisMemSocketParts();
   RegisterMotorolaSocketParts();
+  RegisterPICSocketParts();
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 
 #include "families/familyregistry.h"
 #include "familyrig.h"
+#include "imageshaper.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ TEST_P(FamilyHarness, ProgramReadBackVerifyAndBlank) {
   std::vector<std::uint8_t> image(static_cast<std::size_t>(end + 1));
   for (auto& b : image)
     b = static_cast<std::uint8_t>(random());
+  if (auto shaper = ImageShapers().find(panel->Kind); shaper != ImageShapers().end())
+    shaper->second(f, image);
   std::copy(image.begin(), image.end(), f.Buffer.Data());
 
   struct TStep {

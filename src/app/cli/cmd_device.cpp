@@ -190,11 +190,15 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
   if (o.ModifiedOnly && !readButton)
     return Fail("--modified-only: the " + device->Name + "'s panel cannot read the part first");
 
-  TXHexEdit input;
+  std::vector<std::uint8_t> input;
   int inputSize = 0;
   if (op == TOp::Program || op == TOp::Verify) {
-    if (!LoadInput(o.File, input, o.Raw)) return ExitUsage;
-    inputSize = input.DataSize();
+    TXHexEdit file;
+    if (!LoadInput(o.File, file, o.Raw)) return ExitUsage;
+    // The file's layout as the device's buffer has it (a word kept elsewhere).
+    input.assign(file.Data(), file.Data() + file.DataSize());
+    device->FileToBuffer(input);
+    inputSize = static_cast<int>(input.size());
     const TRangeFields* range = front->Range();
     if (range && inputSize > range->EndLimit())
       return Fail(o.File + " holds " + std::to_string(inputSize) + " bytes; " + device->Name +
@@ -215,7 +219,7 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
   if (inputSize > 0) {
     // Past the file's end the buffer holds what an erased part holds.
     if (buffer.DataSize() < inputSize) buffer.SetLastIndex(inputSize - 1);
-    std::copy_n(input.Data(), inputSize, buffer.Data());
+    std::copy(input.begin(), input.end(), buffer.Data());
     std::fill(buffer.Data() + inputSize, buffer.Data() + buffer.DataSize(), 0xFF);
   }
 
@@ -245,9 +249,10 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
     const TRangeFields* range = front->Range();
     const int start = range ? range->RangeStart : 0;
     const int end = range ? range->RangeEnd : buffer.DataSize() - 1;
+    std::vector<std::uint8_t> bytes(buffer.Data() + start, buffer.Data() + end + 1);
+    if (start == 0) device->BufferToFile(bytes);
     std::string why;
-    if (!SaveDataFile(o.File, buffer.Data() + start, static_cast<size_t>(end - start + 1),
-                      FormatFromExtension(o.File), why))
+    if (!SaveDataFile(o.File, bytes.data(), bytes.size(), FormatFromExtension(o.File), why))
       code = Fail(why, ExitFailure);
   }
   if (!session.DumpTarget(error)) code = Fail(error, ExitFailure);

@@ -4,8 +4,10 @@
 
 #include "families/e2memframe.h"
 #include "families/hc05frame.h"
+#include "families/pic16frame.h"
 #include "families/ui/e2memframeview.h"
 #include "families/ui/hc05frameview.h"
+#include "families/ui/pic16frameview.h"
 
 namespace {
 template <class TModel, class TView> TPanelViewFactory ViewOf() {
@@ -18,6 +20,7 @@ std::map<std::string, TPanelViewFactory>& Views() {
   static std::map<std::string, TPanelViewFactory> views = {
       {Te2memoryFrame::KindName, ViewOf<Te2memoryFrame, TE2MemoryFrameView>()},
       {THC05Frame::KindName, ViewOf<THC05Frame, THC05FrameView>()},
+      {TPIC16Frame::KindName, ViewOf<TPIC16Frame, TPIC16FrameView>()},
   };
   return views;
 }

@@ -1,0 +1,114 @@
+// Read, program and verify of flash PICs over the virtual module. Per operation:
+//   virtual_ms  the operation's time on the virtual clock (what a user waits)
+//   bound_ms    the least time the part allows for programming: one write
+//               time per word of the areas (0 for reading and verifying)
+//   host_share  wall time spent by the host code / virtual time
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/cli/socketpart.h"
+#include "devices/connection.h"
+#include "devices/devlist.h"
+#include "devices/taskexec.h"
+#include "editor/xhexedit.h"
+#include "families/familyclasses.h"
+#include "families/pic16f84.h"
+#include "link/usb/ezusbdriver.h"
+#include "link/usb/virtualbackend.h"
+#include "link/usbinterface.h"
+#include "sim/simclock.h"
+#include "sim/virtualmodule.h"
+#include "sim/virtualsocket.h"
+
+namespace {
+
+enum class TBenchOp { Read, Program, Verify };
+
+struct TRig {
+  TVirtualBackend Backend;
+  TEzUsbDriver Driver{Backend};
+  std::shared_ptr<TVirtualModule> Module;
+  std::unique_ptr<TDeviceList> List = CreateDeviceList();
+  TXHexEdit Buffer;
+  TFramedPage Page;
+  std::unique_ptr<TVirtualSocket> Socket;
+  TPIC16F84* Device = nullptr;
+  bool Ready = false;
+
+  explicit TRig(const char* id) {
+    SetUsbDriver(&Driver);
+    Module = Backend.Plug();
+    Driver.PollEvents();
+    StartLink();
+    if (!FindModule() || Link().InitModule() != trSuccess) return;
+    TaskForm().ProgramConfirmation = false;
+    Device = dynamic_cast<TPIC16F84*>(List->FindByID(id));
+    if (!Device) return;
+    Page.XHexEdit1 = &Buffer;
+    Page.AttachDevice(Device);
+    Socket = std::make_unique<TVirtualSocket>(*Module);
+    std::string error;
+    Ready = Socket->Insert(SocketSpecOf(*Device), error);
+  }
+  ~TRig() {
+    if (Device) Device->DetachPage(&Page);
+    Link().Close();
+    Link().CurrentModule = tmNone;
+    Link().OnError = nullptr;
+    UsbDriver().OnDeviceChange = nullptr;
+    SetUsbDriver(nullptr);
+  }
+};
+
+void Pic(benchmark::State& state, const char* id, TBenchOp op) {
+  TRig rig(id);
+  if (!rig.Ready) {
+    state.SkipWithError("the device or its virtual part is not available");
+    return;
+  }
+  // Blank words: what programs and verifies on any part.
+  for (int i = 0; i < rig.Buffer.DataSize(); ++i)
+    rig.Buffer.Data()[i] = 0xFF;
+  TPIC16F84& d = *rig.Device;
+  double virtualUs = 0, wallUs = 0;
+  std::int64_t runs = 0;
+  for (auto _ : state) {
+    const std::uint64_t v0 = rig.Backend.Clock().Now();
+    const auto w0 = std::chrono::steady_clock::now();
+    const TTaskResult r = op == TBenchOp::Read      ? d.ReadBtnClick()
+                          : op == TBenchOp::Program ? d.ProgramBtnClick()
+                                                    : d.VerifyBtnClick();
+    const auto w1 = std::chrono::steady_clock::now();
+    if (r != trSuccess) {
+      state.SkipWithError("the operation failed");
+      return;
+    }
+    virtualUs += static_cast<double>(rig.Backend.Clock().Now() - v0);
+    wallUs += std::chrono::duration<double, std::micro>(w1 - w0).count();
+    ++runs;
+  }
+  const double words = (d.prCap + d.e2cap + d.idCap + 2) / 2.0;
+  const double bound = op == TBenchOp::Program ? words * d.e2Tw : 0.0;
+  state.counters["virtual_ms"] = virtualUs / runs / 1000.0;
+  state.counters["bound_ms"] = bound / 1000.0;
+  state.counters["host_share_pct"] = 100.0 * wallUs / virtualUs;
+  state.counters["words"] = words;
+}
+
+const bool Registered = [] {
+  for (const char* id : {"p16f877A", "p16f84", "p12f509"}) {
+    for (auto [name, op] :
+         {std::pair{"Read/", TBenchOp::Read}, std::pair{"Program/", TBenchOp::Program},
+          std::pair{"Verify/", TBenchOp::Verify}})
+      benchmark::RegisterBenchmark((std::string(name) + id).c_str(), Pic, id, op)
+          ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();
