@@ -150,7 +150,7 @@ void TPIC16F84::SetModule(TDevicePage* page) {
   f.RangeEnd = static_cast<int>(MemCap) - 1;
   f.ShowRange();
   if (XHexEdit) {
-    XHexEdit->SetLastIndex(f.RangeEnd);
+    XHexEdit->GrowTo(f.RangeEnd); // a buffer holding more keeps its bytes
     XHexEdit->RefreshView();
     XHexEdit->SetModified(true);
   }
@@ -181,15 +181,18 @@ bool TPIC16F84::Prepare() {
     return false;
   }
   // Every area is read into and programmed from the buffer at its offsets.
-  if (XHexEdit->DataSize() < static_cast<int>(MemCap))
-    XHexEdit->SetLastIndex(static_cast<int>(MemCap) - 1);
+  XHexEdit->GrowTo(static_cast<int>(MemCap) - 1);
   return true;
 }
 
 TTaskResult TPIC16F84::Run(TE2Operation operation, std::function<TTaskResult()> task) {
   const int end = MemoryFrame ? MemoryFrame->RangeEnd : static_cast<int>(MemCap) - 1;
   const int start = MemoryFrame ? MemoryFrame->RangeStart : 0;
-  return TaskForm().Execute(operation, Name, std::move(task), Module, end, start);
+  // A program is checked by reading the same areas back (the user's option).
+  TTaskForm::TTask verify;
+  if (operation == oprProgram) verify = [this] { return DeviceVerify(); };
+  return TaskForm().Execute(operation, Name, std::move(task), Module, end, start,
+                            std::move(verify));
 }
 
 TTaskResult TPIC16F84::ReadBtnClick() {
