@@ -9,11 +9,13 @@ TFamilyRegistration I2CFamily();
 TFamilyRegistration MicrowireFamily();
 TFamilyRegistration SpiFamily();
 TFamilyRegistration MisMemFamily();
+TFamilyRegistration AtmelFamily();
 TFamilyRegistration PlaceholderFamilies();
 
 const std::vector<TFamilyRegistration>& Families() {
-  static const std::vector<TFamilyRegistration> families = {
-      I2CFamily(), MicrowireFamily(), SpiFamily(), MisMemFamily(), PlaceholderFamilies()};
+  static const std::vector<TFamilyRegistration> families = {I2CFamily(),   MicrowireFamily(),
+                                                            SpiFamily(),   MisMemFamily(),
+                                                            AtmelFamily(), PlaceholderFamilies()};
   return families;
 }
 
