@@ -202,8 +202,9 @@ TTaskResult TAT90S23::SendConnect() {
   request[AtmelPowerSetup] = ByteOf(PowerSetupTime / 10u);
   request[AtmelOrg] = e2org;
   request[AtmelClock] = static_cast<std::uint8_t>(e2Tc & 0xFF);
-  request[AtmelEepromWrite] = ByteOf(e2Tw / 1000u);
-  request[AtmelFlashWrite] = ByteOf(e2Tfw / 1000u);
+  // Rounded up: a 4.5 ms write cut to 4 ms would read back before it ends.
+  request[AtmelEepromWrite] = ByteOf((e2Tw + 999u) / 1000u);
+  request[AtmelFlashWrite] = ByteOf((e2Tfw + 999u) / 1000u);
   request[AtmelResetTime] = static_cast<std::uint8_t>(ResetTime0 & 0xFF);
   if (ConnectionFrame) TUSBInt::SetPinLimits(request, ConnectionFrame->PowerPreset, 0, 0);
   TFrame reply{};
