@@ -109,10 +109,12 @@ void RegisterAtmelSocketParts() {
     // The flash is the part's memory image; the EEPROM is its own space.
     entry.Dump = [part] { return part->Flash; };
     entry.Load = [part](const std::vector<std::uint8_t>& image) { LoadInto(part->Flash, image); };
-    entry.DumpEeprom = [part] { return part->Eeprom; };
-    entry.LoadEeprom = [part](const std::vector<std::uint8_t>& image) {
-      LoadInto(part->Eeprom, image);
-    };
+    if (!part->Eeprom.empty()) {
+      entry.DumpEeprom = [part] { return part->Eeprom; };
+      entry.LoadEeprom = [part](const std::vector<std::uint8_t>& image) {
+        LoadInto(part->Eeprom, image);
+      };
+    }
     auto group = std::make_shared<TAtmelCommands>();
     entry.Groups.push_back({TAtmelCommands::Group, group});
     entry.Fault = [part, group](const std::string& name, std::string& error) {
