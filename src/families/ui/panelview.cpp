@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "families/atmelframe.h"
 #include "families/e2memframe.h"
+#include "families/ui/atmelframeview.h"
 #include "families/ui/e2memframeview.h"
 
 namespace {
@@ -15,6 +17,7 @@ template <class TModel, class TView> TPanelViewFactory ViewOf() {
 std::map<std::string, TPanelViewFactory>& Views() {
   static std::map<std::string, TPanelViewFactory> views = {
       {Te2memoryFrame::KindName, ViewOf<Te2memoryFrame, TE2MemoryFrameView>()},
+      {TAtmelFrame1::KindName, ViewOf<TAtmelFrame1, TAtmelFrameView>()},
   };
   return views;
 }
