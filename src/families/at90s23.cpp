@@ -489,8 +489,7 @@ void TAT90S23::ShowReadImage(int layout, TConfigImage& own, const TConfigImage& 
   own = read;
   if (DialogLayout == layout && ConfigReg().CurrentLayout() == layout) {
     ConfigReg().SetImage(read);
-    ConfigReg().ShowImage();
-    if (ConfigReg().OnRowsChanged) ConfigReg().OnRowsChanged();
+    ConfigReg().ShowImage(); // an open dialog redraws its rows
   }
 }
 

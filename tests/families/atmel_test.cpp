@@ -158,6 +158,44 @@ TEST_F(AtmelTest, AFailedFuseReadLeavesTheImageAlone) {
                           [](std::uint8_t b) { return b == 0xFF; }));
 }
 
+// The "Fuse Bits" button opens the dialog on the fuse image; its Read puts
+// what the part holds into the rows, a failing Read leaves them.
+TEST_F(AtmelTest, TheFuseDialogShowsWhatWasRead) {
+  Use("90s2m16");
+  std::string shownAfterRead;
+  std::string error;
+  bool failRead = false;
+  SetConfigRegDialog([&](int layout, std::function<void()> program, std::function<void()> read) {
+    EXPECT_EQ(layout, 21);
+    EXPECT_TRUE(program);
+    // As the dialog shows a layout.
+    ConfigReg().SelectLayout(layout);
+    ConfigReg().ShowImage();
+    if (failRead) {
+      EXPECT_TRUE(Socket->AddFault("noecho", error));
+    }
+    read();
+    TConfigReg& reg = ConfigReg();
+    shownAfterRead =
+        reg.Rows()[0].Value() + "," + reg.Rows()[13].Key + "=" + reg.Rows()[13].Value();
+    return 0;
+  });
+  Avr().FuseImage.fill(0xFF);
+  ASSERT_TRUE(Panel().FuseBitsBtn.Click());
+  // CKSEL0 of E1h is 1; SPIEN (bit 5 of 99h) is 0.
+  EXPECT_EQ(shownAfterRead, "True,SPIEN=False");
+  EXPECT_EQ(Avr().FuseImage[0], 0xE1);
+  EXPECT_EQ(Avr().FuseImage[1], 0x99);
+
+  Use("90s2m16");
+  failRead = true;
+  Avr().FuseImage.fill(0xFF);
+  ASSERT_TRUE(Panel().FuseBitsBtn.Click());
+  EXPECT_EQ(shownAfterRead, "True,SPIEN=True"); // still the image it opened with
+  EXPECT_EQ(Avr().FuseImage[1], 0xFF);
+  SetConfigRegDialog(nullptr);
+}
+
 TEST_F(AtmelTest, FusesProgramOnlyTheBytesTheLayoutHas) {
   Use("90s2m64"); // layout 23: three bytes
   Avr().FuseImage = {};
