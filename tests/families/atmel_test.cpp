@@ -104,7 +104,16 @@ TEST_F(AtmelTest, FlashMemorySelectionCoversTheWholeFlashWithTheStartEditDisable
 // Every memory of the family programs, reads back and verifies; a chip
 // erase leaves it blank.
 TEST_F(AtmelTest, FlashProgramsReadsBackVerifiesAndEraseLeavesItBlank) {
-  for (const char* id : {"90s2m16", "90s2313", "89s152", "89s58252", "89s53", "90s2t2313"}) {
+  // Every entry of the family, the two sharing an identifier by name.
+  std::vector<std::string> ids;
+  for (int i = 0; i < List->Count(); ++i) {
+    const TDevice& d = *(*List)[i];
+    const std::string code = ClassCode(d);
+    if (code == "90s2" || code == "89s1" || code == "89s5")
+      ids.push_back(d.Name == "ATmega161" ? d.Name : d.ID);
+  }
+  EXPECT_EQ(ids.size(), 28u);
+  for (const std::string& id : ids) {
     SCOPED_TRACE(id);
     Use(id);
     SelectFlash();
