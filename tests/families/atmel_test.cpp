@@ -276,6 +276,32 @@ TEST_F(AtmelTest, At89S51LockValuesSelectTheProtectionMode) {
   EXPECT_EQ(Press("Program"), trSuccess) << LastLine();
 }
 
+TEST_F(AtmelTest, At89S8253UserFusesAndAt89S8252WriteOnlyLocks) {
+  Use("89s18253");
+  EXPECT_EQ(Avr().FuseBitsReadClick(), trSuccess) << LastLine();
+  EXPECT_EQ(Avr().FuseImage[0], 0x0F);
+  Avr().FuseImage[0] = 0x05;
+  EXPECT_EQ(Avr().FuseBitsProgramClick(), trSuccess) << LastLine();
+  EXPECT_EQ(Chip().Fuses[0], 0x05);
+  Avr().LockImage[0] = 0x01; // LB1
+  EXPECT_EQ(Avr().LockBitsProgramClick(), trSuccess) << LastLine();
+  EXPECT_EQ(Avr().LockBitsReadClick(), trSuccess);
+  EXPECT_EQ(Avr().LockImage[0], 0x01);
+
+  Use("89s58252");
+  auto& rec = Record(AtmelGroup);
+  Avr().LockImage[0] = 0x7F; // LB1 (bit 7) programmed
+  EXPECT_EQ(Avr().LockBitsProgramClick(), trSuccess) << LastLine();
+  EXPECT_EQ(Only(rec, {CmdAtmelInstruction}).size(), 1u);
+  EXPECT_EQ(Chip().Lock, 0x7F);
+  EXPECT_NE(Avr().LockBitsReadClick(), trSuccess); // write-only
+  // Programming is refused from now on, until a chip erase.
+  Buffer.Data()[0] = 0x12;
+  EXPECT_EQ(Press("Program"), trDevWriteError);
+  EXPECT_EQ(Press("Chip Erase"), trSuccess);
+  EXPECT_EQ(Press("Program"), trSuccess) << LastLine();
+}
+
 TEST_F(AtmelTest, AvrLockBitsProgramAndReadBack) {
   Use("90s2m16"); // layout 11, bits in the fourth byte
   Avr().LockImage[0] = 0xFC;
