@@ -394,7 +394,7 @@ TTaskResult TAT90S23::ProgramLoop() {
     TTaskResult r;
     if (paged) {
       const int page = offset - offset % pageBytes;
-      if (XHexEdit->DataSize() < page + pageBytes) XHexEdit->SetLastIndex(page + pageBytes - 1);
+      // WritePage reads only the bytes inside the range.
       r = WritePage(page, XHexEdit->Data() + page, pageBytes);
       offset = page + pageBytes;
     } else {
