@@ -12,12 +12,13 @@ TFamilyRegistration MisMemFamily();
 TFamilyRegistration HC05Family();
 TFamilyRegistration HC11Family();
 TFamilyRegistration PICFamily();
+TFamilyRegistration AtmelFamily();
 TFamilyRegistration PlaceholderFamilies();
 
 const std::vector<TFamilyRegistration>& Families() {
   static const std::vector<TFamilyRegistration> families = {
-      I2CFamily(),  MicrowireFamily(), SpiFamily(), MisMemFamily(),
-      HC05Family(), HC11Family(),      PICFamily(), PlaceholderFamilies()};
+      I2CFamily(),  MicrowireFamily(), SpiFamily(),   MisMemFamily(),       HC05Family(),
+      HC11Family(), PICFamily(),       AtmelFamily(), PlaceholderFamilies()};
   return families;
 }
 

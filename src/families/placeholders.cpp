@@ -22,8 +22,7 @@ TFamilyRegistration PlaceholderFamilies() {
           {{"m912", FactoryOf<TMC68HC912>()},
            {"9s12", FactoryOf<TMC9S12>()},     {"s12x", FactoryOf<TMC9S12X>()},
            {"908a", FactoryOf<TMC68HC908>()},  {"necf", FactoryOf<TuPD780828>()},
-           {"cr16", FactoryOf<TCR16MCS>()},    {"90s2", FactoryOf<TAT90S23>()},
-           {"89s5", FactoryOf<TAT89S8252>()},  {"89s1", FactoryOf<TAT89S51>()},
-           {"tms3", FactoryOf<TTMS370Cx5x>()}, {"tms2", FactoryOf<TTMS370Cx02>()},
-           {"tms4", FactoryOf<TTMS374C003>()}, {"st62", FactoryOf<TST6240>()}}};
+           {"cr16", FactoryOf<TCR16MCS>()},    {"tms3", FactoryOf<TTMS370Cx5x>()},
+           {"tms2", FactoryOf<TTMS370Cx02>()}, {"tms4", FactoryOf<TTMS374C003>()},
+           {"st62", FactoryOf<TST6240>()}}};
 }

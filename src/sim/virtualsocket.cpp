@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "sim/atmelcommands.h"
 #include "sim/i2ceeprom.h"
 #include "sim/mismemparts.h"
 #include "sim/motorolapart.h"
@@ -32,6 +33,7 @@ void RegisterBuiltInParts() {
   RegisterMisMemSocketParts();
   RegisterMotorolaSocketParts();
   RegisterPICSocketParts();
+  RegisterAtmelSocketParts();
 }
 } // namespace
 
@@ -63,7 +65,8 @@ std::string SocketFaultNames(const std::string& classCode) {
 }
 
 bool TVirtualSocket::Insert(const TSocketPartSpec& partDesc, std::string& error,
-                            const std::vector<std::uint8_t>* image) {
+                            const std::vector<std::uint8_t>* image,
+                            const std::vector<std::uint8_t>* eeprom) {
   RegisterBuiltInParts();
   auto it = Factories().find(partDesc.ClassCode);
   if (it == Factories().end()) {
@@ -77,6 +80,7 @@ bool TVirtualSocket::Insert(const TSocketPartSpec& partDesc, std::string& error,
     return false;
   }
   if (image && entry.Load) entry.Load(*image);
+  if (eeprom && entry.LoadEeprom) entry.LoadEeprom(*eeprom);
   for (auto& [group, handler] : entry.Groups)
     Module.RegisterGroup(group, handler);
   Module.AttachTarget(entry.Part);
@@ -93,6 +97,10 @@ void TVirtualSocket::Remove() {
 
 std::vector<std::uint8_t> TVirtualSocket::Dump() const {
   return Entry.Dump ? Entry.Dump() : std::vector<std::uint8_t>{};
+}
+
+std::vector<std::uint8_t> TVirtualSocket::DumpEeprom() const {
+  return Entry.DumpEeprom ? Entry.DumpEeprom() : std::vector<std::uint8_t>{};
 }
 
 bool TVirtualSocket::AddFault(const std::string& name, std::string& error) {

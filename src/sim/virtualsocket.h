@@ -39,6 +39,9 @@ struct TSocketEntry {
   std::function<std::vector<std::uint8_t>()> Dump;
   // An image shorter than the part leaves the rest erased; a longer one is cut.
   std::function<void(const std::vector<std::uint8_t>&)> Load;
+  // A separate EEPROM space (AVR, AT89S8252), for --target-eeprom; empty otherwise.
+  std::function<std::vector<std::uint8_t>()> DumpEeprom;
+  std::function<void(const std::vector<std::uint8_t>&)> LoadEeprom;
   std::vector<std::pair<std::uint8_t, std::shared_ptr<TCommandGroup>>> Groups;
   // Arms a fault of the part or its firmware by name (the text after "part:");
   // false with a reason for a name the part does not know.
@@ -67,12 +70,14 @@ public:
   // groups on the module). False with a reason when no part stands for the
   // class.
   bool Insert(const TSocketPartSpec& partDesc, std::string& error,
-              const std::vector<std::uint8_t>* image = nullptr);
+              const std::vector<std::uint8_t>* image = nullptr,
+              const std::vector<std::uint8_t>* eeprom = nullptr);
   void Remove();
 
   TTargetPart* Part() const { return Entry.Part.get(); }
   template <class T> T* PartAs() const { return dynamic_cast<T*>(Entry.Part.get()); }
   std::vector<std::uint8_t> Dump() const;
+  std::vector<std::uint8_t> DumpEeprom() const; // empty without a separate EEPROM
   // A fault of the part in the socket by its name; false with a reason.
   bool AddFault(const std::string& name, std::string& error);
   const TSocketEntry& Current() const { return Entry; }

@@ -98,9 +98,12 @@ public:
 
   // Attaches the entry to the page, on an empty buffer as a new page has, and
   // puts its part in the socket.
+  // `id` is an identifier, or a name where two entries share one.
   void Use(const std::string& id) {
     Buffer.SetLastIndex(-1);
     Device = List->FindByID(id);
+    for (int i = 0; !Device && i < List->Count(); ++i)
+      if ((*List)[i]->Name == id) Device = (*List)[i];
     ASSERT_NE(Device, nullptr) << id;
     Dev = dynamic_cast<TE2MEM*>(Device);
     // Its protocol module runs, as after the first operation, so the

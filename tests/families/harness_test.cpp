@@ -24,7 +24,11 @@ std::vector<std::string> DevicesWithParts() {
     const TDevice& d = *(*list)[i];
     const std::string code = ClassCode(d);
     const TFamilyRegistration* family = FamilyOfClass(code);
-    if (family && !family->PanelKind.empty() && HasSocketPart(code)) ids.push_back(d.ID);
+    if (!family || family->PanelKind.empty() || !HasSocketPart(code)) continue;
+    // Two entries may share an identifier (ATmega16 and ATmega161): the
+    // second is found by its name.
+    const bool seen = std::find(ids.begin(), ids.end(), d.ID) != ids.end();
+    ids.push_back(seen ? d.Name : d.ID);
   }
   return ids;
 }
@@ -105,10 +109,11 @@ TEST_P(FamilyHarness, ProgramReadBackVerifyAndBlank) {
   // Blank again: the panel's erase where it has one (a flash part needs it),
   // then FFh programmed over the range (what the erase leaves, such as the
   // M35080's counters, becomes blank too).
-  const TPanelButton* erase = panel->FindButton("Erase All");
-  if (erase && erase->Visible) {
+  for (const char* caption : {"Erase All", "Chip Erase"}) {
+    const TPanelButton* erase = panel->FindButton(caption);
+    if (!erase || !erase->Visible) continue;
     f.Lines().clear();
-    EXPECT_EQ(f.Press("Erase All"), trSuccess) << f.LastLine();
+    EXPECT_EQ(f.Press(caption), trSuccess) << f.LastLine();
     EXPECT_TRUE(f.TargetIdle());
   }
   std::fill(f.Buffer.Data() + start, f.Buffer.Data() + end + 1, 0xFF);

@@ -20,6 +20,8 @@ struct TCliContext {
   bool Quiet = false;
   std::string TargetImage;
   std::string TargetDump;
+  std::string TargetEeprom; // the part's separate EEPROM space
+  std::string TargetEepromDump;
   std::vector<std::string> Faults;
   std::string Signal;   // the virtual scope input
   int TargetOscKHz = 0; // the virtual part's crystal (0: the device's)

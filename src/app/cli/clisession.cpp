@@ -27,9 +27,10 @@ constexpr const char* PartFaultPrefix = "part:";
 TCliSession::TCliSession(TCliContext& ctx)
     : Ctx(ctx), ConsoleServices(ctx.Yes, ctx.Quiet), Scope(ConsoleServices) {
   if (!ctx.Virtual && (!ctx.Faults.empty() || !ctx.TargetImage.empty() || !ctx.TargetDump.empty() ||
-                       ctx.TargetOscKHz != 0)) {
+                       ctx.TargetOscKHz != 0 || !ctx.TargetEeprom.empty() ||
+                       !ctx.TargetEepromDump.empty())) {
     std::fprintf(stderr,
-                 "--fault, --target-image, --target-dump and --target-osc need --virtual\n");
+                 "--fault and the --target-... options need --virtual\n");
     ctx.ExitCode = ExitUsage;
     return;
   }
@@ -66,19 +67,31 @@ TCliSession::TCliSession(TCliContext& ctx)
 
 bool TCliSession::InsertTarget(const TSocketPartSpec& partDesc, std::string& error) {
   if (!Module) return true; // a real module has a real part
-  std::vector<std::uint8_t> image;
-  if (!Ctx.TargetImage.empty()) {
-    std::ifstream in(Ctx.TargetImage, std::ios::binary);
+  const auto readImage = [&error](const char* option, const std::string& path,
+                                  std::vector<std::uint8_t>& bytes) {
+    if (path.empty()) return true;
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-      error = "--target-image " + Ctx.TargetImage + ": cannot be read";
+      error = std::string(option) + " " + path + ": cannot be read";
       return false;
     }
-    image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+  };
+  std::vector<std::uint8_t> image, eeprom;
+  if (!readImage("--target-image", Ctx.TargetImage, image) ||
+      !readImage("--target-eeprom", Ctx.TargetEeprom, eeprom))
+    return false;
   if (!Socket) Socket = std::make_unique<TVirtualSocket>(*Module);
   TSocketPartSpec spec = partDesc;
   if (Ctx.TargetOscKHz > 0) spec.OscillatorKHz = static_cast<std::uint32_t>(Ctx.TargetOscKHz);
-  if (!Socket->Insert(spec, error, Ctx.TargetImage.empty() ? nullptr : &image)) return false;
+  if (!Socket->Insert(spec, error, Ctx.TargetImage.empty() ? nullptr : &image,
+                      Ctx.TargetEeprom.empty() ? nullptr : &eeprom))
+    return false;
+  if (!Ctx.TargetEeprom.empty() && !Socket->Current().LoadEeprom) {
+    error = "--target-eeprom: " + partDesc.Name + " has no separate EEPROM";
+    return false;
+  }
   for (const auto& name : PartFaults)
     if (!Socket->AddFault(name, error)) {
       error = "--fault part:" + name + ": " + error;
@@ -88,14 +101,22 @@ bool TCliSession::InsertTarget(const TSocketPartSpec& partDesc, std::string& err
 }
 
 bool TCliSession::DumpTarget(std::string& error) {
-  if (Ctx.TargetDump.empty() || !Socket || !Socket->Part()) return true;
-  const std::vector<std::uint8_t> contents = Socket->Dump();
-  std::string why;
-  if (!SaveDataFile(Ctx.TargetDump, contents.data(), contents.size(), dfBinary, why)) {
-    error = "--target-dump " + Ctx.TargetDump + ": " + why;
+  if (!Socket || !Socket->Part()) return true;
+  const auto save = [&error](const char* option, const std::string& path,
+                             const std::vector<std::uint8_t>& contents) {
+    if (path.empty()) return true;
+    std::string why;
+    if (SaveDataFile(path, contents.data(), contents.size(), dfBinary, why)) return true;
+    error = std::string(option) + " " + path + ": " + why;
+    return false;
+  };
+  if (!save("--target-dump", Ctx.TargetDump, Socket->Dump())) return false;
+  if (!Ctx.TargetEepromDump.empty() && !Socket->Current().DumpEeprom) {
+    error = "--target-eeprom-dump: the part has no separate EEPROM";
     return false;
   }
-  return true;
+  return Ctx.TargetEepromDump.empty() ||
+         save("--target-eeprom-dump", Ctx.TargetEepromDump, Socket->DumpEeprom());
 }
 
 TCliSession::~TCliSession() {

@@ -19,6 +19,12 @@ int main(int argc, char** argv) {
   app.add_option("--target-dump", ctx.TargetDump,
                  "virtual module only: write the virtual target part's contents after the command")
       ->type_name("FILE");
+  app.add_option("--target-eeprom", ctx.TargetEeprom,
+                 "virtual module only: initial contents of the part's separate EEPROM (raw binary)")
+      ->type_name("FILE");
+  app.add_option("--target-eeprom-dump", ctx.TargetEepromDump,
+                 "virtual module only: write the part's separate EEPROM after the command")
+      ->type_name("FILE");
   app.add_option("--fault", ctx.Faults,
                  "virtual module only: inject a fault (repeatable); " + FaultGrammarHelp())
       ->type_name("FAULT");

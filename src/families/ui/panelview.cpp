@@ -2,9 +2,11 @@
 
 #include <map>
 
+#include "families/atmelframe.h"
 #include "families/e2memframe.h"
 #include "families/hc05frame.h"
 #include "families/pic16frame.h"
+#include "families/ui/atmelframeview.h"
 #include "families/ui/e2memframeview.h"
 #include "families/ui/hc05frameview.h"
 #include "families/ui/pic16frameview.h"
@@ -19,6 +21,7 @@ template <class TModel, class TView> TPanelViewFactory ViewOf() {
 std::map<std::string, TPanelViewFactory>& Views() {
   static std::map<std::string, TPanelViewFactory> views = {
       {Te2memoryFrame::KindName, ViewOf<Te2memoryFrame, TE2MemoryFrameView>()},
+      {TAtmelFrame1::KindName, ViewOf<TAtmelFrame1, TAtmelFrameView>()},
       {THC05Frame::KindName, ViewOf<THC05Frame, THC05FrameView>()},
       {TPIC16Frame::KindName, ViewOf<TPIC16Frame, TPIC16FrameView>()},
   };

@@ -1,0 +1,134 @@
+// Flash read and program of AVR and AT89S parts over the virtual module, with
+// the parts' modelled instruction and write timings. Per operation:
+//   virtual_ms  the operation's time on the virtual clock (what a user waits)
+//   bound_ms    the least time the part allows: one 32-bit instruction per
+//               byte at the SCK period, plus one write cycle per page (or per
+//               byte on unpaged parts)
+//   host_share  wall time spent by the host code / virtual time
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "devices/connection.h"
+#include "devices/devlist.h"
+#include "devices/taskexec.h"
+#include "editor/xhexedit.h"
+#include "families/at90s23.h"
+#include "families/familyclasses.h"
+#include "link/usb/ezusbdriver.h"
+#include "link/usb/virtualbackend.h"
+#include "link/usbinterface.h"
+#include "sim/atmelpart.h"
+#include "sim/simclock.h"
+#include "sim/virtualmodule.h"
+#include "sim/virtualsocket.h"
+
+namespace {
+
+enum class TBenchOp { Read, Program };
+
+struct TRig {
+  TVirtualBackend Backend;
+  TEzUsbDriver Driver{Backend};
+  std::shared_ptr<TVirtualModule> Module;
+  std::unique_ptr<TDeviceList> List = CreateDeviceList();
+  TXHexEdit Buffer;
+  TFramedPage Page;
+  std::unique_ptr<TVirtualSocket> Socket;
+  TAT90S23* Device = nullptr;
+  bool Ready = false;
+
+  explicit TRig(const char* id) {
+    SetUsbDriver(&Driver);
+    Module = Backend.Plug();
+    Driver.PollEvents();
+    StartLink();
+    if (!FindModule() || Link().InitModule() != trSuccess) return;
+    if (Link().LoadModule(tmAtmel) != trSuccess) return;
+    TaskForm().ProgramConfirmation = false;
+    Device = dynamic_cast<TAT90S23*>(List->FindByID(id));
+    if (!Device) return;
+    Page.XHexEdit1 = &Buffer;
+    Page.AttachDevice(Device);
+    if (!Device->MemoryFrame || !Device->MemoryFrame->SelectArea(true)) return;
+    Socket = std::make_unique<TVirtualSocket>(*Module);
+    TSocketPartSpec partDesc;
+    partDesc.ClassCode = ClassCode(*Device);
+    partDesc.Name = Device->Name;
+    partDesc.Capacity = Device->e2cap;
+    partDesc.Org = Device->e2org;
+    std::string error;
+    Ready = Socket->Insert(partDesc, error);
+  }
+  ~TRig() {
+    if (Device) Device->DetachPage(&Page);
+    Link().Close();
+    Link().CurrentModule = tmNone;
+    Link().OnError = nullptr;
+    UsbDriver().OnDeviceChange = nullptr;
+    SetUsbDriver(nullptr);
+  }
+};
+
+double Bound(TRig& rig, TBenchOp op) {
+  const auto& facts = rig.Socket->PartAs<TAtmelPart>()->Facts();
+  const double bytes = facts.FlashBytes;
+  double us = bytes * 32 * (rig.Device->e2Tc & 0xFF);
+  if (op == TBenchOp::Program) {
+    const double cycles = facts.PageWords ? bytes / (2.0 * facts.PageWords) : bytes;
+    us += cycles * facts.FlashWriteUs;
+  }
+  return us;
+}
+
+void AtmelFlash(benchmark::State& state, const char* id, TBenchOp op) {
+  TRig rig(id);
+  if (!rig.Ready) {
+    state.SkipWithError("the device or its virtual part is not available");
+    return;
+  }
+  for (int i = 0; i < rig.Buffer.DataSize(); ++i)
+    rig.Buffer.Data()[i] = static_cast<std::uint8_t>(i * 31);
+  double virtualUs = 0, wallUs = 0;
+  std::int64_t runs = 0;
+  for (auto _ : state) {
+    const std::uint64_t v0 = rig.Backend.Clock().Now();
+    const auto w0 = std::chrono::steady_clock::now();
+    // The same image again programs no bit the other way.
+    const TTaskResult r =
+        op == TBenchOp::Read ? rig.Device->ReadBtnClick() : rig.Device->ProgramBtnClick();
+    const auto w1 = std::chrono::steady_clock::now();
+    if (r != trSuccess) {
+      state.SkipWithError("the operation failed");
+      return;
+    }
+    virtualUs += static_cast<double>(rig.Backend.Clock().Now() - v0);
+    wallUs += std::chrono::duration<double, std::micro>(w1 - w0).count();
+    ++runs;
+  }
+  const double bound = Bound(rig, op);
+  state.counters["virtual_ms"] = virtualUs / runs / 1000.0;
+  state.counters["bound_ms"] = bound / 1000.0;
+  state.counters["over_bound"] = virtualUs / runs / bound;
+  state.counters["host_share_pct"] = 100.0 * wallUs / virtualUs;
+  state.counters["bytes"] = rig.Device->MemCap;
+}
+
+const bool Registered = [] {
+  // ATmega16 (paged), AT90S2313 (byte by byte), ATmega128 (the largest).
+  for (const char* id : {"90s2m16", "90s2313", "90s2m128"}) {
+    benchmark::RegisterBenchmark((std::string("Read/") + id).c_str(), AtmelFlash, id,
+                                 TBenchOp::Read)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("Program/") + id).c_str(), AtmelFlash, id,
+                                 TBenchOp::Program)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "families/at90s23.h"
+
+// The AT89S8252 and AT89S53: the older 8051 serial set with three-byte
+// instructions, byte addresses for both memories and write-only lock bits.
+class TAT89S8252 : public TAT90S23 {
+public:
+  using TAT90S23::TAT90S23;
+
+  TTaskResult ChipErase() override;
+  TTaskResult ProgramFuseBits() override;
+  TTaskResult ReadFuseBits() override;
+  TTaskResult ProgramLockBits() override;
+
+protected:
+  std::uint16_t ReadCommand(bool eeprom) const override;
+  std::uint16_t WriteCommand(bool eeprom) const override;
+  std::uint32_t BlockAddress(int offset, bool eeprom) const override;
+  bool SignatureInstruction(int index, std::array<std::uint8_t, 3>& bytes) const override;
+  TTaskResult EnableProgramming() override;
+};

@@ -1,0 +1,698 @@
+#include "families/at90s23.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "devices/taskexec.h"
+#include "editor/delphifmt.h"
+#include "editor/xhexedit.h"
+#include "families/atmelsignatures.h"
+#include "link/protocol/atmelcmds.h"
+#include "link/protocol/serialmemframe.h"
+#include "link/usb/usbdriver.h"
+#include "shell/appservices.h"
+
+namespace {
+std::uint8_t ByteOf(std::uint32_t v) {
+  return static_cast<std::uint8_t>(std::min<std::uint32_t>(v, 0xFF));
+}
+
+std::string HexBytes(const std::uint8_t* bytes, int count, const char* separator) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02X", bytes[i]);
+    if (i) text += separator;
+    text += b;
+  }
+  return text;
+}
+
+// Fuse layouts of the older parts with one fuse bit in the combined
+// fuse and lock byte.
+bool SingleFuseLayout(int option) {
+  return option == 12 || option == 14 || option == 16 || option == 17;
+}
+} // namespace
+
+TAT90S23::TAT90S23(const TDevInfo& info) : TDevice(info) {
+  Module = tmAtmel;
+  FuseImage.fill(0xFF);
+  LockImage.fill(0xFF);
+}
+
+int TAT90S23::RangeStart() const {
+  return MemoryFrame ? MemoryFrame->RangeStart : 0;
+}
+int TAT90S23::RangeEnd() const {
+  return MemoryFrame ? MemoryFrame->RangeEnd : -1;
+}
+
+void TAT90S23::AttachFrames() {
+  FramedPage = dynamic_cast<TFramedPage*>(HepPage);
+  if (!FramedPage) {
+    MemoryFrame = nullptr;
+    ConnectionFrame = nullptr;
+    return;
+  }
+  XHexEdit = FramedPage->XHexEdit1;
+  MemoryFrame = &FramedPage->Panel<TAtmelFrame1>();
+  ConnectionFrame = &FramedPage->ConnectionPanel;
+}
+
+bool TAT90S23::UsePage(TFramedPage* owner) {
+  if (owner->Device != this) return false;
+  HepPage = owner;
+  AttachFrames();
+  return true;
+}
+
+void TAT90S23::WireButtons() {
+  TAtmelFrame1& f = *MemoryFrame;
+  TFramedPage* page = FramedPage;
+  // A button works on the page whose panel it is on, and only while that page
+  // still has this device chosen.
+  const auto onPage = [this, page](TTaskResult (TAT90S23::*click)()) {
+    return [this, page, click] {
+      if (UsePage(page)) (this->*click)();
+    };
+  };
+  f.ReadBtn.OnClick = onPage(&TAT90S23::ReadBtnClick);
+  f.ProgramBtn.OnClick = onPage(&TAT90S23::ProgramBtnClick);
+  f.VerifyBtn.OnClick = onPage(&TAT90S23::VerifyBtnClick);
+  f.BlankCheckBtn.OnClick = onPage(&TAT90S23::BlankCheckBtnClick);
+  f.ChipEraseBtn.OnClick = onPage(&TAT90S23::ChipEraseBtnClick);
+  f.CalibrationBtn.OnClick = onPage(&TAT90S23::CalibrationBtnClick);
+  f.FuseBitsBtn.OnClick = [this, page] {
+    if (UsePage(page)) DeviceFuseBits(nullptr);
+  };
+  f.LockBitsBtn.OnClick = [this, page] {
+    if (UsePage(page)) DeviceLockBits(nullptr);
+  };
+  f.OnAreaClick = [this, page] {
+    if (UsePage(page)) UpdateRange();
+  };
+}
+
+void TAT90S23::SetModule(TDevicePage* page) {
+  TDevice::SetModule(page);
+  AttachFrames();
+  if (!FramedPage) {
+    Services().AddMessage("Invalid type conversion");
+    return;
+  }
+  TFramedPage* owner = FramedPage;
+  FramedPage->SetActivationHandler(this, [this, owner] { UsePage(owner); });
+  FramedPage->BringToFront(MemoryFrame->Kind);
+  TAtmelFrame1& f = *MemoryFrame;
+  f.MemCapacity = static_cast<int>(MemCap);
+  f.EepromCapacity = static_cast<int>(e2cap);
+  WireButtons();
+  const bool test = e2Opr.Contains(oTestConnection);
+  ConnectionFrame->TestConnectionBtn.Visible = test;
+  ConnectionFrame->ContinuousCheck.Visible = test;
+  if (e2Opr.Contains(oEEPROM)) {
+    f.EepromEnabled = true;
+  } else {
+    f.EepromEnabled = false;
+    f.FlashSelected = true;
+  }
+  f.FuseBitsBtn.Visible = e2Opr.Contains(oFuseBits) && FuseBitsOption != 0;
+  f.LockBitsBtn.Visible = LockBitsOption != 0;
+  f.CalibrationBtn.Visible = e2Opr.Contains(oCalibration);
+  UpdateRange();
+  ConnectionFrame->SetPinNames(
+      {"Unused", "SCK", "MISO", "Unused", "GND", "MOSI", "RESET", "Unused", "Vdd"});
+  if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
+}
+
+void TAT90S23::DetachPage(const TDevicePage* page) {
+  TDevice::DetachPage(page);
+  if (page && page == FramedPage) {
+    FramedPage = nullptr;
+    MemoryFrame = nullptr;
+    ConnectionFrame = nullptr;
+  }
+}
+
+void TAT90S23::UpdateRange() {
+  if (!MemoryFrame) return;
+  TAtmelFrame1& f = *MemoryFrame;
+  f.RangeStart = 0;
+  if (f.FlashSelected) {
+    f.BaseAddress = 0;
+    f.RangeEnd = f.MemCapacity - 1;
+    f.RangeEditsEnabled = false;
+  } else {
+    f.BaseAddress = static_cast<int>(e2Start);
+    f.RangeEnd = f.EepromCapacity - 1;
+    f.RangeEditsEnabled = true;
+  }
+  f.ShowRange();
+  if (XHexEdit) {
+    XHexEdit->GrowTo(f.RangeEnd); // a buffer holding more keeps its bytes
+    XHexEdit->RefreshView();
+    XHexEdit->SetModified(true);
+  }
+}
+
+bool TAT90S23::Prepare() {
+  if (!CheckPage()) {
+    Services().AddError();
+    return false;
+  }
+  if (!MemoryFrame || !ConnectionFrame) {
+    Services().AddMessage("Invalid type conversion");
+    Services().AddError();
+    return false;
+  }
+  const int start = RangeStart(), end = RangeEnd();
+  if (start < 0 || end < start || end >= MemoryFrame->EndLimit()) {
+    Services().AddMessage("Invalid range " + HexText(start) + " - " + HexText(end) + " for " +
+                          Name);
+    Services().AddError();
+    return false;
+  }
+  XHexEdit->GrowTo(end);
+  return true;
+}
+
+void TAT90S23::WaitMs(std::uint32_t ms) {
+  if (ms == 0) return;
+  if (!UsbDriver().Wait(ms)) Services().Sleep(static_cast<int>(ms));
+}
+
+TTaskResult TAT90S23::Connected(const std::function<TTaskResult()>& work) {
+  TTaskResult r = Connect();
+  if (r == trSuccess) r = work();
+  Link().PowerOff();
+  Link().ReleasePins();
+  return r;
+}
+
+TTaskResult TAT90S23::Run(TE2Operation operation, std::function<TTaskResult()> task,
+                          bool withRange) {
+  // A program is checked by reading the same range back (the user's option).
+  TTaskForm::TTask verify;
+  if (operation == oprProgram) verify = [this] { return DeviceVerify(); };
+  return TaskForm().Execute(operation, Name, std::move(task), tmAtmel, withRange ? RangeEnd() : 0,
+                            withRange ? RangeStart() : -1, std::move(verify));
+}
+
+TTaskResult TAT90S23::SendConnect() {
+  TFrame request = MakeRequest(CmdAtmelConnect);
+  request[AtmelResetPositive] = e2Opr.Contains(oReset_Positive) ? 1 : 0;
+  request[AtmelPowerSetup] = ByteOf(PowerSetupTime / 10u);
+  request[AtmelOrg] = e2org;
+  request[AtmelClock] = static_cast<std::uint8_t>(e2Tc & 0xFF);
+  // Rounded up: a 4.5 ms write cut to 4 ms would read back before it ends.
+  request[AtmelEepromWrite] = ByteOf((e2Tw + 999u) / 1000u);
+  request[AtmelFlashWrite] = ByteOf((e2Tfw + 999u) / 1000u);
+  request[AtmelResetTime] = static_cast<std::uint8_t>(ResetTime0 & 0xFF);
+  if (ConnectionFrame) TUSBInt::SetPinLimits(request, ConnectionFrame->PowerPreset, 0, 0);
+  TFrame reply{};
+  const TTaskResult r = Link().SendCommand(request, reply, true);
+  TPinResults results;
+  TUSBInt::DecodePinResults(reply, results);
+  if (ConnectionFrame) ConnectionFrame->ShowPinResults(results, true);
+  return r;
+}
+
+TTaskResult TAT90S23::Connect() {
+  const TTaskResult r = SendConnect();
+  if (r != trSuccess) return r;
+  return EnableProgramming();
+}
+
+TTaskResult TAT90S23::EnableProgramming() {
+  // A part out of step answers no echo; the module pulses reset between
+  // tries. Going on without the echo would write to nothing.
+  for (int attempt = 0; attempt < EnableTries; ++attempt) {
+    TFrame request = MakeRequest(CmdAtmelEnable);
+    TFrame reply{};
+    const TTaskResult r = Link().SendCommand(request, reply, true);
+    if (r != trSuccess) return r;
+    const bool at89 = e2Opr.Contains(oReset_Positive);
+    if (at89 ? reply[AtmelEnableEcho4] == AtmelAt89Echo : reply[AtmelEnableEcho3] == AtmelAvrEcho)
+      return trSuccess;
+  }
+  Services().AddMessage(Name + " did not answer programming enable");
+  Link().ReportResult(trEchoError);
+  return trEchoError;
+}
+
+TTaskResult TAT90S23::Instruction(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
+                                  std::uint8_t b3, std::uint8_t length) {
+  TFrame request = MakeRequest(CmdAtmelInstruction);
+  request[AtmelInstructionLength] = length;
+  request[AtmelInstruction] = b0;
+  request[AtmelInstruction + 1] = b1;
+  request[AtmelInstruction + 2] = b2;
+  request[AtmelInstruction + 3] = b3;
+  TFrame reply{};
+  return Link().SendCommand(request, reply, true);
+}
+
+TTaskResult TAT90S23::Query(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
+                            std::uint8_t& answer) {
+  TFrame request = MakeRequest(CmdAtmelQuery);
+  request[AtmelInstruction] = b0;
+  request[AtmelInstruction + 1] = b1;
+  request[AtmelInstruction + 2] = b2;
+  TFrame reply{};
+  const TTaskResult r = Link().SendCommand(request, reply, true);
+  if (r == trSuccess) answer = reply[AtmelAnswer];
+  return r;
+}
+
+TTaskResult TAT90S23::ShortInstruction(std::uint8_t b0, std::uint8_t b1) {
+  TFrame request = MakeRequest(CmdAtmelShort);
+  request[AtmelInstruction] = b0;
+  request[AtmelInstruction + 1] = b1;
+  TFrame reply{};
+  return Link().SendCommand(request, reply, true);
+}
+
+bool TAT90S23::SignatureInstruction(int index, std::array<std::uint8_t, 3>& bytes) const {
+  bytes = {0x30, 0x00, static_cast<std::uint8_t>(index)};
+  return true;
+}
+
+TTaskResult TAT90S23::CheckSignature() {
+  const TAtmelPartFacts* facts = AtmelPartFacts(Name);
+  std::array<std::uint8_t, 3> instruction{};
+  if (!facts || !facts->HasSignature || !SignatureInstruction(0, instruction)) return trSuccess;
+  std::uint8_t read[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    SignatureInstruction(i, instruction);
+    const TTaskResult r = Query(instruction[0], instruction[1], instruction[2], read[i]);
+    if (r != trSuccess) return r;
+  }
+  if (std::equal(read, read + 3, facts->Signature.begin())) return trSuccess;
+  Services().AddMessage("Signature " + HexBytes(read, 3, " ") + " read, " + Name + " has " +
+                        HexBytes(facts->Signature.data(), 3, " ") +
+                        ": another part is in the socket; nothing was written");
+  Services().AddError();
+  return trDevError;
+}
+
+std::uint16_t TAT90S23::ReadCommand(bool eeprom) const {
+  return eeprom ? CmdAtmelReadEeprom : CmdAtmelReadFlash;
+}
+std::uint16_t TAT90S23::WriteCommand(bool eeprom) const {
+  return eeprom ? CmdAtmelWriteEeprom : CmdAtmelWriteFlash;
+}
+std::uint32_t TAT90S23::BlockAddress(int offset, bool eeprom) const {
+  return static_cast<std::uint32_t>(!eeprom && e2org == 16 ? offset / 2 : offset);
+}
+
+TTaskResult TAT90S23::ReadBlock(int& offset, std::uint8_t* buffer) {
+  const bool eeprom = EepromSelected();
+  // Word-addressed flash is read from the word's low byte.
+  const int first = !eeprom && e2org == 16 ? offset & ~1 : offset;
+  const int left = RangeEnd() - first + 1;
+  if (left < 1 || offset > RangeEnd()) return trSuccess;
+  const auto count = static_cast<std::uint8_t>(std::min<int>(AtmelMaxBlock, left));
+  TFrame request = MakeRequest(ReadCommand(eeprom), BlockAddress(first, eeprom));
+  request[FrameCount] = count;
+  TFrame reply{};
+  const TTaskResult r = Link().SendCommand(request, reply, true);
+  if (r != trSuccess) return r;
+  const int done = reply[FrameCount];
+  const int skip = offset - first;
+  if (done <= skip || done > count) {
+    Link().ReportResult(trDevFrameError);
+    return trDevFrameError;
+  }
+  std::copy_n(reply.begin() + FrameData + skip, done - skip, buffer);
+  offset = first + done;
+  return trSuccess;
+}
+
+TTaskResult TAT90S23::WriteBlock(int& offset, const std::uint8_t* data, std::uint8_t count) {
+  const bool eeprom = EepromSelected();
+  const int first = !eeprom && e2org == 16 ? offset & ~1 : offset;
+  const int n = std::min<int>({count + (offset - first), RangeEnd() - first + 1, AtmelMaxBlock});
+  if (n < 1) return trSuccess;
+  TFrame request = MakeRequest(WriteCommand(eeprom), BlockAddress(first, eeprom));
+  request[FrameCount] = static_cast<std::uint8_t>(n);
+  // Only the range is programmed: a flash byte of FFh is left as it is.
+  const std::uint8_t* from = data - (offset - first);
+  for (int i = 0; i < n; ++i)
+    request[FrameData + i] = first + i < RangeStart() ? 0xFF : from[i];
+  TFrame reply{};
+  const TTaskResult r = Link().SendCommand(request, reply, true);
+  if (r == trDevWriteError) {
+    const int reached = static_cast<int>(GetLong(reply, FrameAddress));
+    Services().AddMessage(Format("Address: %4.4xh", {reached - MemoryFrame->BaseAddress - 1}));
+  }
+  if (r != trSuccess) return r;
+  const int done = reply[FrameCount];
+  if (done < 1 || done > n) {
+    Link().ReportResult(trDevFrameError);
+    return trDevFrameError;
+  }
+  offset = first + done;
+  return trSuccess;
+}
+
+TTaskResult TAT90S23::WritePage(int offset, const std::uint8_t* data, int length) {
+  const int start = RangeStart(), end = RangeEnd();
+  int at = offset;
+  while (at < offset + length) {
+    const int n = std::min<int>(AtmelMaxBlock, offset + length - at);
+    TFrame request = MakeRequest(CmdAtmelLoadPage, static_cast<std::uint32_t>(at / 2));
+    request[FrameCount] = static_cast<std::uint8_t>(n);
+    // Bytes outside the range load as FFh, which leaves them unprogrammed.
+    for (int i = 0; i < n; ++i)
+      request[FrameData + i] = at + i < start || at + i > end ? 0xFF : data[at - offset + i];
+    TFrame reply{};
+    const TTaskResult r = Link().SendCommand(request, reply, true);
+    if (r != trSuccess) return r;
+    const int taken = reply[FrameCount];
+    // The buffer is loaded in words: an odd or larger count would shift the rest.
+    if (taken < 1 || taken > n || (taken & 1)) {
+      Link().ReportResult(trDevFrameError);
+      return trDevFrameError;
+    }
+    at += taken;
+  }
+  TFrame request = MakeRequest(CmdAtmelWritePage, static_cast<std::uint32_t>(offset / 2));
+  TFrame reply{};
+  const TTaskResult r = Link().SendCommand(request, reply, true);
+  if (r == trDevWriteError) {
+    const int reached = static_cast<int>(GetLong(reply, FrameAddress));
+    Services().AddMessage(Format("Address: %4.4xh", {reached - 1}));
+  }
+  return r;
+}
+
+TTaskResult TAT90S23::ProgramLoop() {
+  TTaskForm& task = TaskForm();
+  const bool paged = !EepromSelected() && BPSector != 0;
+  const int pageBytes = 2 * static_cast<int>(BPSector);
+  int offset = RangeStart();
+  const int end = RangeEnd();
+  while (offset <= end && !task.UserBreak) {
+    TTaskResult r;
+    if (paged) {
+      const int page = offset - offset % pageBytes;
+      // WritePage reads only the bytes inside the range.
+      r = WritePage(page, XHexEdit->Data() + page, pageBytes);
+      offset = page + pageBytes;
+    } else {
+      r = WriteBlock(offset, XHexEdit->Data() + offset, BlockSize);
+    }
+    if (r != trSuccess) return r; // the link has counted it
+    task.ShowProgress(offset);
+    Services().ProcessMessages();
+  }
+  return trSuccess;
+}
+
+TTaskResult TAT90S23::DeviceProgram() {
+  if (!Prepare()) return trDevError;
+  return Connected([this] {
+    const TTaskResult r = CheckSignature();
+    return r == trSuccess ? ProgramLoop() : r;
+  });
+}
+
+TTaskResult TAT90S23::DeviceRead() {
+  if (!Prepare()) return trDevError;
+  return Connected([this] {
+    TTaskForm& task = TaskForm();
+    int offset = RangeStart();
+    const int end = RangeEnd();
+    while (offset <= end && !task.UserBreak) {
+      const TTaskResult r = ReadBlock(offset, XHexEdit->Data() + offset);
+      if (r != trSuccess) return r;
+      task.ShowProgress(offset);
+      Services().ProcessMessages();
+    }
+    XHexEdit->RefreshView();
+    return trSuccess;
+  });
+}
+
+TTaskResult TAT90S23::ReadAndCheck(const std::function<void(int, std::uint8_t)>& check) {
+  if (!Prepare()) return trDevError;
+  return Connected([this, &check] {
+    TTaskForm& task = TaskForm();
+    int offset = RangeStart();
+    const int end = RangeEnd();
+    std::uint8_t block[FrameSize];
+    while (offset <= end && !task.UserBreak) {
+      const int old = offset;
+      const TTaskResult r = ReadBlock(offset, block);
+      if (r != trSuccess) return r;
+      for (int i = 0; i < offset - old; ++i)
+        check(old + i, block[i]);
+      task.ShowProgress(offset);
+      Services().ProcessMessages();
+    }
+    return trSuccess;
+  });
+}
+
+TTaskResult TAT90S23::DeviceVerify() {
+  return ReadAndCheck([this](int offset, std::uint8_t value) {
+    const std::uint8_t expected = XHexEdit->Data()[offset];
+    if (value != expected) TaskForm().VerifyError(offset, expected, value);
+  });
+}
+
+TTaskResult TAT90S23::DeviceBlankCheck() {
+  return ReadAndCheck([](int offset, std::uint8_t value) {
+    if (value != 0xFF) TaskForm().BlankCheckError(offset, value);
+  });
+}
+
+TTaskResult TAT90S23::ChipErase() {
+  std::uint8_t answer = 0;
+  const TTaskResult r = Query(0xAC, 0x80, 0x00, answer);
+  if (r == trSuccess) WaitMs(e2Tera);
+  return r;
+}
+
+bool TAT90S23::LayoutUsesByte(int layout, int byteIndex) {
+  const TConfig* config = ConfigReg().Layout(layout);
+  if (!config) return false;
+  return std::any_of(config->Items.begin(), config->Items.end(),
+                     [byteIndex](const TConfigItems& item) { return item.ByteIndex == byteIndex; });
+}
+
+TConfigImage TAT90S23::DialogImage(int layout, const TConfigImage& own) const {
+  if (DialogLayout != layout || ConfigReg().CurrentLayout() != layout) return own;
+  ConfigReg().ApplyChoices();
+  return ConfigReg().GetImage();
+}
+
+void TAT90S23::ShowReadImage(int layout, TConfigImage& own, const TConfigImage& read) {
+  own = read;
+  if (DialogLayout == layout && ConfigReg().CurrentLayout() == layout) {
+    ConfigReg().SetImage(read);
+    ConfigReg().ShowImage(); // an open dialog redraws its rows
+  }
+}
+
+bool TAT90S23::ConfirmDangerousFuses(const TConfigImage& image, int layout) const {
+  const TConfig* config = ConfigReg().Layout(layout);
+  if (!config) return true;
+  std::string danger;
+  for (const TConfigItems& item : config->Items) {
+    const int bit = (image[item.ByteIndex] >> item.Bit) & 1;
+    // Fuse bits read 0 when programmed.
+    if (item.Name == "SPIEN" && bit == 1)
+      danger += "SPIEN unprogrammed disables serial programming. ";
+    if (item.Name == "RSTDISBL" && bit == 0)
+      danger += "RSTDISBL programmed turns the RESET pin into an I/O pin. ";
+  }
+  if (danger.empty()) return true;
+  return Services().AskYesNo("Fuse Bits", danger + "The part can then no longer be programmed "
+                                                   "through this connector. Program these fuse "
+                                                   "bits anyway?") == TAnswer::Yes;
+}
+
+TTaskResult TAT90S23::ProgramFuseBits() {
+  if (FuseBitsOption == 0) {
+    Services().AddMessage(Name + " has no fuse bits");
+    Services().AddError();
+    return trDevError;
+  }
+  const TConfigImage image = DialogImage(FuseBitsOption, FuseImage);
+  FuseImage = image;
+  if (!ConfirmDangerousFuses(image, FuseBitsOption)) {
+    Services().AddMessage("Fuse bits not programmed");
+    return trProgramCancel;
+  }
+  return Connected([this, &image] {
+    TTaskResult r = CheckSignature();
+    if (r != trSuccess) return r;
+    if (SingleFuseLayout(FuseBitsOption)) {
+      r = Instruction(0xAC, static_cast<std::uint8_t>((image[0] & 1) | 0xBE), 0, 0);
+      if (r == trSuccess) WaitMs(e2Tera);
+      return r;
+    }
+    static constexpr std::uint8_t Commands[3] = {0xA0, 0xA8, 0xA4};
+    for (int b = 0; b < 3; ++b) {
+      if (!LayoutUsesByte(FuseBitsOption, b)) continue;
+      r = Instruction(0xAC, Commands[b], 0, image[static_cast<std::size_t>(b)]);
+      if (r != trSuccess) return r;
+      WaitMs(e2Tera);
+    }
+    return trSuccess;
+  });
+}
+
+TTaskResult TAT90S23::ReadFuseBits() {
+  if (FuseBitsOption == 0) {
+    Services().AddMessage(Name + " has no fuse bits");
+    Services().AddError();
+    return trDevError;
+  }
+  return Connected([this] {
+    TConfigImage read = FuseImage;
+    int count = 1;
+    if (SingleFuseLayout(FuseBitsOption)) {
+      const TTaskResult r = Query(0x58, 0x00, 0x00, read[0]);
+      if (r != trSuccess) return r;
+    } else {
+      static constexpr std::uint8_t Instructions[3][2] = {{0x50, 0x00}, {0x58, 0x08}, {0x50, 0x08}};
+      for (int b = 0; b < 3; ++b) {
+        if (!LayoutUsesByte(FuseBitsOption, b)) continue;
+        const TTaskResult r =
+            Query(Instructions[b][0], Instructions[b][1], 0x00, read[static_cast<std::size_t>(b)]);
+        if (r != trSuccess) return r; // nothing read goes into the dialog
+        count = b + 1;
+      }
+    }
+    ShowReadImage(FuseBitsOption, FuseImage, read);
+    Services().AddMessage("Fuse Bits: " + HexBytes(read.data(), count, ","));
+    return trSuccess;
+  });
+}
+
+TTaskResult TAT90S23::ProgramLockBits() {
+  const TConfigImage image = DialogImage(LockBitsOption, LockImage);
+  LockImage = image;
+  return Connected([this, &image] {
+    TTaskResult r = CheckSignature();
+    if (r != trSuccess) return r;
+    r = Instruction(0xAC, static_cast<std::uint8_t>(image[0] | 0xF9), 0,
+                    static_cast<std::uint8_t>(image[0] | 0xC0));
+    if (r == trSuccess) WaitMs(e2Tera);
+    return r;
+  });
+}
+
+TTaskResult TAT90S23::ReadLockBits() {
+  if (e2Opr.Contains(oLockBitsWriteOnly)) {
+    Services().AddMessage(Name + ": the lock bits cannot be read");
+    Services().AddError();
+    return trDevError;
+  }
+  return Connected([this] {
+    std::uint8_t answer = 0;
+    const TTaskResult r = Query(0x58, 0x00, 0x00, answer);
+    if (r != trSuccess) return r;
+    TConfigImage read = LockImage;
+    if (FuseBitsOption == 12 || FuseBitsOption == 14) {
+      // The combined byte holds LB1 in bit 7 and LB2 in bit 6.
+      std::uint8_t f = static_cast<std::uint8_t>(answer >> 4);
+      f = static_cast<std::uint8_t>((f & ~2) | (((f >> 3) & 1) << 1));
+      read[0] = static_cast<std::uint8_t>(f | 0xF9);
+    } else {
+      read[0] = answer;
+    }
+    ShowReadImage(LockBitsOption, LockImage, read);
+    Services().AddMessage("Lock Bits: " + HexBytes(read.data(), 1, ","));
+    return trSuccess;
+  });
+}
+
+TTaskResult TAT90S23::ReadCalibration() {
+  if (!e2Opr.Contains(oCalibration)) {
+    Services().AddMessage(Name + " has no calibration byte");
+    Services().AddError();
+    return trDevError;
+  }
+  const TAtmelPartFacts* facts = AtmelPartFacts(Name);
+  const int count = facts && facts->CalibrationBytes > 0 ? facts->CalibrationBytes : 1;
+  return Connected([this, count] {
+    std::uint8_t bytes[4] = {};
+    for (int i = 0; i < count; ++i) {
+      const TTaskResult r = Query(0x38, 0x00, static_cast<std::uint8_t>(i), bytes[i]);
+      if (r != trSuccess) return r;
+    }
+    Services().AddMessage("Calibration: " + HexBytes(bytes, count, ","));
+    return trSuccess;
+  });
+}
+
+void TAT90S23::DeviceFuseBits(void* sender) {
+  (void)sender;
+  if (FuseBitsOption == 0) return;
+  ConfigReg().SetImage(FuseImage);
+  DialogLayout = FuseBitsOption;
+  ShowConfigRegDialog(
+      FuseBitsOption, [this] { FuseBitsProgramClick(); }, [this] { FuseBitsReadClick(); });
+  DialogLayout = 0;
+  // The dialog applied its choices when it closed.
+  if (ConfigReg().CurrentLayout() == FuseBitsOption) FuseImage = ConfigReg().GetImage();
+}
+
+void TAT90S23::DeviceLockBits(void* sender) {
+  (void)sender;
+  if (LockBitsOption == 0) return;
+  ConfigReg().SetImage(LockImage);
+  DialogLayout = LockBitsOption;
+  std::function<void()> read;
+  if (!e2Opr.Contains(oLockBitsWriteOnly)) read = [this] { LockBitsReadClick(); };
+  ShowConfigRegDialog(
+      LockBitsOption, [this] { LockBitsProgramClick(); }, read);
+  DialogLayout = 0;
+  if (ConfigReg().CurrentLayout() == LockBitsOption) LockImage = ConfigReg().GetImage();
+}
+
+TTaskResult TAT90S23::ReadBtnClick() {
+  return Run(oprRead, [this] { return DeviceRead(); });
+}
+TTaskResult TAT90S23::ProgramBtnClick() {
+  return Run(oprProgram, [this] { return DeviceProgram(); });
+}
+TTaskResult TAT90S23::VerifyBtnClick() {
+  return Run(oprVerify, [this] { return DeviceVerify(); });
+}
+TTaskResult TAT90S23::BlankCheckBtnClick() {
+  return Run(oprBlank, [this] { return DeviceBlankCheck(); });
+}
+TTaskResult TAT90S23::ChipEraseBtnClick() {
+  return Run(oprErase, [this] {
+    if (!Prepare()) return trDevError;
+    return Connected([this] {
+      const TTaskResult r = CheckSignature();
+      return r == trSuccess ? ChipErase() : r;
+    });
+  });
+}
+TTaskResult TAT90S23::FuseBitsProgramClick() {
+  return Run(
+      oprFuseBitsProgram, [this] { return ProgramFuseBits(); }, false);
+}
+TTaskResult TAT90S23::FuseBitsReadClick() {
+  return Run(
+      oprFuseBitsRead, [this] { return ReadFuseBits(); }, false);
+}
+TTaskResult TAT90S23::LockBitsProgramClick() {
+  return Run(
+      oprLockBitsProgram, [this] { return ProgramLockBits(); }, false);
+}
+TTaskResult TAT90S23::LockBitsReadClick() {
+  return Run(
+      oprLockBitsRead, [this] { return ReadLockBits(); }, false);
+}
+TTaskResult TAT90S23::CalibrationBtnClick() {
+  return Run(
+      oprReadReg, [this] { return ReadCalibration(); }, false);
+}
