@@ -231,5 +231,36 @@ TEST_F(CliDevice, ProgrammingEndsWithThePartHoldingTheFile) {
   EXPECT_EQ(ReadFile(P("raw.bin"))[0], ':');
 }
 
+// What the user reads when something is missing or refused: each says what
+// it is and what to do.
+TEST_F(CliDevice, MessagesOfMissingModuleAndRefusals) {
+  WriteFile(P("small.bin"), std::vector<unsigned char>(16, 0));
+  const TRun none = Cli("read -d 24C02 -o " + P("x.bin"));
+  EXPECT_EQ(none.Code, 3);
+  EXPECT_EQ(none.Out, "Programmer not Found 1001\n");
+  const TRun hint = Cli("read -d 24C02 -o " + P("x.bin"), true);
+  EXPECT_NE(hint.Out.find("udev rule"), std::string::npos) << hint.Out;
+  EXPECT_NE(hint.Out.find("--virtual"), std::string::npos) << hint.Out;
+
+  struct TCase {
+    std::string Args;
+    int Code;
+    const char* Error;
+  };
+  const TCase cases[] = {
+      {"--virtual bogus", 2, "unknown command 'bogus'"},
+      {"--virtual -y --fault part:bogus program -d 24C02 -i " + P("small.bin"), 2,
+       "the part knows no fault 'bogus' (I2C parts: noack"},
+      {"--virtual program -d 24C02 -i " + P("small.bin"), 1,
+       "the confirmation was refused; nothing was written"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const TRun run = Cli(c.Args, true);
+    EXPECT_EQ(run.Code, c.Code);
+    EXPECT_NE(run.Out.find(c.Error), std::string::npos) << run.Out;
+  }
+}
+
 } // namespace
 #endif

@@ -122,3 +122,21 @@ bool TCliSession::DumpTarget(std::string& error) {
 TCliSession::~TCliSession() {
   StopLink();
 }
+
+bool TCliSession::OpenModule(int& exitCode) {
+  const bool found = FindModule();
+  // The initialisation says what the search found, as the message panel does
+  // ("Programmer not Found 1001").
+  const TTaskResult r = Link().InitModule();
+  if (found && r == trSuccess) return true;
+  if (!found && UsbConList().Count() == 0) {
+    std::fprintf(stderr,
+                 "kvprog-cli: no programmer module found. Check the USB cable, and that you may "
+                 "open the module (install the udev rule packaging/udev/60-kvprog.rules, then "
+                 "plug it in again); --virtual runs on the virtual module instead.\n");
+    exitCode = ExitNoModule;
+    return false;
+  }
+  exitCode = ExitFailure;
+  return false;
+}

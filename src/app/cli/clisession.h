@@ -31,6 +31,10 @@ public:
   // Virtual module only: puts a part for the device in the module's socket,
   // holding --target-image when given (erased otherwise). False with a reason.
   bool InsertTarget(const TSocketPartSpec& partDesc, std::string& error);
+  // Finds and initialises the module as the program does at start. False with
+  // the exit code when there is none (the search's lines on stdout, what to
+  // check on stderr) or it cannot be used.
+  bool OpenModule(int& exitCode);
   // Writes the part's contents to --target-dump when asked; false with a reason.
   bool DumpTarget(std::string& error);
 

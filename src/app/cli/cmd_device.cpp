@@ -211,8 +211,7 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
 
   TCliSession session(ctx);
   if (!session.Ready()) return ctx.ExitCode;
-  if (!FindModule()) return UsbConList().Count() == 0 ? ExitNoModule : ExitFailure;
-  if (Link().InitModule() != trSuccess) return ExitFailure;
+  if (int code = ExitOk; !session.OpenModule(code)) return code;
   std::string error;
   if (!session.InsertTarget(SocketSpecOf(*device), error)) return Fail(error);
 
@@ -244,6 +243,8 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
   }
   if (!failed) failed = !button->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
 
+  if (task.TaskResult == trProgramCancel || task.TaskResult == trEraseCancel)
+    std::cerr << "kvprog-cli: the confirmation was refused; nothing was written\n";
   int code = failed ? ExitFailure : ExitOk;
   if (code == ExitOk && op == TOp::Read) {
     const TRangeFields* range = front->Range();

@@ -86,8 +86,7 @@ struct TMcuPage {
 // The module found and the part in the virtual socket; ExitOk or the code.
 int StartSession(TCliContext& ctx, TCliSession& session, const TDevice& device) {
   if (!session.Ready()) return ctx.ExitCode;
-  if (!FindModule()) return UsbConList().Count() == 0 ? ExitNoModule : ExitFailure;
-  if (Link().InitModule() != trSuccess) return ExitFailure;
+  if (int code = ExitOk; !session.OpenModule(code)) return code;
   std::string error;
   if (!session.InsertTarget(SocketSpecOf(device), error)) return Fail(error);
   return ExitOk;

@@ -10,23 +10,21 @@ namespace {
 
 // Searches and initialises the module as the program does at start; the exit
 // code on failure (a module that is there but not usable is a failure).
-int OpenAndInit() {
-  const bool found = FindModule();
-  const TTaskResult r = Link().InitModule();
-  if (!found) return UsbConList().Count() == 0 ? ExitNoModule : ExitFailure;
-  return r == trSuccess ? ExitOk : ExitFailure;
+int OpenAndInit(TCliSession& session) {
+  int code = ExitOk;
+  return session.OpenModule(code) ? ExitOk : code;
 }
 
 void RunInfo(TCliContext& ctx) {
   TCliSession session(ctx);
   if (!session.Ready()) return;
-  ctx.ExitCode = OpenAndInit();
+  ctx.ExitCode = OpenAndInit(session);
 }
 
 void RunPins(TCliContext& ctx) {
   TCliSession session(ctx);
   if (!session.Ready()) return;
-  ctx.ExitCode = OpenAndInit();
+  ctx.ExitCode = OpenAndInit(session);
   if (ctx.ExitCode != ExitOk) return;
   TPinResults results;
   // The limits the voltmeter and the hardware test use.

@@ -41,17 +41,7 @@ bool OpenModule(TCliContext& ctx, TCliSession& session) {
       return false;
     }
   }
-  const bool found = FindModule();
-  const TTaskResult r = Link().InitModule();
-  if (!found) {
-    ctx.ExitCode = UsbConList().Count() == 0 ? ExitNoModule : ExitFailure;
-    return false;
-  }
-  if (r != trSuccess) {
-    ctx.ExitCode = ExitFailure;
-    return false;
-  }
-  return true;
+  return session.OpenModule(ctx.ExitCode);
 }
 
 int Usage(const std::string& text) {

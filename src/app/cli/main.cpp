@@ -1,6 +1,8 @@
 // kvprog-cli: the programmer without windows, for scripts and production lines.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 #include "clicontext.h"
 
 int main(int argc, char** argv) {
@@ -47,6 +49,15 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::RequiredError& e) {
+    // A word that is no command: name it rather than ask for "a subcommand".
+    if (app.get_subcommands().empty() && !app.remaining().empty()) {
+      std::fprintf(stderr, "kvprog-cli: unknown command '%s' (see kvprog-cli --help)\n",
+                   app.remaining().front().c_str());
+      return ExitUsage;
+    }
+    const int rc = app.exit(e);
+    return e.get_exit_code() == 0 ? rc : ExitUsage;
   } catch (const CLI::ParseError& e) {
     const int rc = app.exit(e);
     return e.get_exit_code() == 0 ? rc : ExitUsage;
