@@ -420,3 +420,27 @@ TEST_F(PageEditing, NewPagesTakeTheOptions) {
   ASSERT_TRUE(page->HexView()->OnDrawText(2, colour));
   EXPECT_EQ(colour, QColor(0, 255, 0));
 }
+
+// Choosing a device never cuts a buffer that holds more: the device's range
+// limits its operations, the bytes stay (and a save keeps the whole file).
+// A buffer that grows for a device gets what an erased part holds.
+TEST_F(PageEditing, ChoosingADeviceKeepsTheBuffersBytes) {
+  std::vector<std::uint8_t> big(0x100000);
+  for (std::size_t i = 0; i < big.size(); ++i)
+    big[i] = static_cast<std::uint8_t>(i * 3);
+  THepPage* page = PageHolding(big);
+  ASSERT_NE(page, nullptr);
+  ChooseInGroupList(page, "24C02");
+  ASSERT_NE(page->Device, nullptr);
+  EXPECT_EQ(Buf(page).DataSize(), 0x100000);
+  EXPECT_TRUE(std::equal(big.begin(), big.end(), Buf(page).Data()));
+
+  THepPage* small = PageHolding({1, 2, 3});
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(small->Device, nullptr); // a new page takes the device chosen last
+  small->AttachDevice(small->Device);
+  ASSERT_EQ(Buf(small).DataSize(), 256);
+  EXPECT_EQ(Buf(small).Data()[2], 3);
+  EXPECT_EQ(Buf(small).Data()[3], 0xFF);
+  EXPECT_EQ(Buf(small).Data()[255], 0xFF);
+}

@@ -122,13 +122,16 @@ TEST(ProgrammerAndScriptOptions, DefaultsAndRoundTrip) {
   p.Load(TMemorySettings());
   EXPECT_TRUE(p.ProgramConfirmation);
   EXPECT_FALSE(p.ProgramModifiedOnlyDef);
+  EXPECT_TRUE(p.VerifyAfterProgram); // on unless the user turns it off
   EXPECT_EQ(p.UpdateUrl, TProgrammerOptions::DefaultUpdateUrl);
 
   TMemorySettings store;
   p.ProgramConfirmation = false;
   p.ProgramModifiedOnlyDef = true;
+  p.VerifyAfterProgram = false;
   p.UpdateUrl = "http://example.org/u.txt";
   p.Save(store);
+  EXPECT_EQ(*store.ReadString("Programmer", "VerifyAfterProgram"), "0");
   loaded.Font = {"Mono", 12, 0, 0x123456};
   loaded.DevScriptSearchPath = "/home/u/scripts";
   loaded.Save(store);

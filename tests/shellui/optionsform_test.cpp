@@ -114,6 +114,8 @@ TEST_F(TOptionsFormTest, ControlsShowTheOptions) {
     EXPECT_FALSE(Form.SamePageBox()->isChecked());
     EXPECT_TRUE(Form.ConfirmationBox()->isChecked());
     EXPECT_TRUE(Form.ModifiedOnlyBox()->isChecked());
+    EXPECT_TRUE(Form.VerifyAfterBox()->isChecked());
+    EXPECT_EQ(Form.VerifyAfterBox()->text(), "Verify after programming");
     EXPECT_EQ(Form.ScriptPathEdit()->text(), "/s");
     QStringList tabs;
     for (int i = 0; i < Form.Tabs()->count(); ++i)
