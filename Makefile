@@ -8,7 +8,7 @@ DEB_PACKAGES := cmake ninja-build g++ ccache pkg-config make \
                 libusb-1.0-0-dev libcli11-dev \
                 libgtest-dev libgmock-dev libbenchmark-dev \
                 srecord binutils \
-                fp-compiler liblua5.4-dev \
+                fp-compiler nodejs liblua5.4-dev \
                 qt6-base-dev libgl-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
