@@ -483,6 +483,7 @@ TTaskResult TMC68HC05B::ReadConfigRegister() {
                      ConfigReg().SetImage(image);
                      ConfigReg().ShowImage();
                      if (ConfigReg().OnRowsChanged) ConfigReg().OnRowsChanged();
+                     Services().AddMessage(Format("Config Register: %2.2xh", {static_cast<int>(value)}));
                      return r;
                    });
 }

@@ -125,5 +125,34 @@ TEST_F(CliMcu, ConfigRegister) {
   EXPECT_EQ(Cli("-y config -d MC68HC11E9 program").Code, 2);
 }
 
+// Fuse and lock bits through the same register commands: bytes in
+// hexadecimal, low byte first.
+TEST_F(CliMcu, FuseAndLockBits) {
+  const TRun fuses = Cli("fuses read -d ATmega16");
+  EXPECT_EQ(fuses.Code, 0);
+  EXPECT_NE(fuses.Out.find("Fuse Bits: E1,99\nRead Fuse Bits: Success  Device: ATmega16"),
+            std::string::npos)
+      << fuses.Out;
+  const TRun program = Cli("-y fuses program -d ATmega16 --value E2,99");
+  EXPECT_EQ(program.Code, 0) << program.Out;
+  EXPECT_NE(program.Out.find("Fuse Bits: E2,99"), std::string::npos) << program.Out;
+  EXPECT_EQ(Cli("lockbits read -d ATmega16").Code, 0);
+  struct TCase {
+    std::string Args;
+    const char* Error;
+  };
+  const TCase refused[] = {
+      {"fuses read -d 24C02", "the 24C02 has no fuse bits"},
+      {"-y fuses program -d ATmega16 --value E1,GG", "bytes 00..FF, low byte first"},
+      {"-y lockbits program -d ATmega16", "--value HEX"},
+  };
+  for (const TCase& c : refused) {
+    SCOPED_TRACE(c.Args);
+    const TRun run = Cli(c.Args, true);
+    EXPECT_EQ(run.Code, 2);
+    EXPECT_NE(run.Out.find(c.Error), std::string::npos) << run.Out;
+  }
+}
+
 } // namespace
 #endif

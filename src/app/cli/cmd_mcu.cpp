@@ -1,5 +1,5 @@
-// test-connection and config: the connection panel's test and the device's
-// configuration register, as a user runs them on a programmer page. Nothing
+// test-connection, config, fuses and lockbits: the connection panel's test and
+// the device's register dialogs, as a user runs them on a programmer page. Nothing
 // here knows a family: the test presses the connection panel's button, the
 // register goes through the device's own dialog handlers.
 
@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/clicontext.h"
 #include "clisession.h"
@@ -114,24 +115,55 @@ int RunTestConnection(TCliContext& ctx, const TMcuOptions& o) {
   return Finish(session, failed);
 }
 
-int RunConfig(TCliContext& ctx, const TMcuOptions& o) {
-  TMcuPage mcu;
-  if (const int code = mcu.Open(o); code != ExitOk) return code;
-  if (mcu.Device->ConfigOption == 0 || !ConfigReg().Layout(mcu.Device->ConfigOption))
-    return Fail("the " + mcu.Device->Name + " has no configuration register");
-  const bool program = o.Action == "program";
-  int value = 0;
-  if (program) {
+// The registers a device edits in the register dialog: the configuration
+// register, the fuse bits and the lock bits.
+struct TRegisterKind {
+  const char* Command; // "config"
+  const char* Label;   // "Config Register"
+  std::uint16_t TDevInfo::*Layout;
+  void (TDevice::*Open)(void*);
+};
+constexpr TRegisterKind RegisterKinds[] = {
+    {"config", "Config Register", &TDevInfo::ConfigOption, &TDevice::DeviceConfigRegister},
+    {"fuses", "Fuse Bits", &TDevInfo::FuseBitsOption, &TDevice::DeviceFuseBits},
+    {"lockbits", "Lock Bits", &TDevInfo::LockBitsOption, &TDevice::DeviceLockBits},
+};
+
+// "E1,99": hexadecimal bytes, low byte first; false when a byte is not one.
+bool ParseBytes(const std::string& text, std::vector<int>& bytes) {
+  bytes.clear();
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    const std::string part = text.substr(at, comma - at);
     std::size_t used = 0;
+    int value = -1;
     try {
-      value = std::stoi(o.Value, &used, 16);
+      value = std::stoi(part, &used, 16);
     } catch (const std::exception&) {
       used = 0;
     }
-    if (o.Value.empty() || used != o.Value.size() || value < 0 || value > 0xFF)
-      return Fail("config program needs --value HEX, one byte (00..FF)");
+    if (part.empty() || used != part.size() || value < 0 || value > 0xFF) return false;
+    bytes.push_back(value);
+    at = comma + 1;
+  }
+  return !bytes.empty() && bytes.size() <= 16;
+}
+
+int RunRegister(TCliContext& ctx, const TMcuOptions& o, const TRegisterKind& kind) {
+  TMcuPage mcu;
+  if (const int code = mcu.Open(o); code != ExitOk) return code;
+  const int layout = mcu.Device->*kind.Layout;
+  if (layout == 0 || !ConfigReg().Layout(layout))
+    return Fail("the " + mcu.Device->Name + " has no " + LowerCase(kind.Label));
+  const bool program = o.Action == "program";
+  std::vector<int> bytes;
+  if (program) {
+    if (!ParseBytes(o.Value, bytes))
+      return Fail(std::string(kind.Command) +
+                  " program needs --value HEX[,HEX...], bytes 00..FF, low byte first");
   } else if (!o.Value.empty()) {
-    return Fail("--value is for config program");
+    return Fail(std::string("--value is for ") + kind.Command + " program");
   }
   TCliSession session(ctx);
   if (const int code = StartSession(ctx, session, *mcu.Device); code != ExitOk) return code;
@@ -140,12 +172,13 @@ int RunConfig(TCliContext& ctx, const TMcuOptions& o) {
   // Program with the value given, as a user would.
   bool ran = false;
   SetConfigRegDialog(
-      [&](int layout, std::function<void()> programHandler, std::function<void()> readHandler) {
+      [&](int shown, std::function<void()> programHandler, std::function<void()> readHandler) {
         TConfigReg& reg = ConfigReg();
-        reg.SelectLayout(layout);
+        reg.SelectLayout(shown);
         if (program && programHandler) {
           TConfigImage image = reg.GetImage();
-          image[0] = static_cast<std::uint8_t>(value);
+          for (std::size_t i = 0; i < bytes.size(); ++i)
+            image[i] = static_cast<std::uint8_t>(bytes[i]);
           reg.SetImage(image);
           reg.ShowImage();
           programHandler();
@@ -156,14 +189,24 @@ int RunConfig(TCliContext& ctx, const TMcuOptions& o) {
         }
         return TConfigReg::mrOk;
       });
-  mcu.Device->DeviceConfigRegister(nullptr);
+  (mcu.Device->*kind.Open)(nullptr);
   SetConfigRegDialog(nullptr);
   TTaskForm& task = TaskForm();
   const bool failed = !ran || task.TaskResult != trSuccess || task.ErrorCount > 0;
-  if (!failed) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X", ConfigReg().GetImage()[0]);
-    std::cout << "Config Register: " << text << "h" << std::endl;
+  if (!ran) std::cerr << "kvprog-cli: the " << mcu.Device->Name << " cannot "
+                      << (program ? "program" : "read") << " its " << LowerCase(kind.Label) << "\n";
+  if (!failed && program) {
+    // What was written, the bytes the layout uses, low first ("E1,99"); a read
+    // reports its value in the device's own line.
+    const TConfigImage image = ConfigReg().GetImage();
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+      if (i > 0 && !ConfigReg().UsesByte(i)) break;
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X", image[static_cast<std::size_t>(i)]);
+      text += (i ? "," : "") + std::string(hex);
+    }
+    std::cout << kind.Label << ": " << text << (text.size() == 2 ? "h" : "") << std::endl;
   }
   return Finish(session, failed);
 }
@@ -186,13 +229,18 @@ void AddMcuCommands(CLI::App& app, TCliContext& ctx) {
   t->add_flag("--continuous", test->Continuous, "repeat until the chip answers (Ctrl+C stops)");
   t->callback([&ctx, test] { ctx.ExitCode = RunTestConnection(ctx, *test); });
 
-  auto config = std::make_shared<TMcuOptions>();
-  auto* c = app.add_subcommand("config", "read or program a microcontroller's configuration "
-                                         "register; prints its value in hexadecimal");
-  AddCommonOptions(c, config);
-  c->add_option("action", config->Action, "read or program")
-      ->required()
-      ->check(CLI::IsMember({"read", "program"}));
-  c->add_option("--value", config->Value, "config program: the register's value, hexadecimal");
-  c->callback([&ctx, config] { ctx.ExitCode = RunConfig(ctx, *config); });
+  for (const TRegisterKind& kind : RegisterKinds) {
+    auto options = std::make_shared<TMcuOptions>();
+    auto* c = app.add_subcommand(kind.Command, std::string("read or program a device's ") +
+                                                   LowerCase(kind.Label) +
+                                                   " (the register dialog's Read or Program); "
+                                                   "prints the value in hexadecimal");
+    AddCommonOptions(c, options);
+    c->add_option("action", options->Action, "read or program")
+        ->required()
+        ->check(CLI::IsMember({"read", "program"}));
+    c->add_option("--value", options->Value,
+                  "program: the value, hexadecimal bytes low byte first (E1,99)");
+    c->callback([&ctx, options, &kind] { ctx.ExitCode = RunRegister(ctx, *options, kind); });
+  }
 }

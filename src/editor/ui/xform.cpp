@@ -532,6 +532,14 @@ bool THepPage::OpenFile(const std::string& path) {
       return false;
     }
     if (result.FellBackToRaw) fallback = RawFallbackText(path, result);
+    // The file's layout as the device's buffer has it (a word kept elsewhere).
+    if (Device && !result.FellBackToRaw) {
+      std::vector<std::uint8_t> bytes(XHexEdit1->Data(), XHexEdit1->Data() + XHexEdit1->DataSize());
+      const std::size_t size = bytes.size();
+      Device->FileToBuffer(bytes);
+      if (bytes.size() != size) XHexEdit1->SetLastIndex(static_cast<int32_t>(bytes.size()) - 1);
+      std::copy(bytes.begin(), bytes.end(), XHexEdit1->Data());
+    }
   }
   SetCaption(Q(XHexEdit1->GetFileTitle()));
   if (XHexEdit1->DataSize() < before) XHexEdit1->SetLastIndex(before - 1);
