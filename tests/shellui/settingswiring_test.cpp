@@ -255,6 +255,8 @@ TEST_F(GuiSettingsWindow, UpdateCheckFromTheHelpMenuKeepsItsWindow) {
     server.OnRequest = [&] {
       whileWaiting = window.Lines();
       shownWhileWaiting = window.isVisible();
+      // A second command while the first waits only brings the window up.
+      if (window.Running()) item->trigger();
     };
     const int requests = server.Requests;
     item->trigger();
