@@ -211,12 +211,13 @@ bool TUsbX::WalkDescriptor(TSelection& s) const {
 }
 
 // Why a walk found no wanted interface: the first selection value out of range.
+// A wanted setting below the count found (a gap in the numbering) records nothing.
 void TUsbX::WalkError(const TSelection& s) {
   if (s.ConfigurationValue > ConfigurationCount)
     DoError(UsbErrConfiguration);
   else if (s.InterfaceNumber >= s.NumInterfaces)
     DoError(UsbErrInterface);
-  else
+  else if (s.AlternateSetting >= s.AlternateSettingCount)
     DoError(UsbErrAlternateSetting);
 }
 
@@ -263,8 +264,9 @@ void TUsbX::DoLastError(int sysError) {
 }
 
 bool TUsbX::Open(std::int16_t index) {
+  // A negative index closes the open device; with none open, Close records 1001.
   if (index < 0) {
-    if (IsOpened) Close();
+    Close();
     return false;
   }
   auto& list = UsbConList();

@@ -42,5 +42,5 @@ struct TSystemColors {
 };
 TSystemColors& SystemColors();
 
-// The folder of the program with a trailing separator; the GUI sets it at start.
+// The folder of the program (a trailing separator is optional); the GUI sets it at start.
 std::string& ProgramFolder();

@@ -38,6 +38,24 @@ TEST_F(UsbX, NoModuleAttached) {
   EXPECT_EQ(UsbErrorText(19), "Error 19");
 }
 
+// Open with a negative index closes the open device, through Close.
+TEST_F(UsbX, NegativeIndexCloses) {
+  TUsbX x;
+  Watch(x);
+  EXPECT_FALSE(x.Open(-1));
+  EXPECT_EQ(x.LastError(), UsbErrNotOpened);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], std::make_pair(std::string(), UsbErrNotOpened));
+
+  V.Plug();
+  ASSERT_TRUE(x.Open(0));
+  EXPECT_FALSE(x.Open(-1));
+  EXPECT_FALSE(x.Opened());
+  EXPECT_EQ(x.LastError(), 0);
+  EXPECT_EQ(Log().back(), "EZUSB-0: Closed");
+  EXPECT_EQ(UsbConList()[0].OpenCount, 0);
+}
+
 TEST_F(UsbX, OpensAndReadsDescriptors) {
   V.Plug();
   TUsbX x;
@@ -93,6 +111,32 @@ TEST_F(UsbX, InterfaceSelectionAndItsErrors) {
   EXPECT_EQ(x.LastError(), UsbErrConfiguration);
 }
 
+// Interface 0 numbers its alternate settings 0 and 2: asking for 1 finds
+// nothing yet is below the count found, so nothing is recorded; 2 is below it
+// too but exists, and 3 is past it.
+TEST_F(UsbX, AlternateSettingErrorOnlyPastTheCountFound) {
+  V.Plug();
+  TUsbX x;
+  Watch(x);
+  ASSERT_TRUE(x.Open(0));
+  x.ConfigDescriptor = {9, 2, 34,   0, 1,  1,    0, 0x80, 50, // configuration 1, one interface
+                        9, 4, 0,    0, 0,  0xFF, 0, 0,    0,  // interface 0, setting 0
+                        9, 4, 0,    2, 1,  0xFF, 0, 0,    0,  // interface 0, setting 2
+                        7, 5, 0x81, 2, 64, 0,    0};
+  Errors.clear();
+  struct TCase {
+    std::uint8_t Alternate;
+    int Error;
+  } cases[] = {{1, 0}, {3, UsbErrAlternateSetting}, {200, UsbErrAlternateSetting}};
+  for (const auto& c : cases) {
+    EXPECT_FALSE(x.SetInterface(0, c.Alternate)) << int(c.Alternate);
+    EXPECT_EQ(x.LastError(), c.Error) << int(c.Alternate);
+    EXPECT_EQ(x.AlternateSetting, 0) << "the old selection stays";
+    EXPECT_EQ(x.AlternateSettingCount, 2);
+  }
+  EXPECT_EQ(Errors.size(), 2u) << "no error event for the gap";
+}
+
 TEST_F(UsbX, EndpointChecksBeforeTransfers) {
   V.Plug();
   TUsbX x;
@@ -127,6 +171,57 @@ TEST_F(UsbX, NamesFollowOrderOfAppearance) {
   EXPECT_EQ(x.DeviceName(), "EZUSB-1");
   EXPECT_FALSE(x.Open(5));
   EXPECT_FALSE(x.Opened()) << "Open closes the device it had first";
+}
+
+// A driver whose device objects are a fixed set of numbers; it keeps every
+// name it was asked about.
+class TNumberedDriver final : public TUsbDriver {
+public:
+  std::vector<int> Present;
+  std::vector<std::string> Probed;
+  bool Probe(const std::string& name) override {
+    Probed.push_back(name);
+    return std::any_of(Present.begin(), Present.end(),
+                       [&](int n) { return name == "EZUSB-" + std::to_string(n); });
+  }
+  THandle Open(const std::string&, int& sysError) override {
+    sysError = SysErrorNotFound;
+    return InvalidHandle;
+  }
+  bool Close(THandle, int&) override { return true; }
+  TDrvStatus IoControl(THandle, std::uint32_t, const std::uint8_t*, std::uint32_t, std::uint8_t*,
+                       std::uint32_t, std::uint32_t& returned, std::uint32_t, int&) override {
+    returned = 0;
+    return TDrvStatus::Failed;
+  }
+};
+
+TEST_F(UsbX, ProbesTheNames0To127) {
+  TNumberedDriver driver;
+  SetUsbDriver(&driver);
+  struct TCase {
+    std::vector<int> Present;
+    std::vector<std::string> Listed;
+  } cases[] = {
+      {{5}, {"EZUSB-5"}}, // the module under number 5 is entry 0
+      {{127, 0}, {"EZUSB-0", "EZUSB-127"}},
+      {{128, 255}, {}}, // past the probed names
+  };
+  for (const auto& c : cases) {
+    UsbConList().Clear();
+    driver.Present = c.Present;
+    driver.Probed.clear();
+    UsbConList().RefreshConnections();
+    ASSERT_EQ(driver.Probed.size(), 128u);
+    EXPECT_EQ(driver.Probed.front(), "EZUSB-0");
+    EXPECT_EQ(driver.Probed.back(), "EZUSB-127");
+    std::vector<std::string> listed;
+    for (int i = 0; i < UsbConList().Count(); ++i)
+      listed.push_back(UsbConList()[i].Name);
+    EXPECT_EQ(listed, c.Listed);
+  }
+  UsbConList().Clear();
+  SetUsbDriver(&V.Driver);
 }
 
 TEST_F(UsbX, UnplugClosesTheOpenTransportAndNotifies) {

@@ -115,8 +115,12 @@ TEST(ProgrammerAndScriptOptions, DefaultsAndRoundTrip) {
   EXPECT_EQ(fresh.Font.Name, "Courier New");
   EXPECT_EQ(fresh.Font.Size, 10);
   TScriptOptions loaded;
-  loaded.Load(TMemorySettings());
-  EXPECT_EQ(loaded.DevScriptSearchPath, "/opt/kvprog/DeviceScripts");
+  // The folder as the application reports it has no trailing separator.
+  for (const char* folder : {"/opt/kvprog/", "/opt/kvprog"}) {
+    ProgramFolder() = folder;
+    loaded.Load(TMemorySettings());
+    EXPECT_EQ(loaded.DevScriptSearchPath, "/opt/kvprog/DeviceScripts") << folder;
+  }
 
   TProgrammerOptions p;
   p.Load(TMemorySettings());

@@ -16,18 +16,14 @@
 #include "shell/ui/updateform.h"
 
 TGuiSettings::TGuiSettings(TMainForm& mainForm, TSettingsStore* store)
-    : MainForm(mainForm), Store(store ? store : new TQtSettingsStore()) {
+    : MainForm(mainForm), Store(store ? store : new TQtSettingsStore()),
+      UpdateWindow(new TCheckForUpdateForm(&mainForm)) {
   ProgramFolder() = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
   Load();
   auto& actions = MainForm.Actions();
   actions["OptionsAction"].Bind([this](void*) { ShowOptions(); });
   actions["AboutAction"].Bind([this](void*) { TAboutBox(&MainForm).Execute(); });
-  actions["CheckUpdateAction"].Bind([this](void*) {
-    TCheckForUpdateForm form(&MainForm);
-    form.Program() =
-        RunningProgramInfo(QCoreApplication::applicationFilePath(), Programmer.UpdateUrl);
-    form.Execute();
-  });
+  actions["CheckUpdateAction"].Bind([this](void*) { CheckForUpdate(); });
   MainForm.OnSaveSettings = [this] { Save(); };
 }
 
@@ -81,8 +77,21 @@ void TGuiSettings::Apply() {
   THepPage::ProgramModifiedOnlyDef = Programmer.ProgramModifiedOnlyDef;
   TaskForm().ProgramConfirmation = Programmer.ProgramConfirmation;
   TaskForm().VerifyAfterProgram = Programmer.VerifyAfterProgram;
+  ApplyToPages(Hex, Script);
+}
+
+void TGuiSettings::ApplyToPages(const THexEditOptions& hex, const TScriptOptions& script) {
   for (TBasePage* page : MainForm.PagesOfKind(TPageKind::Programmer))
-    if (auto* programmer = qobject_cast<THepPage*>(page)) programmer->ApplyHexOptions(Hex);
+    if (auto* programmer = qobject_cast<THepPage*>(page)) programmer->ApplyHexOptions(hex);
+  for (TBasePage* page : MainForm.PagesOfKind(TPageKind::Script))
+    page->ApplyScriptOptions(script);
+}
+
+void TGuiSettings::CheckForUpdate() {
+  // The address may have changed in the Options dialog since the last check.
+  UpdateWindow->Program() =
+      RunningProgramInfo(QCoreApplication::applicationFilePath(), Programmer.UpdateUrl);
+  UpdateWindow->Execute();
 }
 
 void TGuiSettings::ShowOptions() {
@@ -90,7 +99,15 @@ void TGuiSettings::ShowOptions() {
   form.OnAssociate = [](const std::vector<std::string>& extensions) {
     return RegisterFileTypesForUser(extensions, QCoreApplication::applicationFilePath());
   };
-  if (!form.Execute(Hex, Programmer, Script)) return;
+  // Apply previews the dialog's copies; the window's own options stay as they are.
+  form.OnApply = [this](const THexEditOptions& hex, const TScriptOptions& script) {
+    ApplyToPages(hex, script);
+  };
+  if (!form.Execute(Hex, Programmer, Script)) {
+    // Cancel puts back what the pages had before any preview.
+    ApplyToPages(Hex, Script);
+    return;
+  }
   Hex = form.Hex();
   Programmer = form.Programmer();
   Script = form.Script();

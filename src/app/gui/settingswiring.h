@@ -4,6 +4,7 @@
 #include "shell/programmeropt.h"
 #include "shell/scriptopt.h"
 
+class TCheckForUpdateForm;
 class TMainForm;
 class TSettingsStore;
 
@@ -22,12 +23,20 @@ public:
   TProgrammerOptions Programmer;
   TScriptOptions Script;
 
+  // The "Check For Update" window, made once with the main window.
+  TCheckForUpdateForm& UpdateForm() { return *UpdateWindow; }
+
 private:
   void Load();
   void Save();
   void Apply();
+  // The hex options to every programmer page, the script options to every
+  // script page.
+  void ApplyToPages(const THexEditOptions& hex, const TScriptOptions& script);
   void ShowOptions();
+  void CheckForUpdate();
 
   TMainForm& MainForm;
   TSettingsStore* Store;
+  TCheckForUpdateForm* UpdateWindow; // owned by the main window
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/pagekind.h"
+#include "shell/scriptopt.h"
 
 class TMainForm;
 class TActionBinder;
@@ -36,6 +37,9 @@ public:
   // False keeps the page (and the main window) open.
   virtual bool CloseQuery() = 0;
   virtual std::string GetFileName() = 0;
+  // The script editor's options, previewed by the Options dialog's Apply and
+  // taken on OK; pages without a script editor ignore them.
+  virtual void ApplyScriptOptions(const TScriptOptions& options) { (void)options; }
 
   // The Save As dialog: current name, filter ("Name (*.a)|*.a|..."), default
   // suffix; the chosen path or "". Replaceable in tests.

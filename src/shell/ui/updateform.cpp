@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTextEdit>
@@ -32,7 +33,11 @@ TCheckForUpdateForm::TCheckForUpdateForm(QWidget* parent) : QDialog(parent), Mem
 }
 
 bool TCheckForUpdateForm::NetworkGet(const QString& url, QByteArray& body) {
-  if (!Network) Network = new QNetworkAccessManager(this);
+  if (!Network) {
+    Network = new QNetworkAccessManager(this);
+    // The update file is fetched directly, never through a proxy.
+    Network->setProxy(QNetworkProxy::NoProxy);
+  }
   QNetworkRequest request{QUrl(url)};
   request.setRawHeader("Accept", "text/html, */*");
   // Redirects only to web addresses, never from https down to http.
@@ -61,9 +66,26 @@ QStringList TCheckForUpdateForm::Lines() const {
   return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
+void TCheckForUpdateForm::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  // Closing the window hands the focus back to the main window.
+  if (QWidget* owner = parentWidget(); owner && owner->isVisible()) owner->activateWindow();
+}
+
 bool TCheckForUpdateForm::Execute() {
+  if (Busy) {
+    raise();
+    activateWindow();
+    return false;
+  }
   if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
   show();
+  raise();
+  struct TBusy {
+    bool& Flag;
+    explicit TBusy(bool& flag) : Flag(flag) { Flag = true; }
+    ~TBusy() { Flag = false; }
+  } busy(Busy);
   TUpdateCheck check(Info);
   bool started = check.Start();
   ShowLines(check);

@@ -9,7 +9,8 @@ class QNetworkAccessManager;
 class QTextEdit;
 
 // The "Check For Update" window: fetches the update file, shows the check's
-// lines, and offers the new version's download page.
+// lines, and offers the new version's download page. Made once and kept, so
+// its lines stay readable after the check returns.
 class TCheckForUpdateForm : public QDialog {
   Q_OBJECT
 public:
@@ -17,8 +18,10 @@ public:
 
   // The running program's description; Url is the update file's address.
   TFileInfo& Program() { return Info; }
-  // Runs the check; true when the versions were compared.
+  // Runs the check; true when the versions were compared. While a check is
+  // waiting for its answer, another call only brings the window to the front.
   bool Execute();
+  bool Running() const { return Busy; }
 
   // GET of one address: true and the body, or false. Replaceable in tests;
   // the default uses the network and waits for the reply.
@@ -31,12 +34,16 @@ public:
   QStringList Lines() const;
   QTextEdit* Memo() const { return Memo1; }
 
+protected:
+  void hideEvent(QHideEvent* event) override;
+
 private:
   bool NetworkGet(const QString& url, QByteArray& body);
   void ShowLines(const TUpdateCheck& check);
   TFileInfo Info;
   QTextEdit* Memo1;
   QNetworkAccessManager* Network = nullptr;
+  bool Busy = false;
 };
 
 // The running program's description for the update check: our version, the
