@@ -11,6 +11,7 @@ TFamilyRegistration SpiFamily();
 TFamilyRegistration MisMemFamily();
 TFamilyRegistration HC05Family();
 TFamilyRegistration HC11Family();
+TFamilyRegistration HC12Family();
 TFamilyRegistration PICFamily();
 TFamilyRegistration AtmelFamily();
 TFamilyRegistration PlaceholderFamilies();
@@ -18,7 +19,7 @@ TFamilyRegistration PlaceholderFamilies();
 const std::vector<TFamilyRegistration>& Families() {
   static const std::vector<TFamilyRegistration> families = {
       I2CFamily(),  MicrowireFamily(), SpiFamily(),   MisMemFamily(),       HC05Family(),
-      HC11Family(), PICFamily(),       AtmelFamily(), PlaceholderFamilies()};
+      HC11Family(), HC12Family(), PICFamily(),       AtmelFamily(), PlaceholderFamilies()};
   return families;
 }
 
