@@ -17,6 +17,16 @@ void PutAddress(std::uint8_t* reply, std::uint32_t address) {
     reply[BdmAddress + i] = static_cast<std::uint8_t>(address >> (8 * i));
 }
 constexpr unsigned MeasureUs = 2000;
+
+// What the module samples on BKGD: the byte when the timing is right, bits
+// taken at the wrong moments when the part runs at another clock, and the
+// pull-up's FFh when nothing answers. The firmware cannot tell them apart;
+// the host's register checks do.
+std::uint8_t Sampled(const TBdmPart* part, std::uint8_t value) {
+  if (part && part->Answers()) return value;
+  if (part && part->Awake()) return static_cast<std::uint8_t>((value >> 1) | 0x80);
+  return 0xFF;
+}
 } // namespace
 
 void TBdmCommands::Restart(TFirmwareContext& fw) {
@@ -62,12 +72,12 @@ std::uint8_t TBdmCommands::Read(TFirmwareContext& fw, TBdmPart* part, const std:
                                 std::uint8_t* reply, bool global) {
   const std::uint8_t count = request[BdmCount];
   if (!Connected || count < 1 || count > BdmMaxRead) return StatusFrameError;
-  if (!part || !part->Answers()) return Silence(fw);
   const std::uint32_t address = RequestParam(request);
   fw.Clock.Advance(CommandUs + ByteUs * count);
   for (int i = 0; i < count; ++i) {
     const std::uint32_t at = address + static_cast<std::uint32_t>(i);
-    reply[BdmData + i] = global ? part->ReadGlobal(at) : part->Read(at);
+    const std::uint8_t value = part ? (global ? part->ReadGlobal(at) : part->Read(at)) : 0xFF;
+    reply[BdmData + i] = Sampled(part, value);
   }
   reply[BdmCount] = count;
   return StatusOk;
@@ -139,9 +149,10 @@ std::uint8_t TBdmCommands::Execute(TFirmwareContext& fw, const std::uint8_t* req
   case CmdBdmWrite: {
     const std::uint8_t count = request[BdmCount];
     if (!Connected || count < 1 || count > BdmMaxRead) return StatusFrameError;
-    if (!part || !part->Answers()) return Silence(fw);
     const std::uint32_t address = RequestParam(request);
     fw.Clock.Advance(CommandUs + ByteUs * count);
+    // A part at another timing takes nothing sensible from the bits.
+    if (!part || !part->Answers()) return StatusOk;
     for (int i = 0; i < count; ++i)
       part->Write(address + static_cast<std::uint32_t>(i), request[BdmData + i]);
     return StatusOk;
@@ -149,15 +160,14 @@ std::uint8_t TBdmCommands::Execute(TFirmwareContext& fw, const std::uint8_t* req
   case CmdBdmReadReg:
   case CmdBdmWriteReg: {
     if (!Connected) return StatusFrameError;
-    if (!part || !part->Answers()) return Silence(fw);
     fw.Clock.Advance(CommandUs);
     const std::uint32_t address = RequestParam(request);
     if (command == CmdBdmWriteReg) {
-      part->WriteBdmRegister(address, request[BdmData]);
+      if (part && part->Answers()) part->WriteBdmRegister(address, request[BdmData]);
       return StatusOk;
     }
     if (request[BdmCount] != 1) return StatusFrameError;
-    reply[BdmData] = part->ReadBdmRegister(address);
+    reply[BdmData] = Sampled(part, part ? part->ReadBdmRegister(address) : 0xFF);
     reply[BdmCount] = 1;
     return StatusOk;
   }

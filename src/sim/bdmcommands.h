@@ -11,9 +11,10 @@ class TBdmPart;
 // S12X sector erase and word program commands run only while the part
 // answers at that timing.
 //
-// Statuses: the pin check's, trDevTimeout's when BKGD stays silent,
-// trDevWriteError's when a byte did not program or the EEPROM refused a
-// command (reply [3..6] the address), 2 for a malformed frame.
+// Reads give what the module samples on BKGD (garbled bits at a wrong
+// timing, FFh from a silent part). Statuses: the pin check's, trDevTimeout's
+// when an EEPROM command gets no answer, trDevWriteError's when a byte did not program or the
+// EEPROM refused a command (reply [3..6] the address), 2 for a malformed frame.
 class TBdmCommands : public TCommandGroup {
 public:
   std::uint8_t Execute(TFirmwareContext& fw, const std::uint8_t* request,

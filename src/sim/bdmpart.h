@@ -56,6 +56,8 @@ public:
   // The module's bit timing; true when it is the one the part's clock needs.
   bool SetTiming(const std::uint8_t* bytes);
   bool Answers() const { return Active && Synced; }
+  // In active BDM, whatever timing the module uses.
+  bool Awake() const { return Active; }
   void Disconnect() { Active = Synced = false; }
 
   // The local map as the CPU sees it (registers, EEPROM window, RAM, flash).

@@ -106,6 +106,9 @@ TEST_F(Bdm, AutoFindsAnEightMegahertzPartOnTheSecondClock) {
   Chip()->OscillatorKHz = 8000;
   TBdmLog& log = Log();
   EXPECT_EQ(Press("Program"), trSuccess) << LastLine();
+  // The clocks that did not answer are no errors.
+  EXPECT_EQ(TaskForm().ErrorCount, 0);
+  EXPECT_EQ(LastLine(), "Programming: Success  Device: MC9S12DG256 Range: 0 - FFF");
   EXPECT_EQ(log.Of(CmdBdmConnect).size(), 1u);
   const auto clocks = log.Of(CmdBdmClock);
   ASSERT_EQ(clocks.size(), 2u);
@@ -305,6 +308,7 @@ TEST_F(Bdm, Faults) {
     Fault("noanswer");
     TBdmLog& log = Log();
     EXPECT_EQ(Press("Read"), trDevTimeout);
+    EXPECT_EQ(Count("Device not Respond"), 1);
     EXPECT_EQ(log.Of(CmdBdmConnect).size(), 3u);
     // Each attempt tries the three clocks.
     EXPECT_EQ(log.Of(CmdBdmClock).size(), 9u);
