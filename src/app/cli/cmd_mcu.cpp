@@ -1,5 +1,6 @@
-// test-connection and config: the connection panel's test and the device's
-// configuration register, as a user runs them on a programmer page. Nothing
+// test-connection, config and lockout: the connection panel's test, the
+// device's configuration register and the BDM lockout buttons, as a user runs
+// them on a programmer page. Nothing
 // here knows a family: the test presses the connection panel's button, the
 // register goes through the device's own dialog handlers.
 
@@ -169,6 +170,22 @@ int RunConfig(TCliContext& ctx, const TMcuOptions& o) {
   return Finish(session, failed);
 }
 
+// Presses the panel's "BDM Lockout Enable" or "BDM Lockout Disable"; the
+// device asks its own warning (answered by --yes or the terminal).
+int RunLockout(TCliContext& ctx, const TMcuOptions& o) {
+  TMcuPage mcu;
+  if (const int code = mcu.Open(o); code != ExitOk) return code;
+  const std::string caption = o.Action == "enable" ? "BDM Lockout Enable" : "BDM Lockout Disable";
+  TPanelButton* button = mcu.Page.FrontPanel()->FindButton(caption);
+  if (!button || !button->Visible || !button->OnClick)
+    return Fail("the " + mcu.Device->Name + "'s panel has no " + caption + " button");
+  TCliSession session(ctx);
+  if (const int code = StartSession(ctx, session, *mcu.Device); code != ExitOk) return code;
+  TTaskForm& task = TaskForm();
+  const bool failed = !button->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
+  return Finish(session, failed);
+}
+
 void AddCommonOptions(CLI::App* cmd, const std::shared_ptr<TMcuOptions>& o) {
   cmd->fallthrough();
   cmd->add_option("-d,--device", o->Device, "the device's name or identifier")->required();
@@ -196,4 +213,13 @@ void AddMcuCommands(CLI::App& app, TCliContext& ctx) {
       ->check(CLI::IsMember({"read", "program"}));
   c->add_option("--value", config->Value, "config program: the register's value, hexadecimal");
   c->callback([&ctx, config] { ctx.ExitCode = RunConfig(ctx, *config); });
+
+  auto lockout = std::make_shared<TMcuOptions>();
+  auto* l = app.add_subcommand("lockout", "enable or disable the BDM lockout of an HC12/S12 "
+                                          "part (the panel's BDM Lockout buttons)");
+  AddCommonOptions(l, lockout);
+  l->add_option("action", lockout->Action, "enable or disable")
+      ->required()
+      ->check(CLI::IsMember({"enable", "disable"}));
+  l->callback([&ctx, lockout] { ctx.ExitCode = RunLockout(ctx, *lockout); });
 }
