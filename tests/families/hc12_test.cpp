@@ -396,4 +396,25 @@ TEST_F(Bdm, LockoutDisableShowsTheShadowWordAndSetsNobdml) {
   EXPECT_FALSE(Chip()->LockedOut());
 }
 
+TEST_F(Bdm, PanelButtonsOfARecordThatShowsThem) {
+  // A record with the lockout and the connection test (a device script's).
+  Use("9s12d604");
+  Device->e2Opr.Include(oBDMLockoutDisable);
+  Device->e2Opr.Include(oTestConnection);
+  Page.AttachDevice(Device);
+  ASSERT_TRUE(Panel().LockoutEnableBtn.Visible);
+  ASSERT_TRUE(Con().TestConnectionBtn.Visible);
+  TBdmLog& log = Log();
+  // The connection test is the BDM connection: no talker, nothing written.
+  ASSERT_TRUE(Con().TestConnectionBtn.Click());
+  EXPECT_EQ(Result(), trSuccess) << LastLine();
+  EXPECT_EQ(log.Of(CmdBdmConnect).size(), 1u);
+  EXPECT_TRUE(log.Of(CmdBdmS12Word).empty());
+  EXPECT_TRUE(log.Of(CmdBdmWrite).empty());
+  EXPECT_TRUE(TargetIdle());
+  V.Rec.Answers = {TAnswer::No};
+  EXPECT_EQ(Press("BDM Lockout Enable"), trDevError);
+  EXPECT_EQ(V.Rec.Boxes.size(), 1u);
+}
+
 } // namespace
