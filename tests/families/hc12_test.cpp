@@ -101,6 +101,24 @@ TEST_F(Bdm, PanelOffersAutoAndLabelsTheBdmPins) {
   EXPECT_EQ(Con().PinNames[0], "");
 }
 
+TEST_F(Bdm, EveryPartReadsWithAuto) {
+  int parts = 0;
+  for (int i = 0; i < List->Count(); ++i) {
+    const TDevice& d = *(*List)[i];
+    const std::string code = ClassCode(d);
+    if (code != "m912" && code != "9s12" && code != "s12x") continue;
+    SCOPED_TRACE(d.Name);
+    Use(d.ID);
+    ++parts;
+    ASSERT_EQ(Panel().OscillatorText, "Auto");
+    std::fill(Chip()->Eeprom.begin(), Chip()->Eeprom.end(), 0x3C);
+    EXPECT_EQ(Press("Read"), trSuccess) << LastLine();
+    EXPECT_EQ(TaskForm().ErrorCount, 0);
+    EXPECT_EQ(Buffer.Data()[Panel().RangeEnd], 0x3C);
+  }
+  EXPECT_EQ(parts, 20);
+}
+
 TEST_F(Bdm, AutoFindsAnEightMegahertzPartOnTheSecondClock) {
   Use("9s12d604");
   Chip()->OscillatorKHz = 8000;
