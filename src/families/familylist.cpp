@@ -18,8 +18,8 @@ TFamilyRegistration PlaceholderFamilies();
 
 const std::vector<TFamilyRegistration>& Families() {
   static const std::vector<TFamilyRegistration> families = {
-      I2CFamily(),  MicrowireFamily(), SpiFamily(),   MisMemFamily(),       HC05Family(),
-      HC11Family(), HC12Family(), PICFamily(),       AtmelFamily(), PlaceholderFamilies()};
+      I2CFamily(),  MicrowireFamily(), SpiFamily(), MisMemFamily(), HC05Family(),
+      HC11Family(), HC12Family(),      PICFamily(), AtmelFamily(),  PlaceholderFamilies()};
   return families;
 }
 

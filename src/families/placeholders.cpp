@@ -19,8 +19,11 @@ TTaskResult TPlaceholderDevice::NotAvailable() {
 TFamilyRegistration PlaceholderFamilies() {
   return {"Families not built yet",
           "",
-          {{"908a", FactoryOf<TMC68HC908>()},  {"necf", FactoryOf<TuPD780828>()},
-           {"cr16", FactoryOf<TCR16MCS>()},    {"tms3", FactoryOf<TTMS370Cx5x>()},
-           {"tms2", FactoryOf<TTMS370Cx02>()}, {"tms4", FactoryOf<TTMS374C003>()},
+          {{"908a", FactoryOf<TMC68HC908>()},
+           {"necf", FactoryOf<TuPD780828>()},
+           {"cr16", FactoryOf<TCR16MCS>()},
+           {"tms3", FactoryOf<TTMS370Cx5x>()},
+           {"tms2", FactoryOf<TTMS370Cx02>()},
+           {"tms4", FactoryOf<TTMS374C003>()},
            {"st62", FactoryOf<TST6240>()}}};
 }
