@@ -435,4 +435,79 @@ TEST_F(Bdm, PanelButtonsOfARecordThatShowsThem) {
   EXPECT_EQ(V.Rec.Boxes.size(), 1u);
 }
 
+// The EEPROM rules of the virtual part, as the data sheets give them.
+TEST(BdmPart, S12EepromNeedsItsDividerAndOpenProtection) {
+  TBdmPart::TTraits t;
+  t.Kind = TBdmPart::TKind::S12;
+  t.E2Start = 0x8000;
+  t.E2Size = 0x1000;
+  t.OscillatorKHz = 4000;
+  TBdmPart part(t);
+  ASSERT_TRUE(part.Reset(true, true));
+  part.Write(BdmInitEE, BdmInitEERemap);
+  std::uint64_t busy = 0;
+  using R = TBdmPart::TCommandResult;
+  // No divider loaded yet: every command is refused.
+  EXPECT_EQ(part.ProgramWord(0x8000, 0x12, 0x34, busy), R::AccessError);
+  part.Write(S12EClkDiv, 0x15);
+  EXPECT_EQ(part.Read(S12EClkDiv), 0x95); // EDIVLD set
+  EXPECT_EQ(part.ProgramWord(0x8000, 0x12, 0x34, busy), R::ProtectionError);
+  part.Write(S12EProt, 0xFF);
+  EXPECT_EQ(part.ProgramWord(0x8001, 0x12, 0x34, busy), R::AccessError); // odd address
+  EXPECT_EQ(part.ProgramWord(0x8000, 0x12, 0x34, busy), R::Done);
+  EXPECT_EQ(part.Read(0x8000), 0x12);
+  EXPECT_EQ(busy, TBdmPart::WordProgramUs);
+  // Programming only clears bits; the sector erase brings them back.
+  EXPECT_EQ(part.ProgramWord(0x8000, 0xFF, 0xFF, busy), R::Done);
+  EXPECT_EQ(part.Read(0x8001), 0x34);
+  EXPECT_EQ(part.EraseSector(0x8000, busy), R::Done);
+  EXPECT_EQ(part.Read(0x8000), 0xFF);
+  EXPECT_EQ(part.Read(0x8003), 0xFF);
+  // The 8 MHz divider on a 4 MHz part gives 95 kHz: the command runs, the
+  // cells do not take.
+  part.Write(S12EClkDiv, TMC68HC912::S12Divider(8000));
+  EXPECT_EQ(part.ProgramWord(0x8000, 0x00, 0x00, busy), R::Done);
+  EXPECT_EQ(part.Read(0x8000), 0xFF);
+  // Every divider of the table gives 150..200 kHz from its oscillator.
+  for (const TBdmTiming& timing : BdmTimings) {
+    part.OscillatorKHz = static_cast<std::uint32_t>(timing.OscillatorKHz);
+    part.Write(S12EClkDiv, TMC68HC912::S12Divider(timing.OscillatorKHz));
+    EXPECT_GE(part.EepromClockKHz(), TBdmPart::EClockMinKHz) << timing.OscillatorKHz;
+    EXPECT_LE(part.EepromClockKHz(), TBdmPart::EClockMaxKHz) << timing.OscillatorKHz;
+  }
+}
+
+TEST(BdmPart, HC912EepromNeedsEeprotClearedAndTheRightEediv) {
+  TBdmPart::TTraits t;
+  t.Kind = TBdmPart::TKind::HC912;
+  t.E2Start = 0xC00;
+  t.E2Size = 0x400;
+  t.EeDivider = true;
+  TBdmPart part(t);
+  ASSERT_TRUE(part.Reset(true, true));
+  std::uint64_t busy = 0;
+  EXPECT_FALSE(part.ProgramByte(0xC00, 0x12, 10000, busy)); // EEPROT set at reset
+  part.Write(Hc912EEProt, 0x00);
+  EXPECT_FALSE(part.ProgramByte(0xC00, 0x12, 10000, busy)); // EEDIV 0
+  const std::uint16_t divider = TMC68HC912::Hc912Divider(4000);
+  part.Write(Hc912EEDiv, static_cast<std::uint8_t>(divider & 0xFF));
+  part.Write(Hc912EEDiv + 1, static_cast<std::uint8_t>(divider >> 8));
+  busy = 0;
+  EXPECT_TRUE(part.ProgramByte(0xC00, 0x12, 10000, busy));
+  EXPECT_EQ(busy, 10000u);
+  // A bit back to 1 costs an erase first.
+  busy = 0;
+  EXPECT_TRUE(part.ProgramByte(0xC00, 0x21, 10000, busy));
+  EXPECT_EQ(busy, 20000u);
+  EXPECT_EQ(part.Read(0xC00), 0x21);
+  // Every EEDIV of the table is its oscillator times 35 us.
+  for (const TBdmTiming& timing : BdmTimings) {
+    const std::uint16_t d = TMC68HC912::Hc912Divider(timing.OscillatorKHz);
+    const int eediv = ((d & 0xFF) << 8) | (d >> 8);
+    EXPECT_EQ(eediv, timing.OscillatorKHz * 35 / 1000) << timing.OscillatorKHz;
+  }
+  // The part does not enter BDM without BKGD low at reset.
+  EXPECT_FALSE(part.Reset(true, false));
+}
+
 } // namespace
