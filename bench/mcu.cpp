@@ -104,8 +104,15 @@ const bool Registered = [] {
     const char* Button;
   };
   static const TCase cases[] = {
-      {"mc05b6", "4000", "Read"},   {"mc05b6", "4000", "Program"},   {"mc11e9_4", "4000", "Read"},
-      {"mc11e9_4", "auto", "Read"}, {"mc11e9_4", "4000", "Program"},
+      {"mc05b6", "4000", "Read"},
+      {"mc05b6", "4000", "Program"},
+      {"mc11e9_4", "4000", "Read"},
+      {"mc11e9_4", "auto", "Read"},
+      {"mc11e9_4", "4000", "Program"},
+      // Background debug: the clock search, and the S12 byte-wise sector writes.
+      {"9s12d604", "auto", "Read"},
+      {"9s12d604", "4000", "Program"},
+      {"m91228a4", "4000", "Program"},
   };
   for (const TCase& c : cases)
     benchmark::RegisterBenchmark((std::string(c.Button) + "/" + c.Id + "/osc_" + c.Osc).c_str(),

@@ -11,14 +11,15 @@ TFamilyRegistration SpiFamily();
 TFamilyRegistration MisMemFamily();
 TFamilyRegistration HC05Family();
 TFamilyRegistration HC11Family();
+TFamilyRegistration HC12Family();
 TFamilyRegistration PICFamily();
 TFamilyRegistration AtmelFamily();
 TFamilyRegistration PlaceholderFamilies();
 
 const std::vector<TFamilyRegistration>& Families() {
   static const std::vector<TFamilyRegistration> families = {
-      I2CFamily(),  MicrowireFamily(), SpiFamily(),   MisMemFamily(),       HC05Family(),
-      HC11Family(), PICFamily(),       AtmelFamily(), PlaceholderFamilies()};
+      I2CFamily(),  MicrowireFamily(), SpiFamily(), MisMemFamily(), HC05Family(),
+      HC11Family(), HC12Family(),      PICFamily(), AtmelFamily(),  PlaceholderFamilies()};
   return families;
 }
 

@@ -27,9 +27,6 @@ private:
     explicit Name(const TDevInfo& info) : TPlaceholderDevice(info, #Name, ModuleValue) {}          \
   };
 
-KV_PLACEHOLDER_FAMILY(TMC68HC912, tmNone)
-KV_PLACEHOLDER_FAMILY(TMC9S12, tmNone)
-KV_PLACEHOLDER_FAMILY(TMC9S12X, tmNone)
 KV_PLACEHOLDER_FAMILY(TMC68HC908, tmNone)
 KV_PLACEHOLDER_FAMILY(TuPD780828, tmNone)
 KV_PLACEHOLDER_FAMILY(TCR16MCS, tmNone)

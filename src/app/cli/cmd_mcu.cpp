@@ -1,5 +1,6 @@
-// test-connection, config, fuses and lockbits: the connection panel's test and
-// the device's register dialogs, as a user runs them on a programmer page. Nothing
+// test-connection, config, fuses, lockbits and lockout: the connection
+// panel's test, the device's register dialogs and the BDM lockout buttons, as
+// a user runs them on a programmer page. Nothing
 // here knows a family: the test presses the connection panel's button, the
 // register goes through the device's own dialog handlers.
 
@@ -211,6 +212,22 @@ int RunRegister(TCliContext& ctx, const TMcuOptions& o, const TRegisterKind& kin
   return Finish(session, failed);
 }
 
+// Presses the panel's "BDM Lockout Enable" or "BDM Lockout Disable"; the
+// device asks its own warning (answered by --yes or the terminal).
+int RunLockout(TCliContext& ctx, const TMcuOptions& o) {
+  TMcuPage mcu;
+  if (const int code = mcu.Open(o); code != ExitOk) return code;
+  const std::string caption = o.Action == "enable" ? "BDM Lockout Enable" : "BDM Lockout Disable";
+  TPanelButton* button = mcu.Page.FrontPanel()->FindButton(caption);
+  if (!button || !button->Visible || !button->OnClick)
+    return Fail("the " + mcu.Device->Name + "'s panel has no " + caption + " button");
+  TCliSession session(ctx);
+  if (const int code = StartSession(ctx, session, *mcu.Device); code != ExitOk) return code;
+  TTaskForm& task = TaskForm();
+  const bool failed = !button->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
+  return Finish(session, failed);
+}
+
 void AddCommonOptions(CLI::App* cmd, const std::shared_ptr<TMcuOptions>& o) {
   cmd->fallthrough();
   cmd->add_option("-d,--device", o->Device, "the device's name or identifier")->required();
@@ -243,4 +260,13 @@ void AddMcuCommands(CLI::App& app, TCliContext& ctx) {
                   "program: the value, hexadecimal bytes low byte first (E1,99)");
     c->callback([&ctx, options, &kind] { ctx.ExitCode = RunRegister(ctx, *options, kind); });
   }
+
+  auto lockout = std::make_shared<TMcuOptions>();
+  auto* l = app.add_subcommand("lockout", "enable or disable the BDM lockout of an HC12/S12 "
+                                          "part (the panel's BDM Lockout buttons)");
+  AddCommonOptions(l, lockout);
+  l->add_option("action", lockout->Action, "enable or disable")
+      ->required()
+      ->check(CLI::IsMember({"enable", "disable"}));
+  l->callback([&ctx, lockout] { ctx.ExitCode = RunLockout(ctx, *lockout); });
 }

@@ -1,0 +1,117 @@
+// kvprog-cli over the background-debug family: the EEPROM through --area and
+// --osc on parts clocked by --target-osc, and the lockout command.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef KVPROG_CLI
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Code = -1;
+  std::string Out;
+};
+
+TRun Cli(const std::string& args, bool errors = false) {
+  TRun run;
+  const std::string command = std::string(KVPROG_CLI) + " --virtual " + args +
+                              (errors ? " 2>&1 >/dev/null </dev/null" : " 2>/dev/null </dev/null");
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return run;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p))
+    run.Out += buf;
+  const int status = pclose(p);
+  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<unsigned char> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CliHc12 : public ::testing::Test {
+protected:
+  fs::path Dir;
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("kv_cli_hc12_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+  std::string P(const char* name) { return (Dir / name).string(); }
+  void Write(const char* name, std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::ofstream out(P(name), std::ios::binary);
+    for (std::size_t i = 0; i < size; ++i)
+      out.put(static_cast<char>(random()));
+  }
+};
+
+TEST_F(CliHc12, ProgramsTheEepromOfAnEightMegahertzPartWithAuto) {
+  Write("e2.bin", 0x1000, 7);
+  const TRun program = Cli("-y program -d MC9S12DG256 --osc auto --target-osc 8000 -i " +
+                           P("e2.bin") + " --target-eeprom-dump " + P("dump.bin"));
+  ASSERT_EQ(program.Code, 0) << program.Out;
+  EXPECT_NE(program.Out.find("Verifying: Success  Device: MC9S12DG256 Range: 0 - FFF"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(P("dump.bin")), ReadFile(P("e2.bin")));
+  const TRun read = Cli("read -d MC9S12DG256 --target-osc 8000 --target-eeprom " + P("dump.bin") +
+                        " -o " + P("back.bin"));
+  ASSERT_EQ(read.Code, 0) << read.Out;
+  EXPECT_EQ(ReadFile(P("back.bin")), ReadFile(P("e2.bin")));
+}
+
+TEST_F(CliHc12, OscillatorAndArea) {
+  struct TCase {
+    std::string Args;
+    int Code;
+    const char* Text; // in stdout or, for usage errors, stderr
+  };
+  const TCase cases[] = {
+      {"read -d MC68HC912B32 --area all -o X", 0,
+       "Reading: Success  Device: MC68HC912B32 "
+       "Range: 0 - FFFF"},
+      {"read -d MC9S12XDP512 --osc 16000 --target-osc 16000 -o X", 0, "Reading: Success"},
+      {"read -d MC9S12XDP512 --osc 4000 --target-osc 16000 -o X", 1, "Device not Respond"},
+      {"read -d MC9S12D64 --osc 10000 -o X", 1, "Incorrect Oscillator Frequency"},
+      // "Auto" tries 16, 8 and 4 MHz only; a 12 MHz part needs its value typed.
+      {"read -d MC9S12D64 --target-osc 12000 -o X", 1, "Device not Respond"},
+      {"read -d MC9S12D64 --osc 12000 --target-osc 12000 -o X", 0, "Reading: Success"},
+      {"read -d MC9S12D64 --fault part:noanswer -o X", 1, "Device not Respond"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args);
+    std::string args = c.Args;
+    args.replace(args.find(" X"), 2, " " + P("out.bin"));
+    const TRun run = Cli(args);
+    EXPECT_EQ(run.Code, c.Code) << run.Out;
+    EXPECT_NE(run.Out.find(c.Text), std::string::npos) << run.Out;
+  }
+}
+
+TEST_F(CliHc12, LockoutNeedsThePanelsButtons) {
+  // The built-in parts do not show the lockout buttons.
+  const TRun run = Cli("-y lockout -d MC68HC912B32 enable", true);
+  EXPECT_EQ(run.Code, 2);
+  EXPECT_NE(run.Out.find("the MC68HC912B32's panel has no BDM Lockout Enable button"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_EQ(Cli("lockout -d MC68HC912B32 sideways", true).Code, 2);
+}
+
+} // namespace
+#endif
