@@ -13,12 +13,17 @@ TFamilyRegistration HC05Family();
 TFamilyRegistration HC11Family();
 TFamilyRegistration PICFamily();
 TFamilyRegistration AtmelFamily();
+TFamilyRegistration NecFamily();
+TFamilyRegistration TMS370Family();
+TFamilyRegistration ST6Family();
+TFamilyRegistration CR16Family();
 TFamilyRegistration PlaceholderFamilies();
 
 const std::vector<TFamilyRegistration>& Families() {
   static const std::vector<TFamilyRegistration> families = {
-      I2CFamily(),  MicrowireFamily(), SpiFamily(),   MisMemFamily(),       HC05Family(),
-      HC11Family(), PICFamily(),       AtmelFamily(), PlaceholderFamilies()};
+      I2CFamily(),  MicrowireFamily(), SpiFamily(),          MisMemFamily(), HC05Family(),
+      HC11Family(), PICFamily(),       AtmelFamily(),        NecFamily(),    TMS370Family(),
+      ST6Family(),  CR16Family(),      PlaceholderFamilies()};
   return families;
 }
 

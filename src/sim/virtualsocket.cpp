@@ -9,6 +9,7 @@
 #include "sim/motorolapart.h"
 #include "sim/mwspiparts.h"
 #include "sim/piccommands.h"
+#include "sim/serialbootpart.h"
 #include "sim/virtualmodule.h"
 
 namespace {
@@ -34,6 +35,7 @@ void RegisterBuiltInParts() {
   RegisterMotorolaSocketParts();
   RegisterPICSocketParts();
   RegisterAtmelSocketParts();
+  RegisterSerialBootSocketParts();
 }
 } // namespace
 

@@ -29,6 +29,7 @@ struct TSocketPartSpec {
   bool HasEeprom = true;
   bool Ver1 = false;              // the second mask set of a class
   std::uint16_t ConfigOption = 0; // layout of the configuration register
+  std::uint32_t WriteControl = 0; // NEC: the EEPROM write-control register (EEWC)
 };
 
 // A part made for the socket: the model behind the pins, its contents in

@@ -149,7 +149,8 @@ TEST_F(CliDevice, PanelOptionsGoToTheDevicesPanel) {
       {"read -d 24C02 --range 10:5 -o " + P("x.bin"), "the start 10 is after the end 5"},
       {"read -d 24C02 --power 12V -o " + P("x.bin"), "expected 5V or 3.3V"},
       {"read -d 24C02 -o " + P("no/such/folder/x.bin"), "cannot be written"},
-      {"read -d ST6240 -o " + P("x.bin"), "ST6240: the device's family is not built yet"},
+      {"read -d ST6240 --area all -o " + P("x.bin"), "the \"All Memory\" area is not available"},
+      {"read -d ST6240 --osc 4000 -o " + P("x.bin"), "the oscillator box is disabled"},
       {"erase -d 25C040", "the 25C040's panel has no erase button"},
   };
   for (const TCase& c : cases) {
@@ -176,7 +177,8 @@ TEST_F(CliDevice, PanelOptionsGoToTheDevicesPanel) {
 // refused before the module is touched.
 TEST_F(CliDevice, ProgrammingEndsWithThePartHoldingTheFile) {
   WriteFile(P("small.bin"), std::vector<unsigned char>(16, 0x5A));
-  const TRun nostick = Cli("--virtual -y --fault part:nostick program -d 24C02 -i " + P("small.bin"));
+  const TRun nostick =
+      Cli("--virtual -y --fault part:nostick program -d 24C02 -i " + P("small.bin"));
   EXPECT_EQ(nostick.Code, 1);
   EXPECT_NE(nostick.Out.find("Programming: Success  Device: 24C02"), std::string::npos);
   EXPECT_NE(nostick.Out.find("Verify Error [0] = 5A read FF"), std::string::npos) << nostick.Out;
@@ -197,9 +199,9 @@ TEST_F(CliDevice, ProgrammingEndsWithThePartHoldingTheFile) {
                 P("flash.bin"))
                 .Code,
             0);
-  const TRun again = Cli("--virtual -y --target-image " + P("flash.bin") +
-                         " program -d M25P10 -i " + P("second.bin") + " --target-dump " +
-                         P("flash2.bin"));
+  const TRun again =
+      Cli("--virtual -y --target-image " + P("flash.bin") + " program -d M25P10 -i " +
+          P("second.bin") + " --target-dump " + P("flash2.bin"));
   EXPECT_EQ(again.Code, 0) << again.Out;
   EXPECT_NE(again.Out.find("Erasing sector 0 - 7FFF"), std::string::npos) << again.Out;
   EXPECT_EQ(ReadFile(P("flash2.bin")), second);

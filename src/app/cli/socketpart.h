@@ -20,5 +20,6 @@ inline TSocketPartSpec SocketSpecOf(const TDevInfo& info) {
   partDesc.HasEeprom = info.e2Opr.Contains(oEEPROM);
   partDesc.Ver1 = info.e2Opr.Contains(oVer1);
   partDesc.ConfigOption = info.ConfigOption;
+  partDesc.WriteControl = info.EEWC;
   return partDesc;
 }
