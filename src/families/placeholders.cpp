@@ -20,7 +20,6 @@ TFamilyRegistration PlaceholderFamilies() {
   return {"Families not built yet",
           "",
           {{"m912", FactoryOf<TMC68HC912>()},
-           {"9s12", FactoryOf<TMC9S12>()},
-           {"s12x", FactoryOf<TMC9S12X>()},
+           {"9s12", FactoryOf<TMC9S12>()},     {"s12x", FactoryOf<TMC9S12X>()},
            {"908a", FactoryOf<TMC68HC908>()}}};
 }

@@ -177,8 +177,7 @@ TEST_F(CliDevice, PanelOptionsGoToTheDevicesPanel) {
 // refused before the module is touched.
 TEST_F(CliDevice, ProgrammingEndsWithThePartHoldingTheFile) {
   WriteFile(P("small.bin"), std::vector<unsigned char>(16, 0x5A));
-  const TRun nostick =
-      Cli("--virtual -y --fault part:nostick program -d 24C02 -i " + P("small.bin"));
+  const TRun nostick = Cli("--virtual -y --fault part:nostick program -d 24C02 -i " + P("small.bin"));
   EXPECT_EQ(nostick.Code, 1);
   EXPECT_NE(nostick.Out.find("Programming: Success  Device: 24C02"), std::string::npos);
   EXPECT_NE(nostick.Out.find("Verify Error [0] = 5A read FF"), std::string::npos) << nostick.Out;
@@ -199,9 +198,9 @@ TEST_F(CliDevice, ProgrammingEndsWithThePartHoldingTheFile) {
                 P("flash.bin"))
                 .Code,
             0);
-  const TRun again =
-      Cli("--virtual -y --target-image " + P("flash.bin") + " program -d M25P10 -i " +
-          P("second.bin") + " --target-dump " + P("flash2.bin"));
+  const TRun again = Cli("--virtual -y --target-image " + P("flash.bin") +
+                         " program -d M25P10 -i " + P("second.bin") + " --target-dump " +
+                         P("flash2.bin"));
   EXPECT_EQ(again.Code, 0) << again.Out;
   EXPECT_NE(again.Out.find("Erasing sector 0 - 7FFF"), std::string::npos) << again.Out;
   EXPECT_EQ(ReadFile(P("flash2.bin")), second);
