@@ -13,11 +13,6 @@ std::array<std::string, 9> TCR16MCS::PinNames() const {
   return {"Unused", "TDX1", "RDX1", "Unused", "Vss", "ENV0", "RESET", "Unused", "Vdd"};
 }
 
-void TCR16MCS::SetModule(TDevicePage* page) {
-  TSerialBootMCU::SetModule(page);
-  if (MemoryFrame) MemoryFrame->BlankCheckBtn.Visible = false;
-}
-
 TTaskResult TCR16MCS::ConnectRead() {
   if (!Link().StartSerialLink(Cr16WaitTime, Cr16BitRate)) return trUSBError;
   TFrame reply{};

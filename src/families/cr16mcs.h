@@ -8,12 +8,13 @@ class TCR16MCS : public TSerialBootMCU {
 public:
   explicit TCR16MCS(const TDevInfo& info);
 
-  void SetModule(TDevicePage* page) override;
   TTaskResult ConnectRead() override;
   TTaskResult ConnectWrite() override { return ConnectRead(); }
-  // These parts have no blank check here: the button is hidden.
+  // These parts have no blank check here: the button is hidden, a press
+  // does nothing.
   TTaskResult BlankCheckBtnClick() override { return trSuccess; }
 
 protected:
+  bool OffersBlankCheck() const override { return false; }
   std::array<std::string, 9> PinNames() const override;
 };

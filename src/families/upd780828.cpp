@@ -32,11 +32,6 @@ std::array<std::string, 9> TuPD780828::PinNames() const {
   return {"", "", "IC/Vpp", "NEC/MOT", "Vss0", "P03", "RESET", "TI", "Vdd0"};
 }
 
-void TuPD780828::SetModule(TDevicePage* page) {
-  TSerialBootMCU::SetModule(page);
-  if (MemoryFrame) MemoryFrame->BlankCheckBtn.Visible = false;
-}
-
 TTaskResult TuPD780828::ConnectRead() {
   if (DownloadTalker(ProgramImage) != trSuccess) return trUSBError;
   TFrame reply{};

@@ -12,15 +12,16 @@ public:
 
   TTalker ProgramImage; // sent before connecting, 256 bytes
 
-  void SetModule(TDevicePage* page) override;
   TTaskResult ConnectRead() override;
   TTaskResult ConnectWrite() override;
-  // These parts have no blank check here: the button is hidden.
+  // These parts have no blank check here: the button is hidden, a press
+  // does nothing.
   TTaskResult BlankCheckBtnClick() override { return trSuccess; }
 
   static constexpr std::uint32_t WriteControlPauseMs = 100;
 
 protected:
+  bool OffersBlankCheck() const override { return false; }
   std::array<std::string, 9> PinNames() const override;
 };
 
