@@ -126,6 +126,9 @@ std::uint8_t TSerialBootCommands::Connect(TFirmwareContext& fw, TSerialBootPart&
   fw.Clock.Advance(MeasureUs);
   const std::uint8_t status = pins.CheckBlock(request, reply);
   if (status != StatusOk) return status;
+  // The module checks the mode pin before it lets the chip out of reset.
+  if (part.Faults.ModeLow && kind == TBootKind::Nec) return StatusByte(trNECMOTLowError);
+  if (part.Faults.ModeLow && kind == TBootKind::Cr16) return StatusByte(trCR16ENV0LowError);
   pins.SetLogicState(PinP7, LogicFloat); // reset released
   if (timedReset) fw.Clock.AdvanceMs(request[10]);
   const bool boot = part.EnterBoot(pins.Volts(PinP1), pins.SupplyOn());

@@ -193,6 +193,8 @@ TSocketEntry MakeEntry(const TSocketPartSpec& spec) {
       f.WrongId = true;
     else if (name == "nak")
       f.Nak = true;
+    else if (name == "mode-low")
+      f.ModeLow = true;
     else if (name.rfind("osc=", 0) == 0) {
       const int khz = std::atoi(name.c_str() + 4);
       if (khz <= 0) {
@@ -211,7 +213,7 @@ TSocketEntry MakeEntry(const TSocketPartSpec& spec) {
 void RegisterSerialBootSocketParts() {
   const char* help = "NEC/TMS370/ST6/CR16 parts: noanswer, nostick[=ADDR] (a byte does not "
                      "program), wrong-id (ST6 identification), nak (CR16 refuses writes), "
-                     "osc=KHZ";
+                     "mode-low (NEC/MOT or ENV0 held low), osc=KHZ";
   for (const char* code : {"necf", "tms2", "tms4", "tms3", "st62", "cr16"})
     RegisterSocketPart(code, MakeEntry, help);
 }

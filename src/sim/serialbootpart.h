@@ -15,6 +15,7 @@ struct TSerialBootFaults {
   int NoStickAt = -1;    // this one (-1: the first one written)
   bool WrongId = false;  // ST6: the identification bytes are wrong
   bool Nak = false;      // CR16: the chip refuses every write
+  bool ModeLow = false;  // NEC/MOT (NEC) or ENV0 (CR16) held low: the mode pin is wrong
 };
 
 // A NEC uPD780828, TMS370, ST6 or CR16 part behind its serial boot or

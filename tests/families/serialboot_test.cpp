@@ -172,6 +172,24 @@ TEST_F(SerialBoot, AWriteThatDoesNotTakeNamesItsBufferOffset) {
   }
 }
 
+// The chip's EEPROM takes no byte without its write step: the NEC's
+// write-control register at the part's own address, a TMS370 write time the
+// cells need.
+TEST_F(SerialBoot, TheEepromStaysClosedWithoutItsWriteStep) {
+  Use("necf973A");
+  Device->EEWC = 0xFF80; // the 828A's register: this part's is at FF90h
+  Fill(0x12);
+  EXPECT_EQ(Press("Program"), trDevWriteError);
+  EXPECT_TRUE(HasLine("Address: 0000h")) << LastLine();
+  EXPECT_EQ(ChipBytes(0xF900, 8), std::vector<std::uint8_t>(8, 0xFF));
+
+  Use("tms2_370Cx02");
+  Device->e2Tw = 5000;
+  Fill(0x12);
+  EXPECT_EQ(Press("Program"), trDevWriteError);
+  EXPECT_TRUE(TargetIdle());
+}
+
 TEST_F(SerialBoot, TmsConnectCarriesTheWatchdogBytes) {
   struct TCase {
     std::uint8_t Rst, Adr, Data;
@@ -326,17 +344,21 @@ TEST_F(SerialBoot, BlankCheckAndTestConnectionPerClass) {
   }
 }
 
-TEST_F(SerialBoot, NoAnswerGivesTheFamilysResult) {
+TEST_F(SerialBoot, FaultsGiveTheFamilysResults) {
   struct TCase {
     const char* Id;
+    const char* Fault;
     TTaskResult Result;
   };
   for (const TCase c :
-       {TCase{"necf828A", trNECBaudRateCaptureError}, TCase{"tms2_370Cx58", trDevTimeout},
-        TCase{"st6245", trDevTimeout}, TCase{"cr16mcs5", trCR16SetupBaudError}}) {
+       {TCase{"necf828A", "noanswer", trNECBaudRateCaptureError},
+        TCase{"tms2_370Cx58", "noanswer", trDevTimeout}, TCase{"st6245", "noanswer", trDevTimeout},
+        TCase{"cr16mcs5", "noanswer", trCR16SetupBaudError},
+        TCase{"necf948", "mode-low", trNECMOTLowError},
+        TCase{"cr16mcs9", "mode-low", trCR16ENV0LowError}}) {
     SCOPED_TRACE(c.Id);
     Use(c.Id);
-    Fault("noanswer");
+    Fault(c.Fault);
     EXPECT_EQ(Press("Read"), c.Result);
     EXPECT_TRUE(TargetIdle());
   }
