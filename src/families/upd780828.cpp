@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "families/hc05bconframe.h"
 #include "link/protocol/neccmds.h"
 
 static_assert(NecImageRamAddress == TalkerRamAddress);
