@@ -51,7 +51,8 @@ struct TRig {
     Page.AttachDevice(Device);
     TPanel* panel = Page.FrontPanel();
     std::string error;
-    if (!panel || !panel->SetInput("osc", osc, error)) return;
+    // The serial-boot parts have no oscillator box (osc is null for them).
+    if (!panel || (osc && !panel->SetInput("osc", osc, error))) return;
     Socket = std::make_unique<TVirtualSocket>(*Module);
     Ready = Socket->Insert(SocketSpecOf(*Device), error);
   }
@@ -113,10 +114,16 @@ const bool Registered = [] {
       {"9s12d604", "auto", "Read"},
       {"9s12d604", "4000", "Program"},
       {"m91228a4", "4000", "Program"},
+      // The serial-boot parts: 16-byte reads on the CR16, the measured rate on the NEC.
+      {"necf828A", nullptr, "Read"},
+      {"necf828A", nullptr, "Program"},
+      {"cr16hcs5", nullptr, "Read"},
+      {"st6240", nullptr, "Program"},
   };
   for (const TCase& c : cases)
-    benchmark::RegisterBenchmark((std::string(c.Button) + "/" + c.Id + "/osc_" + c.Osc).c_str(),
-                                 McuOperation, c.Id, c.Osc, c.Button)
+    benchmark::RegisterBenchmark(
+        (std::string(c.Button) + "/" + c.Id + (c.Osc ? std::string("/osc_") + c.Osc : "")).c_str(),
+        McuOperation, c.Id, c.Osc, c.Button)
         ->Unit(benchmark::kMillisecond);
   return true;
 }();

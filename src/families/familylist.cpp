@@ -14,12 +14,17 @@ TFamilyRegistration HC11Family();
 TFamilyRegistration HC12Family();
 TFamilyRegistration PICFamily();
 TFamilyRegistration AtmelFamily();
+TFamilyRegistration NecFamily();
+TFamilyRegistration TMS370Family();
+TFamilyRegistration ST6Family();
+TFamilyRegistration CR16Family();
 TFamilyRegistration PlaceholderFamilies();
 
 const std::vector<TFamilyRegistration>& Families() {
   static const std::vector<TFamilyRegistration> families = {
-      I2CFamily(),  MicrowireFamily(), SpiFamily(), MisMemFamily(), HC05Family(),
-      HC11Family(), HC12Family(),      PICFamily(), AtmelFamily(),  PlaceholderFamilies()};
+      I2CFamily(),    MicrowireFamily(), SpiFamily(),  MisMemFamily(),       HC05Family(),
+      HC11Family(),   HC12Family(),      PICFamily(),  AtmelFamily(),        NecFamily(),
+      TMS370Family(), ST6Family(),       CR16Family(), PlaceholderFamilies()};
   return families;
 }
 

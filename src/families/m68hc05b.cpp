@@ -114,6 +114,7 @@ void TMC68HC05B::SetModule(TDevicePage* page) {
   const bool lockout = e2Opr.Contains(oBDMLockoutDisable);
   f.LockoutDisableBtn.Visible = lockout;
   f.LockoutEnableBtn.Visible = lockout;
+  f.BlankCheckBtn.Visible = OffersBlankCheck();
   f.OscillatorEnabled = !e2Opr.Contains(oNoOscillator);
   f.SetAutoOffered(!e2Opr.Contains(oNoAutoBaud));
   UpdateRange();

@@ -82,6 +82,8 @@ protected:
   virtual int TestWriteOffset() const { return 0; }
   // False for families that find the chip's rate themselves ("Auto").
   virtual bool NeedsOscillator() const { return true; }
+  // False for families without a blank check: the button is hidden.
+  virtual bool OffersBlankCheck() const { return true; }
   // The pins P1..P9 of the class.
   virtual std::array<std::string, 9> PinNames() const;
 

@@ -17,13 +17,5 @@ TTaskResult TPlaceholderDevice::NotAvailable() {
 // The microcontroller families still to be written: their entries exist and
 // fail with a clear message. A family's own unit takes its codes from here.
 TFamilyRegistration PlaceholderFamilies() {
-  return {"Families not built yet",
-          "",
-          {{"908a", FactoryOf<TMC68HC908>()},
-           {"necf", FactoryOf<TuPD780828>()},
-           {"cr16", FactoryOf<TCR16MCS>()},
-           {"tms3", FactoryOf<TTMS370Cx5x>()},
-           {"tms2", FactoryOf<TTMS370Cx02>()},
-           {"tms4", FactoryOf<TTMS374C003>()},
-           {"st62", FactoryOf<TST6240>()}}};
+  return {"Families not built yet", "", {{"908a", FactoryOf<TMC68HC908>()}}};
 }

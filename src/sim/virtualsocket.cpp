@@ -10,6 +10,7 @@
 #include "sim/motorolapart.h"
 #include "sim/mwspiparts.h"
 #include "sim/piccommands.h"
+#include "sim/serialbootpart.h"
 #include "sim/virtualmodule.h"
 
 namespace {
@@ -36,6 +37,7 @@ void RegisterBuiltInParts() {
   RegisterPICSocketParts();
   RegisterAtmelSocketParts();
   RegisterBdmSocketParts();
+  RegisterSerialBootSocketParts();
 }
 } // namespace
 

@@ -30,6 +30,7 @@ struct TSocketPartSpec {
   bool Ver1 = false;              // the second mask set of a class
   std::uint16_t ConfigOption = 0; // layout of the configuration register
   std::int32_t Alg = 0;           // the programming algorithm of the record
+  std::uint32_t WriteControl = 0; // NEC: the EEPROM write-control register (EEWC)
 };
 
 // A part made for the socket: the model behind the pins, its contents in

@@ -39,12 +39,11 @@ TEST_F(BuiltInRegistry, HidingAGroupHidesItsDevicesUntilShown) {
 }
 
 TEST_F(BuiltInRegistry, FamiliesNotBuiltYetFailWithAMessage) {
-  TDevice* d = List->FindByID("st6240");
+  TDevice* d = List->FindByID("908az0");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->Module, tmST);
   EXPECT_EQ(d->DeviceRead(), trDevError);
   ASSERT_EQ(Rec.Lines.size(), 1u);
-  EXPECT_NE(Rec.Lines[0].find("TST6240"), std::string::npos);
+  EXPECT_NE(Rec.Lines[0].find("TMC68HC908"), std::string::npos);
   EXPECT_EQ(Rec.Errors, 1);
 }
 

@@ -149,7 +149,8 @@ TEST_F(CliDevice, PanelOptionsGoToTheDevicesPanel) {
       {"read -d 24C02 --range 10:5 -o " + P("x.bin"), "the start 10 is after the end 5"},
       {"read -d 24C02 --power 12V -o " + P("x.bin"), "expected 5V or 3.3V"},
       {"read -d 24C02 -o " + P("no/such/folder/x.bin"), "cannot be written"},
-      {"read -d ST6240 -o " + P("x.bin"), "ST6240: the device's family is not built yet"},
+      {"read -d ST6240 --area all -o " + P("x.bin"), "the \"All Memory\" area is not available"},
+      {"read -d ST6240 --osc 4000 -o " + P("x.bin"), "the oscillator box is disabled"},
       {"erase -d 25C040", "the 25C040's panel has no erase button"},
   };
   for (const TCase& c : cases) {

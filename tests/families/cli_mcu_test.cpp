@@ -78,6 +78,37 @@ TEST_F(CliMcu, ProgramsTheEepromAndReadsItInAllMemory) {
   EXPECT_EQ(ReadFile(P("all.bin")), dump);
 }
 
+// The serial-boot parts: the EEPROM at its address in the part's map, the
+// family's fault results as exit status 1, and no "All Memory" on an ST6.
+TEST_F(CliMcu, SerialBootPartsProgramTheirEeprom) {
+  struct TCase {
+    const char* Name;
+    std::size_t Size;
+    std::size_t E2Start;
+  };
+  for (const TCase& c : {TCase{"uPD780974", 256, 0xF900}, TCase{"TMS370Cx36", 256, 0x1F00},
+                         TCase{"TMS370Cx56 78k0/HC912 Adp", 512, 0x1E00}, TCase{"ST6240", 128, 0},
+                         TCase{"CR16MCT5", 2176, 0xE800}}) {
+    SCOPED_TRACE(c.Name);
+    Write("e2.bin", c.Size, 7);
+    const std::string device = std::string("-d \"") + c.Name + "\"";
+    const TRun program =
+        Cli("-y program " + device + " -i " + P("e2.bin") + " --target-dump " + P("dump.bin"));
+    ASSERT_EQ(program.Code, 0) << program.Out;
+    const auto e2 = ReadFile(P("e2.bin"));
+    const auto dump = ReadFile(P("dump.bin"));
+    ASSERT_GE(dump.size(), c.E2Start + c.Size);
+    EXPECT_TRUE(std::equal(e2.begin(), e2.end(), dump.begin() + static_cast<long>(c.E2Start)));
+    const TRun read =
+        Cli("read " + device + " --target-image " + P("dump.bin") + " -o " + P("back.bin"));
+    ASSERT_EQ(read.Code, 0) << read.Out;
+    EXPECT_EQ(ReadFile(P("back.bin")), e2);
+    EXPECT_EQ(Cli("read " + device + " --fault part:noanswer -o " + P("x.bin")).Code, 1);
+  }
+  EXPECT_EQ(Cli("read -d ST6240 --area all -o " + P("x.bin")).Code, 2);
+  EXPECT_EQ(Cli("read -d ST6240 --fault part:wrong-id -o " + P("x.bin")).Code, 1);
+}
+
 TEST_F(CliMcu, OscillatorAndCrystal) {
   struct TCase {
     std::string Args;

@@ -77,8 +77,8 @@ TEST_P(FamilyHarness, ProgramReadBackVerifyAndBlank) {
   };
 
   // A part with a fixed crystal runs at the one its record names, as a user
-  // types it into the oscillator box.
-  if (f.Device->XFreq != 0 && panel->HasInput("osc")) {
+  // types it into the oscillator box (where the device offers the box).
+  if (f.Device->XFreq != 0 && panel->HasInput("osc") && !f.Device->e2Opr.Contains(oNoOscillator)) {
     std::string error;
     ASSERT_TRUE(panel->SetInput("osc", std::to_string(f.Device->XFreq), error)) << error;
   }

@@ -21,5 +21,6 @@ inline TSocketPartSpec SocketSpecOf(const TDevInfo& info) {
   partDesc.Ver1 = info.e2Opr.Contains(oVer1);
   partDesc.ConfigOption = info.ConfigOption;
   partDesc.Alg = info.Alg;
+  partDesc.WriteControl = info.EEWC;
   return partDesc;
 }
