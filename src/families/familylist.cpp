@@ -13,12 +13,13 @@ TFamilyRegistration HC05Family();
 TFamilyRegistration HC11Family();
 TFamilyRegistration PICFamily();
 TFamilyRegistration AtmelFamily();
+TFamilyRegistration HC908Family();
 TFamilyRegistration PlaceholderFamilies();
 
 const std::vector<TFamilyRegistration>& Families() {
   static const std::vector<TFamilyRegistration> families = {
-      I2CFamily(),  MicrowireFamily(), SpiFamily(),   MisMemFamily(),       HC05Family(),
-      HC11Family(), PICFamily(),       AtmelFamily(), PlaceholderFamilies()};
+      I2CFamily(),  MicrowireFamily(), SpiFamily(),   MisMemFamily(), HC05Family(),
+      HC11Family(), PICFamily(),       AtmelFamily(), HC908Family(),  PlaceholderFamilies()};
   return families;
 }
 

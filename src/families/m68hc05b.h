@@ -70,7 +70,7 @@ public:
   int RangeEnd() const;
   int BaseAddress() const;
   // Areas: sets base address and range from the radio buttons.
-  void UpdateRange();
+  virtual void UpdateRange();
   // The serial bit rate the oscillator gives (9600 at 4000 kHz).
   static float BitRateOf(int oscillatorKHz) { return oscillatorKHz / 0.4166666f; }
 
@@ -84,6 +84,8 @@ protected:
   virtual bool NeedsOscillator() const { return true; }
   // The pins P1..P9 of the class.
   virtual std::array<std::string, 9> PinNames() const;
+  // The page's memory panel the class brings to the front.
+  virtual THC05Frame& MemoryPanelOf(TFramedPage& page) { return page.Panel<THC05Frame>(); }
 
   // Module RAM := the talker; trUSBError when the download fails.
   TTaskResult DownloadTalker(const TTalker& talker);

@@ -20,9 +20,12 @@ TFamilyRegistration PlaceholderFamilies() {
   return {"Families not built yet",
           "",
           {{"m912", FactoryOf<TMC68HC912>()},
-           {"9s12", FactoryOf<TMC9S12>()},     {"s12x", FactoryOf<TMC9S12X>()},
-           {"908a", FactoryOf<TMC68HC908>()},  {"necf", FactoryOf<TuPD780828>()},
-           {"cr16", FactoryOf<TCR16MCS>()},    {"tms3", FactoryOf<TTMS370Cx5x>()},
-           {"tms2", FactoryOf<TTMS370Cx02>()}, {"tms4", FactoryOf<TTMS374C003>()},
+           {"9s12", FactoryOf<TMC9S12>()},
+           {"s12x", FactoryOf<TMC9S12X>()},
+           {"necf", FactoryOf<TuPD780828>()},
+           {"cr16", FactoryOf<TCR16MCS>()},
+           {"tms3", FactoryOf<TTMS370Cx5x>()},
+           {"tms2", FactoryOf<TTMS370Cx02>()},
+           {"tms4", FactoryOf<TTMS374C003>()},
            {"st62", FactoryOf<TST6240>()}}};
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "sim/atmelcommands.h"
+#include "sim/hc908part.h"
 #include "sim/i2ceeprom.h"
 #include "sim/mismemparts.h"
 #include "sim/motorolapart.h"
@@ -34,6 +35,7 @@ void RegisterBuiltInParts() {
   RegisterMotorolaSocketParts();
   RegisterPICSocketParts();
   RegisterAtmelSocketParts();
+  RegisterHc908SocketParts();
 }
 } // namespace
 

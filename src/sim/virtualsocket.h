@@ -29,6 +29,8 @@ struct TSocketPartSpec {
   bool HasEeprom = true;
   bool Ver1 = false;              // the second mask set of a class
   std::uint16_t ConfigOption = 0; // layout of the configuration register
+  int Alg = 0;                    // the record's algorithm number
+  bool EepromDividers = false;    // HC908: the EEPROM timer divider registers exist
 };
 
 // A part made for the socket: the model behind the pins, its contents in

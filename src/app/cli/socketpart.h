@@ -20,5 +20,7 @@ inline TSocketPartSpec SocketSpecOf(const TDevInfo& info) {
   partDesc.HasEeprom = info.e2Opr.Contains(oEEPROM);
   partDesc.Ver1 = info.e2Opr.Contains(oVer1);
   partDesc.ConfigOption = info.ConfigOption;
+  partDesc.Alg = info.Alg;
+  partDesc.EepromDividers = info.e2Opr.Contains(oEE1DIV);
   return partDesc;
 }
