@@ -96,3 +96,7 @@ bool Thc908Frame::SetSecurityText(const std::string& text) {
   Changed();
   return true;
 }
+
+std::string Thc908Frame::InputText(const std::string& option) const {
+  return option == "baud" ? std::to_string(BaudRate) : std::string();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,6 @@ public:
   bool SetSecurityText(const std::string& text);
   static bool ValidSecurityText(const std::string& text);
   // The eight bytes of a valid security text.
+  std::string InputText(const std::string& option) const override;
   static bool ParseSecurity(const std::string& text, std::uint8_t (&bytes)[8]);
 };
