@@ -90,6 +90,10 @@ TTaskResult TMC68HC908::ConnectRead() {
 TTaskResult TMC68HC908::ConnectWrite() {
   return Connect(Frame()->SecurityCheck.Checked);
 }
+TTaskResult TMC68HC908::TestConnectionOnce() {
+  // Entering the monitor is the test: there is no talker to start.
+  return Connect(Frame()->SecurityCheck.Checked);
+}
 
 TTaskResult TMC68HC908::ReadBlock(int& offset, std::uint8_t* buffer) {
   const int left = RangeEnd() - offset + 1;
@@ -178,6 +182,7 @@ TTaskResult TMC68HC908::ProgramEepromByte(std::uint32_t address, std::uint8_t va
   r = Link().SendCommand(read, reply, true);
   if (r != trSuccess) return r;
   if (reply[Hc908Data] != value) {
+    Services().AddMessage(Format("Address: %4.4xh", {static_cast<int>(address)}));
     Link().ReportResult(trDevWriteError);
     return trDevWriteError;
   }

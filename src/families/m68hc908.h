@@ -25,6 +25,7 @@ public:
   TTaskResult ReadBlock(int& offset, std::uint8_t* buffer) override;
   TTaskResult ConnectRead() override;
   TTaskResult ConnectWrite() override;
+  TTaskResult TestConnectionOnce() override;
 
   // Serial link and monitor entry, with or without the security bytes.
   virtual TTaskResult Connect(bool useSecurity);

@@ -233,6 +233,7 @@ TEST_F(Hc908, ByteThatDoesNotProgram) {
   TaskForm().ErrorCount = 0;
   EXPECT_EQ(Press("Program"), trDevWriteError);
   EXPECT_EQ(Chip()->EepromWrites, 5u);
+  EXPECT_TRUE(HasLineWith("Address: 0605h"));
   EXPECT_NE(LastLine().find("Programming: "), std::string::npos);
   EXPECT_EQ(LastLine().find("Success"), std::string::npos);
   EXPECT_TRUE(TargetIdle());
@@ -342,6 +343,16 @@ TEST_F(Hc908, EraseFlashIsConfirmedAndRefusedByProtection) {
   Chip()->Memory[0xFF80] = 0x20; // FLASH-1 protected from 9000h
   EXPECT_EQ(Press("Erase Flash"), trProtectionViolationError);
   EXPECT_EQ(Chip()->Memory[0x9000], 0x42);
+}
+
+TEST_F(Hc908, ConnectionTestEntersTheMonitor) {
+  Use("908az60");
+  Con().TestConnectionBtn.Visible = true; // no catalogue entry offers it
+  TFrameLog& log = Log();
+  EXPECT_TRUE(Con().TestConnectionBtn.Click());
+  EXPECT_EQ(Result(), trSuccess) << LastLine();
+  EXPECT_EQ(log.Of(CmdHc908Connect).size(), 1u);
+  EXPECT_TRUE(TargetIdle());
 }
 
 TEST_F(Hc908, WrongRateWithSecurityBytesIsAnEchoError) {
