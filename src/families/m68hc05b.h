@@ -116,9 +116,11 @@ protected:
 
   TFramedPage* FramedPage = nullptr;
 
+  // Works on `owner`'s panels when the device is chosen there; false otherwise.
+  bool UsePage(TFramedPage* owner);
+
 private:
   void AttachFrames();
-  bool UsePage(TFramedPage* owner);
   void WireButtons();
   // The configuration register's address of the dialog's layout.
   int ConfigRegisterAddress() const;

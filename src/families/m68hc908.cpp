@@ -23,11 +23,11 @@ void TMC68HC908::SetModule(TDevicePage* page) {
   Thc908Frame* f = Frame();
   if (!f) return;
   TFramedPage* owner = FramedPage;
-  // The base wired Read, Verify, Program and the areas to this page; the
-  // panel's own buttons go the same way.
+  // A button works on the page whose panel it is on, while that page still
+  // has this device chosen (as the base wires Read, Verify and Program).
   const auto wire = [this, owner](TTaskResult (TMC68HC908::*click)()) {
     return [this, owner, click] {
-      if (owner->Device == this && FramedPage == owner) (this->*click)();
+      if (UsePage(owner)) (this->*click)();
     };
   };
   f->AutoBaudBtn.OnClick = wire(&TMC68HC908::AutoBaudBtnClick);
