@@ -18,13 +18,13 @@ TFamilyRegistration NecFamily();
 TFamilyRegistration TMS370Family();
 TFamilyRegistration ST6Family();
 TFamilyRegistration CR16Family();
-TFamilyRegistration PlaceholderFamilies();
+TFamilyRegistration HC908Family();
 
 const std::vector<TFamilyRegistration>& Families() {
   static const std::vector<TFamilyRegistration> families = {
-      I2CFamily(),    MicrowireFamily(), SpiFamily(),  MisMemFamily(),       HC05Family(),
-      HC11Family(),   HC12Family(),      PICFamily(),  AtmelFamily(),        NecFamily(),
-      TMS370Family(), ST6Family(),       CR16Family(), PlaceholderFamilies()};
+      I2CFamily(),    MicrowireFamily(), SpiFamily(),  MisMemFamily(), HC05Family(),
+      HC11Family(),   HC12Family(),      PICFamily(),  AtmelFamily(),  NecFamily(),
+      TMS370Family(), ST6Family(),       CR16Family(), HC908Family()};
   return families;
 }
 

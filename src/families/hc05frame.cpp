@@ -17,7 +17,9 @@ std::string Lower(std::string text) {
 }
 } // namespace
 
-THC05Frame::THC05Frame() : TPanel(KindName, "HC05BaseFrame") {
+THC05Frame::THC05Frame() : THC05Frame(KindName, "HC05BaseFrame") {}
+
+THC05Frame::THC05Frame(const char* kind, const char* namePrefix) : TPanel(kind, namePrefix) {
   Buttons = {&ReadBtn,       &VerifyBtn,         &ProgramBtn,
              &BlankCheckBtn, &LockoutDisableBtn, &LockoutEnableBtn};
   Checks = {&ProgramModifiedOnlyCheck, &EEPROMRadio, &AllMemRadio};

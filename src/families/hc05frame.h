@@ -47,4 +47,8 @@ public:
   void SetAutoOffered(bool offered);
   bool AutoOffered() const;
   void SetCapacities(int memCapacity, int eepromCapacity);
+
+protected:
+  // A panel kind that builds on this one (its own kind and name prefix).
+  THC05Frame(const char* kind, const char* namePrefix);
 };

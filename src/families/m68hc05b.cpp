@@ -47,7 +47,7 @@ void TMC68HC05B::AttachFrames() {
     return;
   }
   XHexEdit = FramedPage->XHexEdit1;
-  MemoryFrame = &FramedPage->Panel<THC05Frame>();
+  MemoryFrame = &MemoryPanelOf(*FramedPage);
   ConnectionFrame = &FramedPage->ConnectionPanel;
 }
 

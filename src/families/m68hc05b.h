@@ -70,7 +70,7 @@ public:
   int RangeEnd() const;
   int BaseAddress() const;
   // Areas: sets base address and range from the radio buttons.
-  void UpdateRange();
+  virtual void UpdateRange();
   // The serial bit rate the oscillator gives (9600 at 4000 kHz).
   static float BitRateOf(int oscillatorKHz) { return oscillatorKHz / 0.4166666f; }
 
@@ -86,6 +86,8 @@ protected:
   virtual bool OffersBlankCheck() const { return true; }
   // The pins P1..P9 of the class.
   virtual std::array<std::string, 9> PinNames() const;
+  // The page's memory panel the class brings to the front.
+  virtual THC05Frame& MemoryPanelOf(TFramedPage& page) { return page.Panel<THC05Frame>(); }
 
   // Module RAM := the talker; trUSBError when the download fails.
   TTaskResult DownloadTalker(const TTalker& talker);
@@ -116,9 +118,11 @@ protected:
 
   TFramedPage* FramedPage = nullptr;
 
+  // Works on `owner`'s panels when the device is chosen there; false otherwise.
+  bool UsePage(TFramedPage* owner);
+
 private:
   void AttachFrames();
-  bool UsePage(TFramedPage* owner);
   void WireButtons();
   // The configuration register's address of the dialog's layout.
   int ConfigRegisterAddress() const;

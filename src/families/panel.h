@@ -77,4 +77,10 @@ public:
   // panel does not have).
   bool SetInput(const std::string& option, const std::string& value, std::string& error);
   bool HasInput(const std::string& option) const { return Inputs.count(option) != 0; }
+  // An input's current value as text, where a command reports it back
+  // (empty where the panel does not tell).
+  virtual std::string InputText(const std::string& option) const {
+    (void)option;
+    return {};
+  }
 };

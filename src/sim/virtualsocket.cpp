@@ -5,6 +5,7 @@
 
 #include "sim/atmelcommands.h"
 #include "sim/bdmpart.h"
+#include "sim/hc908part.h"
 #include "sim/i2ceeprom.h"
 #include "sim/mismemparts.h"
 #include "sim/motorolapart.h"
@@ -38,6 +39,7 @@ void RegisterBuiltInParts() {
   RegisterAtmelSocketParts();
   RegisterBdmSocketParts();
   RegisterSerialBootSocketParts();
+  RegisterHc908SocketParts();
 }
 } // namespace
 

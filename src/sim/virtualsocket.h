@@ -31,6 +31,7 @@ struct TSocketPartSpec {
   std::uint16_t ConfigOption = 0; // layout of the configuration register
   std::int32_t Alg = 0;           // the programming algorithm of the record
   std::uint32_t WriteControl = 0; // NEC: the EEPROM write-control register (EEWC)
+  bool EepromDividers = false;    // HC908: the EEPROM timer divider registers exist
 };
 
 // A part made for the socket: the model behind the pins, its contents in

@@ -3,7 +3,7 @@
 #include "devices/devicepage.h"
 #include "devices/devlist.h"
 #include "families/familyclasses.h"
-#include "families/placeholders.h"
+#include "families/familyregistry.h"
 #include "support/recorderservices.h"
 
 namespace {
@@ -38,13 +38,15 @@ TEST_F(BuiltInRegistry, HidingAGroupHidesItsDevicesUntilShown) {
   EXPECT_EQ(List->ListByGroup({oI2CDev}).size(), i2c.size());
 }
 
-TEST_F(BuiltInRegistry, FamiliesNotBuiltYetFailWithAMessage) {
-  TDevice* d = List->FindByID("908az0");
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->DeviceRead(), trDevError);
-  ASSERT_EQ(Rec.Lines.size(), 1u);
-  EXPECT_NE(Rec.Lines[0].find("TMC68HC908"), std::string::npos);
-  EXPECT_EQ(Rec.Errors, 1);
+// Every catalogue entry that is a device has its family's class: none is
+// left to a stand-in.
+TEST_F(BuiltInRegistry, EveryCatalogueDeviceHasItsFamily) {
+  for (int i = 0; i < List->Count(); ++i) {
+    const TDevice& d = *(*List)[i];
+    if (d.e2Opr.Contains(oDeviceGroup) || d.DevFilter.Contains(oExit)) continue;
+    const std::string code = ClassCode(d);
+    EXPECT_NE(FamilyOfClass(code), nullptr) << d.ID << " (" << code << ")";
+  }
 }
 
 } // namespace

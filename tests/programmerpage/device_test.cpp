@@ -10,7 +10,6 @@
 #include "devices/devlist.h"
 #include "devices/taskexec.h"
 #include "editor/ui/xhexeditview.h"
-#include "families/placeholders.h"
 #include "families/ui/devgroupframeview.h"
 #include "families/ui/e2memframeview.h"
 #include "families/ui/hc05bconframeview.h"
@@ -259,24 +258,4 @@ TEST_F(ProgrammerPage, DeviceBoxExitEntryAndTheAllDevicesButton) {
   Pump();
   EXPECT_EQ(page->DeviceBox()->currentText(), "All Devices");
   EXPECT_EQ(page->HexView()->Buffer().DataSize(), page->HexView()->Buffer().Capacity());
-}
-
-TEST_F(ProgrammerPage, AFamilyWithoutItsPanelHidesTheMemoryPanel) {
-  THepPage* page = PageWith("24C02");
-  ASSERT_NE(page, nullptr);
-  // Back to all devices, then a microcontroller whose family is not built.
-  emit page->DeviceBox()->activated(0);
-  Pump();
-  std::string name;
-  for (int i = 0; i < page->GroupList.Count() && name.empty(); ++i)
-    if (dynamic_cast<TPlaceholderDevice*>(
-            page->GroupList.Items[static_cast<std::size_t>(i)].Device))
-      name = page->GroupList.Items[static_cast<std::size_t>(i)].Text;
-  ASSERT_FALSE(name.empty());
-  ChooseInGroupList(page, QString::fromStdString(name));
-  EXPECT_EQ(page->DeviceBox()->currentText().toStdString(), name);
-  EXPECT_EQ(page->Frames()->currentWidget(), page->NotBuiltLabel());
-  EXPECT_TRUE(page->NotBuiltLabel()->text().contains("not built"))
-      << page->NotBuiltLabel()->text().toStdString();
-  EXPECT_FALSE(page->PressReadButton());
 }

@@ -35,7 +35,7 @@ void AddDeviceCommands(CLI::App& app, TCliContext& ctx);   // devices
 void AddDeviceOpCommands(CLI::App& app, TCliContext& ctx); // read, program, verify, blank, erase
 void AddScriptCommands(CLI::App& app, TCliContext& ctx);   // run
 void AddToolCommands(CLI::App& app, TCliContext& ctx); // scope, pulse, voltmeter, hwtest, selftest
-void AddMcuCommands(CLI::App& app, TCliContext& ctx);  // test-connection, config
+void AddMcuCommands(CLI::App& app, TCliContext& ctx);  // test-connection, config, autobaud
 
 // The --fault grammar, for --help.
 std::string FaultGrammarHelp();

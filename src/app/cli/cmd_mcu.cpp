@@ -228,6 +228,21 @@ int RunLockout(TCliContext& ctx, const TMcuOptions& o) {
   return Finish(session, failed);
 }
 
+// The panel's "Auto Baud Rate"; the rate found is the last line.
+int RunAutoBaud(TCliContext& ctx, const TMcuOptions& o) {
+  TMcuPage mcu;
+  if (const int code = mcu.Open(o); code != ExitOk) return code;
+  TPanel& front = *mcu.Page.FrontPanel();
+  TPanelButton* button = front.FindButton("Auto Baud Rate");
+  if (!button || !button->Visible || front.InputText("baud").empty())
+    return Fail("the " + mcu.Device->Name + " has no baud-rate search");
+  TCliSession session(ctx);
+  if (const int code = StartSession(ctx, session, *mcu.Device); code != ExitOk) return code;
+  const bool failed = !button->Click() || TaskForm().TaskResult != trSuccess;
+  if (!failed) std::cout << "Baud rate: " << front.InputText("baud") << std::endl;
+  return Finish(session, failed);
+}
+
 void AddCommonOptions(CLI::App* cmd, const std::shared_ptr<TMcuOptions>& o) {
   cmd->fallthrough();
   cmd->add_option("-d,--device", o->Device, "the device's name or identifier")->required();
@@ -269,4 +284,10 @@ void AddMcuCommands(CLI::App& app, TCliContext& ctx) {
       ->required()
       ->check(CLI::IsMember({"enable", "disable"}));
   l->callback([&ctx, lockout] { ctx.ExitCode = RunLockout(ctx, *lockout); });
+
+  auto autobaud = std::make_shared<TMcuOptions>();
+  auto* a = app.add_subcommand("autobaud", "search the monitor's baud rate (the panel's Auto Baud "
+                                           "Rate); prints the rate found");
+  AddCommonOptions(a, autobaud);
+  a->callback([&ctx, autobaud] { ctx.ExitCode = RunAutoBaud(ctx, *autobaud); });
 }

@@ -22,5 +22,6 @@ inline TSocketPartSpec SocketSpecOf(const TDevInfo& info) {
   partDesc.ConfigOption = info.ConfigOption;
   partDesc.Alg = info.Alg;
   partDesc.WriteControl = info.EEWC;
+  partDesc.EepromDividers = info.e2Opr.Contains(oEE1DIV);
   return partDesc;
 }

@@ -31,7 +31,6 @@
 #include "editor/statuspanel.h"
 #include "editor/ui/replaceform.h"
 #include "editor/ui/xhexeditview.h"
-#include "families/placeholders.h"
 #include "families/rangefields.h"
 #include "families/ui/devgroupframeview.h"
 #include "families/ui/hc05bconframeview.h"
@@ -716,9 +715,11 @@ void THepPage::AfterAttach() {
   SyncDeviceBox();
   // A family whose panel is not written yet must not leave another device's
   // panel (and its buttons) in front.
-  if (auto* placeholder = dynamic_cast<TPlaceholderDevice*>(Device)) {
-    NotBuilt->setText(QStringLiteral("%1: the panel of the %2 family is not built yet.")
-                          .arg(Q(placeholder->Name), QString::fromLatin1(placeholder->ClassName)));
+  // A device whose family brings no memory panel must not leave another
+  // device's panel (and its buttons) in front.
+  if (Device && !Device->e2Opr.Contains(oDeviceGroup) && !PanelView(FrontFrame) &&
+      FrameStack->currentWidget() != GroupView) {
+    NotBuilt->setText(QStringLiteral("%1 has no memory panel.").arg(Q(Device->Name)));
     FrameStack->setCurrentWidget(NotBuilt);
   }
   RefreshFrames();

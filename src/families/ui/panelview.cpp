@@ -5,10 +5,12 @@
 #include "families/atmelframe.h"
 #include "families/e2memframe.h"
 #include "families/hc05frame.h"
+#include "families/hc908frame.h"
 #include "families/pic16frame.h"
 #include "families/ui/atmelframeview.h"
 #include "families/ui/e2memframeview.h"
 #include "families/ui/hc05frameview.h"
+#include "families/ui/hc908frameview.h"
 #include "families/ui/pic16frameview.h"
 
 namespace {
@@ -24,6 +26,7 @@ std::map<std::string, TPanelViewFactory>& Views() {
       {TAtmelFrame1::KindName, ViewOf<TAtmelFrame1, TAtmelFrameView>()},
       {THC05Frame::KindName, ViewOf<THC05Frame, THC05FrameView>()},
       {TPIC16Frame::KindName, ViewOf<TPIC16Frame, TPIC16FrameView>()},
+      {Thc908Frame::KindName, ViewOf<Thc908Frame, Thc908FrameView>()},
   };
   return views;
 }
