@@ -197,8 +197,11 @@ const std::vector<std::string>& TActionBinder::TextFormatNames() {
 void TActionBinder::DisconnectPageActions(TMenuModel& actionsMenu) {
   for (const auto& name : PageBoundNames())
     (*this)[name].Unbind();
-  for (const auto& name : TextFormatNames())
+  // Without a text page there is no format at a caret to show.
+  for (const auto& name : TextFormatNames()) {
+    (*this)[name].Checked = false;
     (*this)[name].Unbind();
+  }
   for (const auto& name : DisabledOnDisconnect())
     (*this)[name].SetEnabled(false);
   actionsMenu.Clear();

@@ -75,6 +75,8 @@ TEST_F(WindowLayout, OnlyTheCommandsOfTheActivePageKindAreEnabled) {
       SCOPED_TRACE(PageKindName(c.Kind));
       Form->PageControl()->setCurrentWidget(pages[i]);
       expectGroup(FormatCommands, c.Format);
+      // Left-aligned text checks Align Left on the text page only.
+      EXPECT_EQ(Form->QtAction("AlignLeftAction")->isChecked(), c.Format);
       expectGroup(ViewCommands, c.View);
       expectGroup(ScopeModes, c.Modes);
       EXPECT_EQ(Enabled("FindBarAction"), c.FindBar);

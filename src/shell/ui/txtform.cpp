@@ -156,8 +156,9 @@ void TTextPage::ShowFormatState() {
   a["UnderlineAction"].SetChecked(format.fontUnderline());
   a["StrikeoutAction"].SetChecked(format.fontStrikeOut());
   a["BulletsAction"].SetChecked(RichEdit1->textCursor().currentList() != nullptr);
-  const Qt::Alignment align = RichEdit1->alignment();
-  a["AlignLeftAction"].SetChecked(align.testFlag(Qt::AlignLeft));
+  // A paragraph with no alignment of its own is left-aligned.
+  const Qt::Alignment align = RichEdit1->alignment() & Qt::AlignHorizontal_Mask;
+  a["AlignLeftAction"].SetChecked(!align || align.testFlag(Qt::AlignLeft));
   a["AlignRightAction"].SetChecked(align.testFlag(Qt::AlignRight));
   a["AlignCenterAction"].SetChecked(align.testFlag(Qt::AlignHCenter));
 }
