@@ -207,7 +207,8 @@ TStatusPanel::TTexts TStatusPanel::Texts(const TXHexEdit& editor, TOffsetMode of
   const int32_t caret = editor.CaretOffset();
   t.HasData = true;
   t.Offset = OffsetText(caret, offsetMode);
-  t.Data = DataText(editor.GetByte(caret), editor.HexMode());
+  // At the end there is no byte: the data edit stays empty.
+  if (caret < editor.DataSize()) t.Data = DataText(editor.GetByte(caret), editor.HexMode());
   t.Size = SizeText(editor.DataSize(), SizeMode);
   t.Monitor = MonitorText(editor, caret, MonitorLength, MonitorOrder);
   return t;

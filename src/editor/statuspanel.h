@@ -43,7 +43,7 @@ public:
   static bool ParseData(const std::string& text, THexMode mode, uint8_t& value);
 
   // What the panel shows for the editor at its caret. Empty texts (and
-  // HasData false) while the buffer is empty.
+  // HasData false) while the buffer is empty; no data text at the end.
   struct TTexts {
     bool HasData = false;
     std::string Offset, Data, Size, Monitor;

@@ -466,7 +466,7 @@ bool TXHexEdit::FindFrom(std::string_view pattern, bool exactCase, int32_t limit
     RefreshView();
     return true;
   }
-  SetCaretOffset(forward ? Size : 0);
+  // Nothing found: the caret and the selection stay where the user had them.
   RefreshView();
   if (showNotFound) Services().ShowWarning("Warning", NotFoundText);
   return false;

@@ -131,8 +131,8 @@ public:
   // ---- search and replace
   // Forward: matches starting from `from` + 1 whose last byte is <= limit.
   // Backward: matches starting from `from` - 1 down to `limit`. Found: caret
-  // to the match, the match selected. Not found: caret to DataSize (forward)
-  // or 0, and the warning "String or Hex Data not Found" when showNotFound.
+  // to the match, the match selected. Not found: caret and selection stay,
+  // and the warning "String or Hex Data not Found" when showNotFound.
   bool FindFrom(std::string_view pattern, bool exactCase, int32_t limit, int32_t from,
                 bool showNotFound, bool forward);
   bool Find(std::string_view pattern, bool exactCase, bool forward);

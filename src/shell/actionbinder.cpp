@@ -187,9 +187,21 @@ const std::vector<std::string>& TActionBinder::DisabledOnDisconnect() {
   return names;
 }
 
+const std::vector<std::string>& TActionBinder::TextFormatNames() {
+  static const std::vector<std::string> names = {
+      "BoldAction",    "ItalicAction",    "UnderlineAction",  "StrikeoutAction",
+      "BulletsAction", "AlignLeftAction", "AlignRightAction", "AlignCenterAction"};
+  return names;
+}
+
 void TActionBinder::DisconnectPageActions(TMenuModel& actionsMenu) {
   for (const auto& name : PageBoundNames())
     (*this)[name].Unbind();
+  // Without a text page there is no format at a caret to show.
+  for (const auto& name : TextFormatNames()) {
+    (*this)[name].Checked = false;
+    (*this)[name].Unbind();
+  }
   for (const auto& name : DisabledOnDisconnect())
     (*this)[name].SetEnabled(false);
   actionsMenu.Clear();

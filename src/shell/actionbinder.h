@@ -49,6 +49,9 @@ public:
   // The names cleared and disabled by DisconnectPageActions.
   static const std::vector<std::string>& PageBoundNames();
   static const std::vector<std::string>& DisabledOnDisconnect();
+  // The word-processor commands: bound by a text page only, so they are
+  // cleared with the other page commands.
+  static const std::vector<std::string>& TextFormatNames();
 
 private:
   std::map<std::string, TSharedAction> Actions;

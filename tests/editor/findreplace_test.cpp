@@ -73,10 +73,14 @@ TEST(Search, FindMovesCaretAndSelection) {
   EXPECT_EQ(t, 7);
   ASSERT_TRUE(e.Find("ab", false, false));
   EXPECT_EQ(e.CaretOffset(), 2);
+  // A failed search leaves the caret and the match selected last.
   EXPECT_FALSE(e.Find("zz", true, true));
-  EXPECT_EQ(e.CaretOffset(), 8);
+  EXPECT_EQ(e.CaretOffset(), 2);
   EXPECT_FALSE(e.Find("zz", true, false));
-  EXPECT_EQ(e.CaretOffset(), 0);
+  EXPECT_EQ(e.CaretOffset(), 2);
+  EXPECT_TRUE(e.GetSelection(s, t));
+  EXPECT_EQ(s, 2);
+  EXPECT_EQ(t, 3);
   EXPECT_EQ(rec.Boxes, (std::vector<std::string>{NotFound, NotFound}));
 }
 

@@ -124,6 +124,12 @@ TEST_F(StatusPanel, TextsFollowTheCaretAndTheSharedModes) {
   TStatusPanel::CycleSizeMode();
   EXPECT_EQ(TStatusPanel::SizeMode, smHex);
 
+  // At the end there is no byte to show.
+  Editor.SetCaretOffset(Editor.DataSize());
+  t = TStatusPanel::Texts(Editor, omHex);
+  EXPECT_EQ(t.Offset, "000020");
+  EXPECT_TRUE(t.Data.empty());
+
   Editor.SetLastIndex(-1);
   t = TStatusPanel::Texts(Editor, omHex);
   EXPECT_FALSE(t.HasData);

@@ -3,6 +3,7 @@
 #include <QTextEdit>
 
 #include "shell/aboutlist.h"
+#include "shell/appversion.h"
 #include "shell/ui/about.h"
 #include "shelluifixture.h"
 
@@ -14,10 +15,15 @@ TEST(AboutBox, ComponentListShowsNamesAndTheSelectedDescription) {
   AboutComponents().Add("USB backend", "Talks to the programmer module");
   TAboutBox box;
   box.Prepare();
-  EXPECT_EQ(box.VersionLabel()->text(), "Version 1.1 Build 0.0");
-  ASSERT_EQ(box.ComponentList()->count(), 2);
+  // The build system's version: 1.1, the build numbered by the build.
+  EXPECT_EQ(box.VersionLabel()->text().toStdString(), AboutVersionText(ProgramVersion));
+  EXPECT_TRUE(box.VersionLabel()->text().startsWith("Version 1.1 Build "));
+  // The toolkit joins the subsystems' entries; no box is left blank.
+  ASSERT_EQ(box.ComponentList()->count(), 3);
   EXPECT_EQ(box.ComponentList()->item(0)->text(), "Script engine 3.0");
+  EXPECT_EQ(box.ComponentList()->item(2)->text(), QString("Qt ") + qVersion());
   EXPECT_TRUE(box.DescriptionMemo()->toPlainText().isEmpty());
+  EXPECT_FALSE(box.DescriptionMemo()->placeholderText().isEmpty());
   box.ComponentList()->setCurrentRow(1);
   EXPECT_EQ(box.DescriptionMemo()->toPlainText(), "Talks to the programmer module");
   box.show();

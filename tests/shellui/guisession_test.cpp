@@ -88,11 +88,21 @@ TEST_F(TMainFormTest, VirtualModuleMenuSitsBeforeHelpAndDrivesTheModule) {
     SCOPED_TRACE(caption);
     EXPECT_NE(item(caption), nullptr);
   }
+  // Only the command that applies is enabled.
+  EXPECT_FALSE(item("&Plug In")->isEnabled());
+  EXPECT_TRUE(item("&Unplug")->isEnabled());
   Form->ClearMessages();
-  item("&Plug In")->trigger(); // already in: says so, changes nothing
-  EXPECT_EQ(Form->MsgsPanel()->Lines(), QStringList{"The virtual module is already plugged in"});
   item("&Unplug")->trigger();
   EXPECT_EQ(Form->MsgsPanel()->Lines().last(), "USB Module Disconnected");
   EXPECT_FALSE(Link().Opened());
+  EXPECT_TRUE(item("&Plug In")->isEnabled());
+  EXPECT_FALSE(item("&Unplug")->isEnabled());
   Screenshot(Form.get(), "kvprog_virtual_unplugged");
+  // Plugged in from elsewhere: the menu reads the state as it opens.
+  std::string error;
+  ASSERT_TRUE(session.Plug(error));
+  session.Poll();
+  emit menu->aboutToShow();
+  EXPECT_FALSE(item("&Plug In")->isEnabled());
+  EXPECT_TRUE(item("&Unplug")->isEnabled());
 }

@@ -13,6 +13,7 @@
 #include "guisession.h"
 #include "pages.h"
 #include "settingswiring.h"
+#include "shell/aboutlist.h"
 #include "shell/ui/mainwin.h"
 #include "toolwindows.h"
 #include "virtualmenu.h"
@@ -61,6 +62,9 @@ int main(int argc, char* argv[]) {
   poll.start(200);
 
   mainForm.show();
+  AboutComponents().Add("Pascal Script 3.0",
+                        "The Pascal Script engine of scripts and device scripts: the program's own "
+                        "byte-code compiler and executor");
   StartUpSearch();
 
   const QStringList files = parser.positionalArguments();

@@ -24,16 +24,28 @@ void AddVirtualModuleMenu(TMainForm& mainForm, TGuiSession& session) {
   menu->setObjectName(QStringLiteral("VirtualModuleMenu"));
   auto say = [&mainForm](const std::string& text) { mainForm.AddMessage(text); };
 
-  menu->addAction(QStringLiteral("&Plug In"), &mainForm, [&session, say] {
+  QAction* plug = menu->addAction(QStringLiteral("&Plug In"), &mainForm, [&session, say] {
     std::string error;
     if (!session.Plug(error)) say(error);
     session.Poll();
   });
-  menu->addAction(QStringLiteral("&Unplug"), &mainForm, [&session, say] {
+  plug->setObjectName(QStringLiteral("VirtualPlugAction"));
+  QAction* unplug = menu->addAction(QStringLiteral("&Unplug"), &mainForm, [&session, say] {
     std::string error;
     if (!session.Unplug(error)) say(error);
     session.Poll();
   });
+  unplug->setObjectName(QStringLiteral("VirtualUnplugAction"));
+  // A fault may pull the module out mid-transfer, so the state is read each
+  // time the menu opens.
+  auto showPlugState = [&session, plug, unplug] {
+    plug->setEnabled(!session.Plugged());
+    unplug->setEnabled(session.Plugged());
+  };
+  QObject::connect(menu, &QMenu::aboutToShow, &mainForm, showPlugState);
+  QObject::connect(plug, &QAction::triggered, &mainForm, showPlugState);
+  QObject::connect(unplug, &QAction::triggered, &mainForm, showPlugState);
+  showPlugState();
 
   QMenu* personality = menu->addMenu(QStringLiteral("P&ersonality"));
   auto* group = new QActionGroup(personality);

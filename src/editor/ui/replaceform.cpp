@@ -47,6 +47,10 @@ TReplaceForm1::TReplaceForm1(QWidget* parent) : QDialog(parent) {
   ModeBtn = new QPushButton(QStringLiteral("Hex"), this);
   ModeBtn->setObjectName(QStringLiteral("ModeBtn"));
   ModeBtn->setAutoDefault(false);
+  // A two-state switch, not a command: its caption names the state it is in.
+  ModeBtn->setCheckable(true);
+  ModeBtn->setChecked(true);
+  ModeBtn->setToolTip(QStringLiteral("The patterns are typed as hex bytes or as text"));
   auto* findLabel = new QLabel(QStringLiteral("to Find"), this);
   findLabel->setBuddy(FindEdit);
   auto* replaceLabel = new QLabel(QStringLiteral("Replace with"), this);
@@ -119,6 +123,7 @@ void TReplaceForm1::Beep() {
 void TReplaceForm1::SetHexMode(bool hex) {
   HexModeValue = hex;
   ModeBtn->setText(hex ? QStringLiteral("Hex") : QStringLiteral("Text"));
+  ModeBtn->setChecked(hex);
 }
 
 void TReplaceForm1::ScopeChanged() {

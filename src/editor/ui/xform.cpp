@@ -7,8 +7,6 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +14,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -36,6 +35,7 @@
 #include "families/ui/hc05bconframeview.h"
 #include "families/ui/panelview.h"
 #include "shell/hexeditopt.h"
+#include "shell/ui/fontfallback.h"
 #include "shell/ui/mainwin.h"
 #include "shell/windowtitle.h"
 
@@ -68,16 +68,10 @@ QColor ToQColor(TColor c) {
                 static_cast<int>((c >> 16) & 255));
 }
 
-// A hex grid needs equal widths: a font that is not fixed-pitch here gives
-// way to the desktop's fixed font of the same size.
+// A hex grid needs equal widths: the desktop's fixed font stands in for a
+// family that is missing or not fixed-pitch here.
 QFont ToQFont(const TFontOption& option) {
-  QFont font(Q(option.Name));
-  if (option.Size > 0) font.setPointSize(option.Size);
-  font.setStyleHint(QFont::TypeWriter);
-  if (QFontInfo(font).fixedPitch()) return font;
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  if (option.Size > 0) fixed.setPointSize(option.Size);
-  return fixed;
+  return OptionFont(option, true);
 }
 
 const THexEditOptions& DefaultHexOptions() {
@@ -157,6 +151,10 @@ THepPage::THepPage(TMainForm& mainForm, QWidget* parent)
 
   XHexEdit1 = &XHexEditView->Buffer();
   HookEditor();
+  // Ctrl+F opens the find bar (and never closes it, as the toggle would).
+  auto* findKey = new QShortcut(QKeySequence::Find, this);
+  findKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(findKey, &QShortcut::activated, this, &THepPage::OpenFindBar);
 
   ModifiedList.OnChange = [this](TModifiedList&) {
     if (IsActive()) Actions()["UnmarkModifiedAction"].SetEnabled(ModifiedList.Count() > 0);
@@ -183,6 +181,7 @@ THepPage::~THepPage() {
   XHexEdit1->OnModified = nullptr;
   XHexEdit1->OnChangeInputMode = nullptr;
   XHexEdit1->OnBeforeReplace = nullptr;
+  XHexEdit1->OnRefreshView = nullptr;
   ModifiedList.OnChange = nullptr;
   if (Device) Device->DetachPage(this);
   delete Splitter1;
@@ -311,7 +310,11 @@ void THepPage::BuildLeft(QWidget* left) {
   for (QLineEdit* edit : {FindEdit1, ReplaceEdit1, OffsetEdit1, DataEdit1})
     edit->installEventFilter(watcher);
   watcher->OnEnter = [this](QLineEdit* edit) {
-    if (edit == OffsetEdit1)
+    if (edit == FindEdit1) {
+      // Enter searches on from the match found last.
+      FindEditChanged(FindEdit1->text());
+      if (Actions()["NextAction"].Enabled) Actions()["NextAction"].Execute(nullptr);
+    } else if (edit == OffsetEdit1)
       GoToOffset(OffsetEdit1->text());
     else if (edit == DataEdit1)
       EnterCurrentData(DataEdit1->text());
@@ -431,6 +434,13 @@ TPanelView* THepPage::PanelView(const std::string& kind) const {
 void THepPage::HookEditor() {
   TXHexEdit& e = *XHexEdit1;
   e.OnMoveCaret = [this](TXHexEdit&, int32_t) { RefreshStatusPanel(); };
+  // Every editing command (fills, deletes, undo, find, device reads) ends
+  // with a redraw: the status fields follow it, so none is left stale.
+  e.OnRefreshView = [this, drawView = std::move(e.OnRefreshView)](TXHexEdit& editor) {
+    if (drawView) drawView(editor);
+    if (!CrcEdit1->text().isEmpty()) CrcBtnClick();
+    RefreshStatusPanel();
+  };
   e.OnChangeInputMode = [this](TXHexEdit&, bool insert) {
     InsertBtn->setText(insert ? QStringLiteral("Insert") : QStringLiteral("Over"));
   };
@@ -639,7 +649,10 @@ void THepPage::ConnectActions() {
   a["SaveAsAction"].Bind([this](void*) { SaveAs(); });
   a["NumPerLineAction"].Bind([this](void*) { XHexEditView->CycleBytesPerLine(); });
   a["ReplaceFormAction"].Bind([this](void*) {
-    ReplaceForm().Run(*XHexEdit1, FindReplace);
+    const int count = ReplaceForm().Run(*XHexEdit1, FindReplace);
+    if (count >= 0)
+      MainForm.AddMessage(count == 1 ? std::string("1 replacement made")
+                                     : std::to_string(count) + " replacements made");
     XHexEditView->ScrollToCaret();
     RefreshStatusPanel();
   });
@@ -828,10 +841,10 @@ void THepPage::RefreshStatusPanel() {
   LengthBtn->setText(QString::fromLatin1(TStatusPanel::MonitorLengthCaptionNow()));
   OrderBtn->setText(QString::fromLatin1(TStatusPanel::MonitorOrderCaptionNow()));
   const TStatusPanel::TTexts t = TStatusPanel::Texts(*XHexEdit1, XHexEditView->OffsetMode());
-  if (!t.HasData) return;
   OffsetEdit1->setText(Q(t.Offset));
   DataEdit1->setText(Q(t.Data));
-  SizeEdit1->setText(Q(t.Size));
+  // An emptied buffer says so rather than keeping the last size.
+  SizeEdit1->setText(t.HasData ? Q(t.Size) : Q(TStatusPanel::SizeText(0, TStatusPanel::SizeMode)));
   MonitorEdit1->setText(Q(t.Monitor));
   UpdateTitle();
 }
@@ -987,6 +1000,17 @@ bool THepPage::ModifiedColour(int32_t offset, QColor& colour) const {
   if (!ModifiedList.Contains(offset)) return false;
   colour = ToQColor((HexOptions ? *HexOptions : DefaultHexOptions()).ModifiedColor);
   return true;
+}
+
+void THepPage::OpenFindBar() {
+  TSharedAction& action = Actions()["FindBarAction"];
+  if (!action.Checked) {
+    action.Checked = true;
+    action.SetChecked(true);
+  }
+  FindBar1->setHidden(false);
+  FindEdit1->setFocus(Qt::ShortcutFocusReason);
+  FindEdit1->selectAll();
 }
 
 void THepPage::ShowBars() {

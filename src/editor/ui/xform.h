@@ -58,6 +58,8 @@ public:
   void SelectDeviceItem(int index); // the user's choice in the device box
   void AllDevicesClick();           // the small button beside the box
   void RefreshStatusPanel();
+  // Shows the find bar and puts the caret into its find edit.
+  void OpenFindBar();
   bool GoToOffset(const QString& text);       // Enter in the offset edit; false beeps
   bool EnterCurrentData(const QString& text); // Enter in the data edit; false beeps
   void OffsetBtnClick();
@@ -173,7 +175,7 @@ private:
   THC05BConFrameView* ConnectionView = nullptr;
   QLabel* NotBuilt = nullptr;
   QMenu* EditorMenu = nullptr;
-  bool EverOpened = false;     // false until the first successful OpenFile
+  bool EverOpened = false; // false until the first successful OpenFile
   bool SyncQueued = false;
 };
 

@@ -26,6 +26,8 @@ TAboutBox::TAboutBox(QWidget* parent)
     link->setOpenExternalLinks(true); // the mail client or the browser
   }
   Memo1->setReadOnly(true);
+  // The memo opens cleared; it says what it is for rather than stand empty.
+  Memo1->setPlaceholderText("Select a component to read its description.");
   Memo1->setMaximumHeight(90);
   connect(ListBox1, &QListWidget::currentTextChanged, this, [this](const QString& name) {
     Memo1->setPlainText(QString::fromStdString(AboutComponents().Description(name.toStdString())));
@@ -46,6 +48,9 @@ TAboutBox::TAboutBox(QWidget* parent)
 }
 
 void TAboutBox::Prepare() {
+  // The toolkit the windows are drawn with is always one of the components.
+  AboutComponents().Add(std::string("Qt ") + qVersion(),
+                        "The cross-platform toolkit of the program's windows, https://www.qt.io/");
   ListBox1->blockSignals(true);
   ListBox1->clear();
   for (const auto& name : AboutComponents().Names())

@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -182,7 +184,44 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), TaskView(new TTaskV
   Binder["ShowMsgsAction"].SetChecked(true);
 
   setWindowTitle(Q(BaseWindowTitle()));
-  resize(1000, 700);
+  const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+  ApplyFirstStartLayout(display ? display->availableGeometry() : QRect(0, 0, 1280, 800));
+}
+
+int TMainForm::ToolBarExtent(QToolBar* bar) const {
+  return bar->sizeHint().width() + style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent);
+}
+
+QSize TMainForm::FirstStartSize(const QRect& available) const {
+  // At least the widest tool bar, so that none has to fold into its overflow menu.
+  int widest = 0;
+  for (auto* bar : findChildren<QToolBar*>())
+    widest = std::max(widest, ToolBarExtent(bar));
+  // 80% of the screen, never more than it holds.
+  const int width = std::min(available.width(), std::max(widest, available.width() * 8 / 10));
+  const int height = std::min(
+      available.height(), std::max(available.height() * 8 / 10, std::min(700, available.height())));
+  return {width, height};
+}
+
+void TMainForm::ApplyFirstStartLayout(const QRect& available) {
+  const QSize size = FirstStartSize(available);
+  resize(size);
+  // The tool bars keep their order and wrap onto a new row where the next
+  // one would not fit; a stored layout replaces all this later.
+  const int room = size.width() - 2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+  int row = 0;
+  for (auto* bar : findChildren<QToolBar*>()) {
+    if (toolBarBreak(bar)) removeToolBarBreak(bar);
+    const int extent = ToolBarExtent(bar);
+    if (row > 0 && row + extent > room) {
+      insertToolBarBreak(bar);
+      row = 0;
+    }
+    row += extent;
+  }
+  // The messages take a strip at the bottom; the pages get the rest.
+  resizeDocks({Msgs}, {120}, Qt::Vertical);
 }
 
 TMainForm::~TMainForm() {
@@ -262,8 +301,6 @@ void TMainForm::CreateMenus() {
 
 void TMainForm::CreateToolBars() {
   for (const auto& def : ToolBarDefs()) {
-    // Two rows, so that the captions stay readable in a window of common width.
-    if (def.Name == std::string("FileToolBar")) addToolBarBreak();
     QToolBar* bar = addToolBar(QString::fromUtf8(def.Caption));
     bar->setObjectName(QString::fromUtf8(def.Name));
     bar->setAllowedAreas(Qt::TopToolBarArea);
@@ -324,10 +361,6 @@ void TMainForm::BindWindowActions() {
   Binder["ClearMsgsAction"].Bind([this](void*) { ClearMessages(); });
   Binder["HelpContentsAction"].Bind([this](void*) { OpenHelp(); });
   Binder["HomePageAction"].Bind([this](void*) { OpenWithDesktop(QString::fromUtf8(HomePageUrl)); });
-  for (const char* name :
-       {"BoldAction", "ItalicAction", "UnderlineAction", "StrikeoutAction", "BulletsAction",
-        "AlignLeftAction", "AlignRightAction", "AlignCenterAction"})
-    Binder[name].Bind([this, name](void*) { FormatFocusedEditor(name); });
   // Commands of later parts say so until their dialogs exist.
   for (const char* name : {"OptionsAction", "HardwareTestAction", "VoltmeterAction",
                            "PulseGenAction", "HexDecAction", "CheckUpdateAction", "AboutAction"}) {
@@ -381,8 +414,7 @@ void TMainForm::OpenHelp() {
     AddMessage("No program opens " + path.toStdString());
 }
 
-void TMainForm::FormatFocusedEditor(const std::string& name) {
-  auto* edit = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+void TMainForm::FormatText(QTextEdit* edit, const std::string& name) {
   if (!edit || edit->isReadOnly()) return;
   const bool on = Binder[name].Checked;
   QTextCharFormat format;

@@ -16,6 +16,7 @@
 class QAction;
 class QMenu;
 class QTabWidget;
+class QTextEdit;
 class QToolBar;
 class QUrl;
 class TBasePage;
@@ -66,10 +67,19 @@ public:
   TMenuModel& ActionsMenuModel() { return ActionsMenu; }
   // The page base's DisconnectActions.
   void DisconnectPageActions();
+  // A Format command (by action name) on a text page's editor; the action's
+  // checked state says on or off.
+  void FormatText(QTextEdit* edit, const std::string& actionName);
   QMenu* FindMenu(const QString& caption) const;
   // A menu placed before "He&lp" (the virtual module's menu).
   QMenu* AddExtraMenu(const QString& caption);
   QToolBar* FindToolBar(const QString& caption) const;
+  // The size a first start opens at on a screen of this free area: 80% of
+  // it, within it, and never narrower than the widest tool bar.
+  QSize FirstStartSize(const QRect& available) const;
+  // Sizes the window for that screen and wraps the tool bars into rows that
+  // fit it (the layout before any stored one is restored).
+  void ApplyFirstStartLayout(const QRect& available);
 
   TRecentFiles& RecentFiles() { return Recent; }
   TMsgsPanel* MsgsPanel() const { return Msgs; }
@@ -130,6 +140,7 @@ private:
   void CreateActions();
   void CreateMenus();
   void CreateToolBars();
+  int ToolBarExtent(QToolBar* bar) const;
   void BindWindowActions();
   void RebuildActionsMenu();
   void RebuildRecentMenu();
@@ -139,7 +150,6 @@ private:
   void SayNotBuilt(TPageKind kind);
   void ToggleMessages();
   void OpenHelp();
-  void FormatFocusedEditor(const std::string& actionName);
   QString BoxText(const std::string& text) const;
 
   TActionBinder Binder;

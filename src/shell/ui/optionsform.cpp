@@ -21,6 +21,7 @@
 
 #include "shell/checkforupdate.h"
 #include "shell/fileassoc.h"
+#include "shell/ui/fontfallback.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ TColor FromQColor(const QColor& c) {
   return static_cast<TColor>(c.red() | c.green() << 8 | c.blue() << 16);
 }
 
+// The editors' fonts are all used where columns line up: each box shows the
+// font the editor will really draw with.
 QFont ToQFont(const TFontOption& f) {
-  QFont font(QString::fromStdString(f.Name));
-  if (f.Size > 0) font.setPointSize(f.Size);
-  return font;
+  return OptionFont(f, true);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "shell/actionbinder.h"
 #include "shell/rtfreader.h"
 #include "shell/rtfwriter.h"
 #include "shell/ui/mainwin.h"
@@ -34,6 +35,7 @@ TTextPage::TTextPage(TMainForm& mainForm, QWidget* parent)
   layout->addWidget(StatusBar1);
   connect(RichEdit1->document(), &QTextDocument::modificationChanged, this,
           [this](bool) { UpdateTitle(); });
+  connect(RichEdit1, &QTextEdit::cursorPositionChanged, this, [this] { ShowFormatState(); });
 }
 
 bool TTextPage::Modified() const {
@@ -137,6 +139,28 @@ void TTextPage::ConnectActions() {
   a["SaveAction"].Bind([this](void*) { Save(); });
   a["SaveAsAction"].Bind([this](void*) { SaveAs(); });
   a["ChangeFontAction"].Bind([this](void*) { ChooseFont(); });
+  for (const std::string& name : TActionBinder::TextFormatNames())
+    a[name].Bind([this, name](void*) {
+      MainForm.FormatText(RichEdit1, name);
+      RichEdit1->setFocus();
+    });
+  ShowFormatState();
+}
+
+void TTextPage::ShowFormatState() {
+  if (MainForm.GetActivePage() != this) return;
+  auto& a = Actions();
+  const QTextCharFormat format = RichEdit1->currentCharFormat();
+  a["BoldAction"].SetChecked(format.fontWeight() >= QFont::Bold);
+  a["ItalicAction"].SetChecked(format.fontItalic());
+  a["UnderlineAction"].SetChecked(format.fontUnderline());
+  a["StrikeoutAction"].SetChecked(format.fontStrikeOut());
+  a["BulletsAction"].SetChecked(RichEdit1->textCursor().currentList() != nullptr);
+  // A paragraph with no alignment of its own is left-aligned.
+  const Qt::Alignment align = RichEdit1->alignment() & Qt::AlignHorizontal_Mask;
+  a["AlignLeftAction"].SetChecked(!align || align.testFlag(Qt::AlignLeft));
+  a["AlignRightAction"].SetChecked(align.testFlag(Qt::AlignRight));
+  a["AlignCenterAction"].SetChecked(align.testFlag(Qt::AlignHCenter));
 }
 
 bool TTextPage::CloseQuery() {

@@ -32,6 +32,8 @@ public:
 
 private:
   void UpdateTitle();
+  // The Format commands' checked states follow the text at the caret.
+  void ShowFormatState();
   QTextEdit* RichEdit1;
   QStatusBar* StatusBar1;
   std::string Path;

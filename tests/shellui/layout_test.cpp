@@ -1,0 +1,141 @@
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "gui/guisession.h"
+#include "gui/pages.h"
+#include "shell/ui/txtform.h"
+#include "shelluifixture.h"
+#include "tools/ui/scopepage.h"
+
+namespace {
+
+// kvprog's window with its real page kinds over the virtual module.
+class WindowLayout : public TMainFormTest {
+protected:
+  void SetUp() override {
+    TMainFormTest::SetUp();
+    Scope = std::make_unique<TServicesScope>(*Form);
+    Form->AnswerQuestion = [](const std::string&, const std::string&, bool) { return TAnswer::No; };
+    Session = std::make_unique<TGuiSession>(true);
+    RegisterPages(*Form);
+  }
+  void TearDown() override {
+    while (Form->GetActivePage())
+      Form->DestroyPage(Form->GetActivePage());
+    Session.reset();
+    Scope.reset();
+    TMainFormTest::TearDown();
+  }
+  bool Enabled(const std::string& name) const { return Form->QtAction(name)->isEnabled(); }
+
+  std::unique_ptr<TServicesScope> Scope;
+  std::unique_ptr<TGuiSession> Session;
+};
+
+const std::vector<std::string> FormatCommands = {
+    "BoldAction",    "ItalicAction",    "UnderlineAction",  "StrikeoutAction",
+    "BulletsAction", "AlignLeftAction", "AlignRightAction", "AlignCenterAction"};
+const std::vector<std::string> ViewCommands = {"ZoomInAction", "ZoomOutAction", "ActualViewAction",
+                                               "FitInWindowAction"};
+const std::vector<std::string> ScopeModes = {"ScopeSelectModeAction", "ScopeZoomWinModeAction",
+                                             "ScopeMeasureModeAction"};
+
+TEST_F(WindowLayout, OnlyTheCommandsOfTheActivePageKindAreEnabled) {
+  struct {
+    TPageKind Kind;
+    bool Format, View, Modes, FindBar;
+  } cases[] = {
+      {TPageKind::Programmer, false, false, false, true},
+      {TPageKind::Text, true, false, false, false},
+      {TPageKind::Image, false, true, false, false},
+      {TPageKind::Scope, false, true, true, false},
+  };
+  auto expectGroup = [&](const std::vector<std::string>& names, bool on) {
+    for (const auto& name : names)
+      EXPECT_EQ(Enabled(name), on) << name;
+  };
+  {
+    SCOPED_TRACE("no page");
+    expectGroup(FormatCommands, false);
+    expectGroup(ViewCommands, false);
+    expectGroup(ScopeModes, false);
+  }
+  std::vector<TBasePage*> pages;
+  for (const auto& c : cases) {
+    TBasePage* page = Form->NewPage(c.Kind);
+    ASSERT_NE(page, nullptr) << PageKindName(c.Kind);
+    pages.push_back(page);
+  }
+  // Round the tabs twice: each switch unbinds the previous kind's commands.
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(PageKindName(c.Kind));
+      Form->PageControl()->setCurrentWidget(pages[i]);
+      expectGroup(FormatCommands, c.Format);
+      // Left-aligned text checks Align Left on the text page only.
+      EXPECT_EQ(Form->QtAction("AlignLeftAction")->isChecked(), c.Format);
+      expectGroup(ViewCommands, c.View);
+      expectGroup(ScopeModes, c.Modes);
+      EXPECT_EQ(Enabled("FindBarAction"), c.FindBar);
+      if (round == 0) Screenshot(Form.get(), std::string("layout_") + PageKindName(c.Kind));
+    }
+  }
+  // Closing the last page leaves them all disabled.
+  while (Form->GetActivePage())
+    Form->ClosePage();
+  expectGroup(FormatCommands, false);
+  expectGroup(ScopeModes, false);
+}
+
+TEST_F(WindowLayout, FormatCommandsWorkOnTheTextPageAndShowTheCaretsFormat) {
+  auto* page = static_cast<TTextPage*>(Form->NewPage(TPageKind::Text));
+  ASSERT_NE(page, nullptr);
+  QTextEdit* edit = page->Editor();
+  Form->QtAction("BoldAction")->trigger();
+  edit->insertPlainText("bold");
+  EXPECT_EQ(edit->currentCharFormat().fontWeight(), QFont::Bold);
+  Form->QtAction("AlignCenterAction")->trigger();
+  EXPECT_EQ(edit->alignment(), Qt::AlignHCenter);
+  EXPECT_TRUE(Form->QtAction("AlignCenterAction")->isChecked());
+
+  // Moving into plain text clears the Bold check.
+  Form->QtAction("BoldAction")->trigger();
+  edit->insertPlainText(" plain");
+  QTextCursor cursor = edit->textCursor();
+  cursor.setPosition(2);
+  edit->setTextCursor(cursor);
+  EXPECT_TRUE(Form->QtAction("BoldAction")->isChecked());
+  cursor.movePosition(QTextCursor::End);
+  edit->setTextCursor(cursor);
+  EXPECT_FALSE(Form->QtAction("BoldAction")->isChecked());
+}
+
+TEST_F(WindowLayout, FirstStartSizeHoldsEveryToolBarRow) {
+  struct {
+    QRect Screen;
+  } cases[] = {{QRect(0, 0, 1280, 770)}, {QRect(0, 0, 1920, 1050)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Screen.width());
+    const QSize size = Form->FirstStartSize(c.Screen);
+    EXPECT_LE(size.width(), c.Screen.width());
+    EXPECT_LE(size.height(), c.Screen.height());
+    EXPECT_GE(size.width(), c.Screen.width() * 8 / 10);
+    Form->ApplyFirstStartLayout(c.Screen);
+    EXPECT_EQ(Form->size(), size);
+    QApplication::processEvents();
+    for (auto* bar : Form->findChildren<QToolBar*>()) {
+      SCOPED_TRACE(bar->windowTitle().toStdString());
+      // The overflow button shows only when a bar is cut short.
+      for (auto* button : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        EXPECT_FALSE(button->isVisible());
+    }
+  }
+  Form->NewPage(TPageKind::Programmer);
+  QApplication::processEvents();
+  Screenshot(Form.get(), "layout_first_start");
+}
+
+} // namespace
