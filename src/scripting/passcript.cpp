@@ -139,11 +139,11 @@ bool TPasScript::RunAction(const std::string& compiled, const std::string& procN
   return ok;
 }
 
-void InstallActionRunner() {
+void InstallActionRunner(TPasScript& host) {
   SetActionScriptRunner(
-      [](std::uint8_t language, const std::string& compiled, const std::string& procName) {
+      [&host](std::uint8_t language, const std::string& compiled, const std::string& procName) {
         if (language == LangPascalScript)
-          PasScript().RunAction(compiled, procName);
+          host.RunAction(compiled, procName);
         else
           Services().AddMessage(procName + ": this script language has no host yet");
       });

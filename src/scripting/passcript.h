@@ -62,6 +62,6 @@ TPasScript& PasScript();
 
 // Installs the host as the runner of device actions (Pascal Script actions;
 // the other languages get a message until their host exists).
-void InstallActionRunner();
+void InstallActionRunner(TPasScript& host = PasScript());
 
 } // namespace kv::script
