@@ -49,12 +49,14 @@ public:
   // "text at proc.pos": the run-time error as the message lines show it.
   std::string ErrorText() const;
 
+  // Runs the compiled script with the API's view of it (its file, its code).
+  bool ExecuteWithApi();
+
 private:
   TScriptApi& Api;
   TScriptEngine Eng;
   std::map<std::string, std::shared_ptr<const TCompiledCode>> Kept;
   int KeptCount = 0;
-  bool ExecuteWithApi();
 };
 
 // The one host of the program, made on first use.

@@ -17,6 +17,8 @@ namespace kv::script {
 
 namespace {
 
+bool Operating = false; // a device operation started by a script is running
+
 const char* const PageNotAccessible = "Programmer page not accessible";
 const char* const HexEditNotAccessible = "Hex editor not accessible";
 const char* const InvalidOffset = "Invalid Offset";
@@ -363,6 +365,13 @@ int TScriptApi::RunDeviceOperation(TDevice& device, const std::string& caption) 
   if (!button || !button->Visible)
     throw TScriptError(device.Name + ": the device's panel has no " + caption + " button");
   TTaskForm& task = TaskForm();
+  // A handler a script gave the button may call back here; one task at a time.
+  if (task.Running || Operating)
+    throw TScriptError(device.Name + ": an operation is already running");
+  Operating = true;
+  struct TClear {
+    ~TClear() { Operating = false; }
+  } clear;
   task.TaskResult = trSuccess;
   if (!button->Click()) return trProgramCancel;
   return task.TaskResult;

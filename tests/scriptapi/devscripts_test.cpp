@@ -152,3 +152,22 @@ TEST_F(TDevScripts, AnActionChosenWhileAScriptRunsIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TDevScripts, TheShippedScriptAdaptsTheProgramButtonWhenItsDeviceIsAttached) {
+  Import.Folder = std::string(KV_TEST_DATA) + "/../../packaging/DeviceScripts";
+  ASSERT_TRUE(Import.ImportFile("CheckedRead.kds")) << Import.Messages.back();
+  TDevice* d = Named("Checked24C04");
+  ASSERT_NE(d, nullptr);
+  Lines().clear();
+  Rig.Page.AttachDevice(d);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"Checked24C04: WP must be tied low to program"});
+  Lines().clear();
+  Rig.V.Rec.Answers = {TAnswer::No};
+  EXPECT_TRUE(Rig.Frame().ProgramBtn.Click());
+  EXPECT_EQ(Lines(), std::vector<std::string>{"Checked24C04: tie WP low first"});
+  EXPECT_EQ(Rig.V.Rec.Boxes, std::vector<std::string>{"Checked 24C04|WP tied low?"});
+}
+
+} // namespace
