@@ -12,6 +12,7 @@
 #include "families/familyclasses.h"
 #include "guisession.h"
 #include "pages.h"
+#include "scriptwiring.h"
 #include "settingswiring.h"
 #include "shell/ui/mainwin.h"
 #include "toolwindows.h"
@@ -60,7 +61,10 @@ int main(int argc, char* argv[]) {
   QObject::connect(&poll, &QTimer::timeout, [&session] { session.Poll(); });
   poll.start(200);
 
+  InstallScripting(mainForm, settings);
+
   mainForm.show();
+  ImportDeviceScriptsAtStart(mainForm, settings);
   StartUpSearch();
 
   const QStringList files = parser.positionalArguments();
