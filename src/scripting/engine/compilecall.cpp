@@ -99,6 +99,10 @@ TType* TCompiler::CallNode(const TNode& callee, const std::vector<const TNode*>&
       return Intrinsic(s->Intrinsic, args, at, wantValue);
     case TSymKind::Type:
       return TypeCast(s->Type, args, at);
+    case TSymKind::Var:
+      if (s->Type && s->Type->Kind == TTypeKind::ProcType && s->Type->Sig)
+        return CallProcValue(*s->Type->Sig, callee, args, at, wantValue);
+      Fail("'" + callee.Name + "' is not a procedure or function", callee);
     default:
       Fail("'" + callee.Name + "' is not a procedure or function", callee);
     }
@@ -251,6 +255,24 @@ TType* TCompiler::CallScript(const TSymbol& s, const std::vector<const TNode*>& 
     return TVoid;
   }
   return s.Sig->Result;
+}
+
+// A call through a procedure variable: the arguments, then the value on top.
+TType* TCompiler::CallProcValue(const TSignature& sig, const TNode& callee,
+                                const std::vector<const TNode*>& args, const TNode& at,
+                                bool wantValue) {
+  PushArgs(sig, args, at);
+  Expr(callee);
+  Emit(TOp::CallInd);
+  if (!sig.Result) {
+    if (wantValue) Fail("Expression expected but procedure '" + callee.Name + "' found", at);
+    return TVoid;
+  }
+  if (!wantValue) {
+    Emit(TOp::Pop);
+    return TVoid;
+  }
+  return sig.Result;
 }
 
 TType* TCompiler::CallHost(const std::vector<const THostFunction*>& overloads,

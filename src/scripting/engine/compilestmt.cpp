@@ -36,6 +36,12 @@ void TCompiler::Stmt(const TNode& n) {
       for (size_t i = 1; i < d.Kids.size(); ++i)
         args.push_back(d.Kids[i].get());
       CallNode(*d.Kids[0], args, d, false);
+    } else if (TSymbol* s = d.Kind == TNodeKind::Name ? Find(d.Name) : nullptr;
+               s && s->Kind == TSymKind::Var && s->Type && s->Type->Kind == TTypeKind::ProcType &&
+               s->Type->Sig) {
+      // A procedure variable named alone as a statement is called.
+      s->Used = true;
+      CallProcValue(*s->Type->Sig, d, {}, d, false);
     } else {
       TType* t = Load(d, false);
       if (t != TVoid) Fail("Statement expected but expression found", d);

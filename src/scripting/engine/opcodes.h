@@ -155,6 +155,7 @@ enum class TOp : uint8_t {
   IncG,     // as IncL on a global
   StoreElemL,
   StoreElemG, // value index -> element of the array in slot A; B: low bound
+  CallInd,    // arguments procedure-value -> (result): a top-level procedure held in a variable
   Var         // A: a TVarOp on variants; B: 1 to convert the value below the top
 };
 

@@ -523,6 +523,7 @@ void TVm::Loop(size_t base) {
       &&L_IncG,
       &&L_StoreElemL,
       &&L_StoreElemG,
+      &&L_CallInd,
       &&L_Var,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::Var) + 1,
@@ -874,6 +875,23 @@ void TVm::Loop(size_t base) {
       for (const TValue& v : p.LocalInit)
         PushCopy(Sp, v);
       Frames.push_back({&p, p.Code.data(), bp, parent});
+      fr = &Frames.back();
+      ip = fr->Ip;
+      NEXT;
+    }
+    CASE(CallInd) {
+      TValue target = std::move(*--Sp);
+      if (target.Tag != TTag::Proc || target.I < 0 ||
+          static_cast<size_t>(target.I) >= C->Procs.size())
+        throw TScriptError("Call of an unassigned procedure variable");
+      const TProcCode& p = C->Procs[static_cast<size_t>(target.I)];
+      if (Frames.size() >= kMaxFrames || Sp + p.NumLocals + kStackMargin > StackEnd)
+        throw TScriptError("Stack overflow");
+      fr->Ip = ip;
+      bp = Sp - p.NumParams;
+      for (const TValue& v : p.LocalInit)
+        PushCopy(Sp, v);
+      Frames.push_back({&p, p.Code.data(), bp, -1});
       fr = &Frames.back();
       ip = fr->Ip;
       NEXT;
