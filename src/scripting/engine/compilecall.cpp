@@ -94,6 +94,9 @@ TType* TCompiler::CallNode(const TNode& callee, const std::vector<const TNode*>&
     case TSymKind::Proc:
       return CallScript(*s, args, at, wantValue);
     case TSymKind::Host:
+      if (SameText(callee.Name, "Copy") && (args.size() == 2 || args.size() == 3))
+        if (TType* t = TypeOfNode(*args[0]); t && t->Kind == TTypeKind::DynArray)
+          return CopyArray(t, args, at, wantValue);
       return CallHost(s->Overloads, args, at, wantValue, TOp::CallHost);
     case TSymKind::Intrinsic:
       return Intrinsic(s->Intrinsic, args, at, wantValue);
@@ -255,6 +258,20 @@ TType* TCompiler::CallScript(const TSymbol& s, const std::vector<const TNode*>& 
     return TVoid;
   }
   return s.Sig->Result;
+}
+
+// Copy(A, Index[, Count]) of a dynamic array: a new array of the same type.
+TType* TCompiler::CopyArray(TType* t, const std::vector<const TNode*>& args, const TNode& at,
+                            bool wantValue) {
+  if (!wantValue) Fail("Statement expected but expression found", at);
+  Expr(*args[0]);
+  ExprTo(*args[1], TInt64);
+  if (args.size() == 3)
+    ExprTo(*args[2], TInt64);
+  else
+    Emit(TOp::PushConst, AddConst(TValue::Int(INT64_MAX)));
+  Emit(TOp::ArrCopy);
+  return t;
 }
 
 // A call through a procedure variable: the arguments, then the value on top.

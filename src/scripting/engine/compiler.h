@@ -198,6 +198,8 @@ private:
   // calls (compilecall.cpp)
   TType* CallNode(const TNode& callee, const std::vector<const TNode*>& args, const TNode& at,
                   bool wantValue);
+  TType* CopyArray(TType* t, const std::vector<const TNode*>& args, const TNode& at,
+                   bool wantValue);
   TType* CallProcValue(const TSignature& sig, const TNode& callee,
                        const std::vector<const TNode*>& args, const TNode& at, bool wantValue);
   TType* CallScript(const TSymbol& s, const std::vector<const TNode*>& args, const TNode& at,

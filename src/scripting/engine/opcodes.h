@@ -156,6 +156,7 @@ enum class TOp : uint8_t {
   StoreElemL,
   StoreElemG, // value index -> element of the array in slot A; B: low bound
   CallInd,    // arguments procedure-value -> (result): a top-level procedure held in a variable
+  ArrCopy,    // array index count -> a new array of those elements (clamped to the array)
   Var         // A: a TVarOp on variants; B: 1 to convert the value below the top
 };
 

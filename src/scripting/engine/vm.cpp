@@ -524,6 +524,7 @@ void TVm::Loop(size_t base) {
       &&L_StoreElemL,
       &&L_StoreElemG,
       &&L_CallInd,
+      &&L_ArrCopy,
       &&L_Var,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::Var) + 1,
@@ -894,6 +895,31 @@ void TVm::Loop(size_t base) {
       Frames.push_back({&p, p.Code.data(), bp, -1});
       fr = &Frames.back();
       ip = fr->Ip;
+      NEXT;
+    }
+    CASE(ArrCopy) {
+      {
+        int64_t count = Sp[-1].I;
+        int64_t index = Sp[-2].I;
+        TValue src = std::move(Sp[-3]);
+        Sp -= 2;
+        const auto* a = src.Tag == TTag::Agg ? static_cast<const TAggCell*>(src.H) : nullptr;
+        const int64_t n = a ? static_cast<int64_t>(a->Items.size()) : 0;
+        if (index < 0) { // the elements before the first are counted, not copied
+          count += index;
+          index = 0;
+        }
+        if (index > n) index = n;
+        if (count > n - index) count = n - index;
+        if (count <= 0) {
+          Sp[-1] = TValue::EmptyOf(TTag::Agg);
+          NEXT;
+        }
+        TValue r = NewAgg(0, false);
+        static_cast<TAggCell*>(r.H)->Items.assign(a->Items.begin() + index,
+                                                  a->Items.begin() + index + count);
+        Sp[-1] = std::move(r);
+      }
       NEXT;
     }
     CASE(Ret) {
