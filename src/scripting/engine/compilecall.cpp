@@ -513,6 +513,22 @@ TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, co
     return done(TInt);
   }
   case inSetLength: {
+    if (args.size() > 2) {
+      // SetLength(A, n1, n2 ...): every level of a multi-dimensional array.
+      if (args.size() > 9) Fail("Too many actual parameters", at);
+      TType* t = Address(*args[0]);
+      TType* e = t;
+      for (size_t i = 1; i < args.size(); ++i) {
+        if (e->Kind != TTypeKind::DynArray)
+          Fail("Dynamic array of " + std::to_string(args.size() - 1) + " dimensions expected",
+               *args[0]);
+        if (i + 1 < args.size()) e = e->Elem;
+      }
+      for (size_t i = 1; i < args.size(); ++i)
+        ExprTo(*args[i], TInt64);
+      Emit(TOp::SetLenN, AddConst(DefaultValue(e->Elem)), static_cast<int>(args.size() - 1));
+      return done(TVoid);
+    }
     need(2, 2);
     TType* t = Address(*args[0]);
     if (t->Kind != TTypeKind::String && t->Kind != TTypeKind::DynArray)

@@ -157,6 +157,7 @@ enum class TOp : uint8_t {
   StoreElemG, // value index -> element of the array in slot A; B: low bound
   CallInd,    // arguments procedure-value -> (result): a top-level procedure held in a variable
   ArrCopy,    // array index count -> a new array of those elements (clamped to the array)
+  SetLenN,    // ref n1 .. nB ->: SetLength of B dimensions; A: the innermost element's default
   Var         // A: a TVarOp on variants; B: 1 to convert the value below the top
 };
 

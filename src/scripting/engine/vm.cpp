@@ -65,6 +65,27 @@ void ReleaseReserved(void* p, size_t bytes) {
 }
 
 // Slots above the stack top never hold heap values, so a push needs no release.
+// Resizes a dynamic array of `count` dimensions (lengths in dims), each
+// level an array of its own; the innermost elements are filled with `fill`.
+void ResizeDims(TValue& target, const int64_t* dims, int count, const TValue& fill) {
+  const int64_t n = dims[0] < 0 ? 0 : dims[0];
+  if (n == 0) {
+    target = TValue::EmptyOf(TTag::Agg);
+    return;
+  }
+  auto* a = target.Tag == TTag::Agg ? static_cast<TAggCell*>(target.H) : nullptr;
+  if (!a || a->Rc > 1) {
+    TValue copy = NewAgg(0, false);
+    if (a) static_cast<TAggCell*>(copy.H)->Items = a->Items;
+    target = std::move(copy);
+    a = static_cast<TAggCell*>(target.H);
+  }
+  a->Items.resize(static_cast<size_t>(n), count == 1 ? fill : TValue::EmptyOf(TTag::Agg));
+  if (count > 1)
+    for (TValue& item : a->Items)
+      ResizeDims(item, dims + 1, count - 1, fill);
+}
+
 inline void PushCopy(TValue*& sp, const TValue& v) {
   sp->Tag = v.Tag;
   sp->I = v.I;
@@ -525,6 +546,7 @@ void TVm::Loop(size_t base) {
       &&L_StoreElemG,
       &&L_CallInd,
       &&L_ArrCopy,
+      &&L_SetLenN,
       &&L_Var,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::Var) + 1,
@@ -895,6 +917,23 @@ void TVm::Loop(size_t base) {
       Frames.push_back({&p, p.Code.data(), bp, -1});
       fr = &Frames.back();
       ip = fr->Ip;
+      NEXT;
+    }
+    CASE(SetLenN) {
+      {
+        int64_t dims[8];
+        const int count = in.B;
+        int64_t total = 1;
+        for (int i = 0; i < count; ++i) {
+          dims[i] = Sp[i - count].I;
+          if (dims[i] > 0) total *= dims[i];
+          if (dims[i] > 0 && static_cast<uint64_t>(total) > kMaxArrayLength)
+            FAIL("Out of memory");
+        }
+        TValue* target = Sp[-count - 1].R;
+        Sp -= count + 1;
+        ResizeDims(*target, dims, count, consts[in.A]);
+      }
       NEXT;
     }
     CASE(ArrCopy) {
