@@ -148,6 +148,7 @@ private:
   void WhileStmt(const TNode& n);
   void RepeatStmt(const TNode& n);
   void ForStmt(const TNode& n);
+  void ForInStmt(const TNode& n);
   void CaseStmt(const TNode& n);
   void TryExcept(const TNode& n);
   void TryFinally(const TNode& n);
