@@ -29,6 +29,9 @@ public:
   void TaskHide() override;
 
   int ErrorCount() const { return Errors; }
+  // The page a headless script works on (kvprog-cli run --page).
+  TDevicePage* ActivePage = nullptr;
+  TDevicePage* GetActiveProgrammerPage() override { return ActivePage; }
   // Overrides the terminal test (tests draw into a file).
   void SetDrawProgress(bool draw) { DrawProgress = draw; }
   // One line of the bar: "[####      ]  40% status".

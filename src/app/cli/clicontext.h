@@ -28,6 +28,12 @@ struct TCliContext {
   int ExitCode = ExitOk;
 };
 
+class TDeviceList;
+// The registry every command uses: the catalogue, then the devices of the
+// device scripts in the folder given with --devscripts (imported once).
+TDeviceList& CliDeviceList();
+void SetCliDevScriptFolder(const std::string& folder);
+
 // Each group of commands lives in its own unit and registers itself here.
 void AddModuleCommands(CLI::App& app, TCliContext& ctx);   // info, pins
 void AddFileCommands(CLI::App& app, TCliContext& ctx);     // convert, crc

@@ -166,7 +166,7 @@ int ApplyPanelOptions(TFramedPage& page, TPanel& front, const TDevice& device,
 
 int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
   // Everything the user gave is checked before the module is touched.
-  std::unique_ptr<TDeviceList> list = CreateDeviceList();
+  TDeviceList* list = &CliDeviceList();
   TDevice* device = FindDevice(*list, o.Device);
   if (!device) return Fail("no device named '" + o.Device + "' (see: kvprog-cli devices)");
 

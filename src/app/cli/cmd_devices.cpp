@@ -24,7 +24,7 @@ bool Matches(const TDevice& d, const std::string& search) {
 }
 
 int RunDevices(const std::string& groupName, const std::string& search) {
-  std::unique_ptr<TDeviceList> list = CreateDeviceList();
+  TDeviceList* list = &CliDeviceList();
   const int index = list->IndexOfName(groupName);
   TDevice* group = index < 0 ? nullptr : (*list)[index];
   if (!group || !group->e2Opr.Contains(oDeviceGroup)) {

@@ -51,7 +51,7 @@ TDevice* FindDevice(const TDeviceList& list, const std::string& key) {
 
 // The device on a page of its own, with --osc and --power set on its panels.
 struct TMcuPage {
-  std::unique_ptr<TDeviceList> List = CreateDeviceList();
+  TDeviceList* List = &CliDeviceList();
   TXHexEdit Buffer;
   TFramedPage Page;
   TDevice* Device = nullptr;

@@ -1,24 +1,104 @@
 // kvprog-cli run: a script without windows; its output on stdout, the host's
 // lines on stderr, so that the output can be compared with another program's.
+// The program's script functions are there; with --page the script works on
+// a programmer page with that device attached, its result lines on stdout.
 #include <CLI/CLI.hpp>
 
 #include "clicontext.h"
+#include "clisession.h"
+#include "devices/connection.h"
+#include "devices/devlist.h"
+#include "devices/taskexec.h"
+#include "editor/datafile.h"
+#include "editor/xhexedit.h"
+#include "families/framedpage.h"
+#include "link/usbinterface.h"
 #include "scripting/engine/headlessrun.h"
+#include "scripting/passcript.h"
+#include "socketpart.h"
 
 #include <iostream>
 #include <memory>
 
+namespace {
+
+struct TRunOptions {
+  std::string Path, Language, Device, File;
+};
+
+int RunScript(TCliContext& ctx, const TRunOptions& o) {
+  TCliSession session(ctx);
+  if (!session.Ready()) return ctx.ExitCode;
+  TDeviceList& list = CliDeviceList();
+  kv::script::TPasScript& host = kv::script::PasScript();
+  TXHexEdit buffer;
+  TFramedPage page;
+  page.XHexEdit1 = &buffer;
+  TDevice* device = nullptr;
+  struct TDetach {
+    TDevice*& D;
+    TFramedPage& P;
+    ~TDetach() {
+      if (D) D->DetachPage(&P);
+    }
+  } detach{device, page};
+  if (!o.Device.empty()) {
+    device = list.FindByID(o.Device);
+    for (int i = 0; !device && i < list.Count(); ++i)
+      if (list[i]->Name == o.Device) device = list[i];
+    if (!device) {
+      std::cerr << "kvprog-cli: no device named '" << o.Device << "' (see: kvprog-cli devices)\n";
+      return ExitUsage;
+    }
+    if (!o.File.empty()) {
+      const TLoadResult r = LoadDataFile(o.File, buffer, TLoadMode::Strict);
+      if (r.Status != TLoadStatus::Loaded) {
+        std::cerr << "kvprog-cli: " << o.File << ": " << r.Message << "\n";
+        return ExitUsage;
+      }
+    }
+    if (!FindModule()) return UsbConList().Count() == 0 ? ExitNoModule : ExitFailure;
+    if (Link().InitModule() != trSuccess) return ExitFailure;
+    std::string error;
+    if (!session.InsertTarget(SocketSpecOf(*device), error)) {
+      std::cerr << "kvprog-cli: " << error << "\n";
+      return ExitUsage;
+    }
+    const int size = buffer.DataSize();
+    std::vector<std::uint8_t> bytes(buffer.Data(), buffer.Data() + size);
+    page.AttachDevice(device);
+    // Choosing the device lays the buffer out; the file's bytes go on top.
+    if (buffer.DataSize() < size) buffer.SetLastIndex(size - 1);
+    std::copy(bytes.begin(), bytes.end(), buffer.Data());
+    session.Console().ActivePage = &page;
+  } else if (!o.File.empty()) {
+    std::cerr << "kvprog-cli: -i needs --page DEVICE\n";
+    return ExitUsage;
+  }
+  host.ScriptFileName = o.Path;
+  kv::script::THeadlessHost run{&host.Engine(), [&host] { return host.ExecuteWithApi(); }};
+  const int rc = kv::script::RunScriptFile(o.Path, std::cout, std::cerr, o.Language, run);
+  session.Console().ActivePage = nullptr;
+  std::string error;
+  if (!session.DumpTarget(error)) {
+    std::cerr << "kvprog-cli: " << error << "\n";
+    return ExitFailure;
+  }
+  return rc == 2 ? ExitUsage : (rc == 0 ? ExitOk : ExitFailure);
+}
+
+} // namespace
+
 void AddScriptCommands(CLI::App& app, TCliContext& ctx) {
-  auto path = std::make_shared<std::string>();
-  auto language = std::make_shared<std::string>();
+  auto o = std::make_shared<TRunOptions>();
   CLI::App* run = app.add_subcommand(
       "run", "run a script headless (its output on stdout, the host's lines on stderr)");
-  run->add_option("SCRIPT", *path, "the script file")->required();
-  run->add_option("--language", *language,
+  run->add_option("SCRIPT", o->Path, "the script file")->required();
+  run->add_option("--language", o->Language,
                   "pascal, pascalscript, jscript, c++script or basicscript (default: the "
                   "\"#language\" line, else the extension: .js .cpp .vb .pas .ksc)");
-  run->callback([&ctx, path, language] {
-    int rc = kv::script::RunScriptFile(*path, std::cout, std::cerr, *language);
-    ctx.ExitCode = rc == 2 ? ExitUsage : (rc == 0 ? ExitOk : ExitFailure);
-  });
+  run->add_option("--page", o->Device,
+                  "give the script a programmer page with this device (name or identifier)");
+  run->add_option("-i", o->File, "a data file loaded into the page's buffer (with --page)");
+  run->callback([&ctx, o] { ctx.ExitCode = RunScript(ctx, *o); });
 }

@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
                  "virtual module only: what the scope input sees, e.g. square:1kHz,5V,0V")
       ->type_name("SPEC");
 
+  app.add_option_function<std::string>("--devscripts", SetCliDevScriptFolder,
+                                       "import the device scripts of this folder first");
   AddModuleCommands(app, ctx);
   AddDeviceCommands(app, ctx);
   AddDeviceOpCommands(app, ctx);

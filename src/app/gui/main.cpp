@@ -12,6 +12,7 @@
 #include "families/familyclasses.h"
 #include "guisession.h"
 #include "pages.h"
+#include "scriptwiring.h"
 #include "settingswiring.h"
 #include "shell/aboutlist.h"
 #include "shell/ui/mainwin.h"
@@ -61,10 +62,10 @@ int main(int argc, char* argv[]) {
   QObject::connect(&poll, &QTimer::timeout, [&session] { session.Poll(); });
   poll.start(200);
 
+  InstallScripting(mainForm, settings);
+
   mainForm.show();
-  AboutComponents().Add("Pascal Script 3.0",
-                        "The Pascal Script engine of scripts and device scripts: the program's own "
-                        "byte-code compiler and executor");
+  ImportDeviceScriptsAtStart(mainForm, settings);
   StartUpSearch();
 
   const QStringList files = parser.positionalArguments();

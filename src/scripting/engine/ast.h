@@ -132,6 +132,7 @@ struct TNode {
 // Flag bits
 enum : int {
   nfDownto = 1,       // For
+  nfForIn = 2,        // For over the elements of a string or an array
   nfDynamic = 1,      // TypeArray without bounds
   nfVar = 1,          // ParamGroup
   nfConst = 2,        // ParamGroup

@@ -94,11 +94,18 @@ TType* TCompiler::CallNode(const TNode& callee, const std::vector<const TNode*>&
     case TSymKind::Proc:
       return CallScript(*s, args, at, wantValue);
     case TSymKind::Host:
+      if (SameText(callee.Name, "Copy") && (args.size() == 2 || args.size() == 3))
+        if (TType* t = TypeOfNode(*args[0]); t && t->Kind == TTypeKind::DynArray)
+          return CopyArray(t, args, at, wantValue);
       return CallHost(s->Overloads, args, at, wantValue, TOp::CallHost);
     case TSymKind::Intrinsic:
       return Intrinsic(s->Intrinsic, args, at, wantValue);
     case TSymKind::Type:
       return TypeCast(s->Type, args, at);
+    case TSymKind::Var:
+      if (s->Type && s->Type->Kind == TTypeKind::ProcType && s->Type->Sig)
+        return CallProcValue(*s->Type->Sig, callee, args, at, wantValue);
+      Fail("'" + callee.Name + "' is not a procedure or function", callee);
     default:
       Fail("'" + callee.Name + "' is not a procedure or function", callee);
     }
@@ -251,6 +258,38 @@ TType* TCompiler::CallScript(const TSymbol& s, const std::vector<const TNode*>& 
     return TVoid;
   }
   return s.Sig->Result;
+}
+
+// Copy(A, Index[, Count]) of a dynamic array: a new array of the same type.
+TType* TCompiler::CopyArray(TType* t, const std::vector<const TNode*>& args, const TNode& at,
+                            bool wantValue) {
+  if (!wantValue) Fail("Statement expected but expression found", at);
+  Expr(*args[0]);
+  ExprTo(*args[1], TInt64);
+  if (args.size() == 3)
+    ExprTo(*args[2], TInt64);
+  else
+    Emit(TOp::PushConst, AddConst(TValue::Int(INT64_MAX)));
+  Emit(TOp::ArrCopy);
+  return t;
+}
+
+// A call through a procedure variable: the arguments, then the value on top.
+TType* TCompiler::CallProcValue(const TSignature& sig, const TNode& callee,
+                                const std::vector<const TNode*>& args, const TNode& at,
+                                bool wantValue) {
+  PushArgs(sig, args, at);
+  Expr(callee);
+  Emit(TOp::CallInd);
+  if (!sig.Result) {
+    if (wantValue) Fail("Expression expected but procedure '" + callee.Name + "' found", at);
+    return TVoid;
+  }
+  if (!wantValue) {
+    Emit(TOp::Pop);
+    return TVoid;
+  }
+  return sig.Result;
 }
 
 TType* TCompiler::CallHost(const std::vector<const THostFunction*>& overloads,
@@ -474,6 +513,22 @@ TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, co
     return done(TInt);
   }
   case inSetLength: {
+    if (args.size() > 2) {
+      // SetLength(A, n1, n2 ...): every level of a multi-dimensional array.
+      if (args.size() > 9) Fail("Too many actual parameters", at);
+      TType* t = Address(*args[0]);
+      TType* e = t;
+      for (size_t i = 1; i < args.size(); ++i) {
+        if (e->Kind != TTypeKind::DynArray)
+          Fail("Dynamic array of " + std::to_string(args.size() - 1) + " dimensions expected",
+               *args[0]);
+        if (i + 1 < args.size()) e = e->Elem;
+      }
+      for (size_t i = 1; i < args.size(); ++i)
+        ExprTo(*args[i], TInt64);
+      Emit(TOp::SetLenN, AddConst(DefaultValue(e->Elem)), static_cast<int>(args.size() - 1));
+      return done(TVoid);
+    }
     need(2, 2);
     TType* t = Address(*args[0]);
     if (t->Kind != TTypeKind::String && t->Kind != TTypeKind::DynArray)

@@ -148,6 +148,7 @@ private:
   void WhileStmt(const TNode& n);
   void RepeatStmt(const TNode& n);
   void ForStmt(const TNode& n);
+  void ForInStmt(const TNode& n);
   void CaseStmt(const TNode& n);
   void TryExcept(const TNode& n);
   void TryFinally(const TNode& n);
@@ -198,6 +199,10 @@ private:
   // calls (compilecall.cpp)
   TType* CallNode(const TNode& callee, const std::vector<const TNode*>& args, const TNode& at,
                   bool wantValue);
+  TType* CopyArray(TType* t, const std::vector<const TNode*>& args, const TNode& at,
+                   bool wantValue);
+  TType* CallProcValue(const TSignature& sig, const TNode& callee,
+                       const std::vector<const TNode*>& args, const TNode& at, bool wantValue);
   TType* CallScript(const TSymbol& s, const std::vector<const TNode*>& args, const TNode& at,
                     bool wantValue);
   TType* CallHost(const std::vector<const THostFunction*>& overloads,

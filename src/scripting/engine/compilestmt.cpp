@@ -36,6 +36,12 @@ void TCompiler::Stmt(const TNode& n) {
       for (size_t i = 1; i < d.Kids.size(); ++i)
         args.push_back(d.Kids[i].get());
       CallNode(*d.Kids[0], args, d, false);
+    } else if (TSymbol* s = d.Kind == TNodeKind::Name ? Find(d.Name) : nullptr;
+               s && s->Kind == TSymKind::Var && s->Type && s->Type->Kind == TTypeKind::ProcType &&
+               s->Type->Sig) {
+      // A procedure variable named alone as a statement is called.
+      s->Used = true;
+      CallProcValue(*s->Type->Sig, d, {}, d, false);
     } else {
       TType* t = Load(d, false);
       if (t != TVoid) Fail("Statement expected but expression found", d);
@@ -309,7 +315,90 @@ void TCompiler::SwitchStmt(const TNode& n) {
   CloseLoop(end, end);
 }
 
+// for V in C do S: a counted loop over a hidden copy of C, V := its element.
+void TCompiler::ForInStmt(const TNode& n) {
+  const TNode& var = *n.Kids[0];
+  TType* ct = TypeOfNode(*n.Kids[1]);
+  if (!ct || (ct->Kind != TTypeKind::String && ct->Kind != TTypeKind::DynArray &&
+              ct->Kind != TTypeKind::StaticArray))
+    Fail("String or array expected", *n.Kids[1]);
+  const std::string tag = std::to_string(n.Line) + "_" + std::to_string(n.Col);
+  const auto hidden = [&](const std::string& name, TType* t) {
+    TSymbol s;
+    s.Kind = TSymKind::Var;
+    s.Type = t;
+    s.Level = Ctx.back().Level;
+    s.Used = true;
+    if (s.Level == 0) {
+      s.Slot = static_cast<int>(Out->GlobalInit.size());
+      Out->GlobalInit.push_back(DefaultValue(t));
+      Out->GlobalNames.push_back(name);
+    } else {
+      s.Slot = NewTemp(t);
+    }
+    Declare(name, s, n);
+    return *Find(name);
+  };
+  const TSymbol coll = hidden("$forin_c" + tag, ct);
+  const TSymbol index = hidden("$forin_i" + tag, TInt64);
+  ExprTo(*n.Kids[1], ct);
+  StoreVar(coll);
+  // First and last index: strings from 1, dynamic arrays from 0, static ones by their bounds.
+  const int limit = NewTemp(TInt64);
+  if (ct->Kind == TTypeKind::StaticArray) {
+    Emit(TOp::PushConst, AddConst(TValue::Int(ct->Low)));
+    StoreVar(index);
+    Emit(TOp::PushConst, AddConst(TValue::Int(ct->High)));
+  } else {
+    Emit(TOp::PushInt, ct->Kind == TTypeKind::String ? 1 : 0);
+    StoreVar(index);
+    LoadVar(coll);
+    Emit(TOp::Len);
+    if (ct->Kind != TTypeKind::String) {
+      Emit(TOp::PushInt, -1);
+      Emit(TOp::AddI);
+    }
+  }
+  Emit(TOp::StoreL, limit);
+  TNode element(TNodeKind::Index, n.Line, n.Col);
+  for (const std::string& name : {"$forin_c" + tag, "$forin_i" + tag}) {
+    auto k = std::make_unique<TNode>(TNodeKind::Name, n.Line, n.Col);
+    k->Name = name;
+    element.Kids.push_back(std::move(k));
+  }
+  const int top = Here();
+  LoadVar(index);
+  Emit(TOp::LoadL, limit);
+  Emit(TOp::GtI);
+  const int exit = Emit(TOp::Jt);
+  TType* vt = TargetType(var);
+  ExprTo(element, vt);
+  Store(var, vt);
+  Ctx.back().Loops.push_back({{}, {}, Ctx.back().TryDepth});
+  Stmt(*n.Kids[2]);
+  const int cont = Here();
+  CurLine = n.Line;
+  CurCol = n.Col;
+  LoadVar(index);
+  Emit(TOp::PushInt, 1);
+  Emit(TOp::AddI);
+  StoreVar(index);
+  Emit(TOp::JmpBack, top);
+  const int end = Here();
+  PatchA(exit, end);
+  auto loop = std::move(Ctx.back().Loops.back());
+  Ctx.back().Loops.pop_back();
+  for (int at : loop.Breaks)
+    PatchJump(Code(), at, end);
+  for (int at : loop.Continues)
+    PatchJump(Code(), at, cont);
+}
+
 void TCompiler::ForStmt(const TNode& n) {
+  if (n.Flags & nfForIn) {
+    ForInStmt(n);
+    return;
+  }
   const TNode& var = *n.Kids[0];
   TSymbol* s = Find(var.Name);
   if (!s || s->Kind != TSymKind::Var) Fail("Variable identifier expected", var);

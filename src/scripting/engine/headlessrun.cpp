@@ -18,6 +18,11 @@ std::string CompilerMessageText(const TCompilerMessage& m) {
 
 int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
                   const std::string& language) {
+  return RunScriptFile(path, out, err, language, THeadlessHost{});
+}
+
+int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
+                  const std::string& language, const THeadlessHost& host) {
   TScriptLanguage lang = TScriptLanguage::Pascal;
   if (!language.empty() && !LanguageFromName(language, lang)) {
     err << "Unknown script language '" << language
@@ -45,8 +50,14 @@ int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
   }
   if (language.empty()) lang = named;
 
-  TScriptEngine engine;
+  TScriptEngine own;
+  TScriptEngine& engine = host.Engine ? *host.Engine : own;
   engine.OnOutput = [&out](const std::string& s) { out << s; };
+  // A host's engine outlives this run; its output must not reach `out` after.
+  struct TResetOutput {
+    TScriptEngine& E;
+    ~TResetOutput() { E.OnOutput = nullptr; }
+  } resetOutput{engine};
   engine.SetLanguage(lang);
   engine.SetScript(source);
   err << name << ": Compiling... \n";
@@ -61,7 +72,7 @@ int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
     err << "Compiler: " << CompilerMessageText(m) << "\n";
   err << name << ": Executing... \n";
   auto start = std::chrono::steady_clock::now();
-  bool ok = engine.Execute();
+  bool ok = host.Execute ? host.Execute() : engine.Execute();
   out.flush();
   if (!ok) {
     const TRuntimeError& e = engine.LastError();

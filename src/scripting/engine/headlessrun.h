@@ -1,10 +1,13 @@
 #pragma once
 #include "scripting/engine/compiler.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 
 namespace kv::script {
+
+class TScriptEngine;
 
 // "[Error] (12:8): text": a compiler message with its kind and position.
 std::string CompilerMessageText(const TCompilerMessage& m);
@@ -18,5 +21,14 @@ std::string CompilerMessageText(const TCompilerMessage& m);
 // cannot be read or the language name is unknown.
 int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
                   const std::string& language = {});
+
+// The same on a host's engine: `execute` runs the compiled script (the host
+// sets up what its functions need around the run).
+struct THeadlessHost {
+  TScriptEngine* Engine = nullptr;
+  std::function<bool()> Execute;
+};
+int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
+                  const std::string& language, const THeadlessHost& host);
 
 } // namespace kv::script

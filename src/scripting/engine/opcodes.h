@@ -155,6 +155,9 @@ enum class TOp : uint8_t {
   IncG,     // as IncL on a global
   StoreElemL,
   StoreElemG, // value index -> element of the array in slot A; B: low bound
+  CallInd,    // arguments procedure-value -> (result): a top-level procedure held in a variable
+  ArrCopy,    // array index count -> a new array of those elements (clamped to the array)
+  SetLenN,    // ref n1 .. nB ->: SetLength of B dimensions; A: the innermost element's default
   Var         // A: a TVarOp on variants; B: 1 to convert the value below the top
 };
 

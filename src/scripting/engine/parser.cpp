@@ -475,6 +475,13 @@ TNodePtr TPasParser::ForStmt() {
   auto var = Make(TNodeKind::Name);
   var->Name = ExpectIdent();
   s->Kids.push_back(std::move(var));
+  if (Accept(TTok::KwIn)) {
+    s->Flags |= nfForIn;
+    s->Kids.push_back(Expr());
+    Expect(TTok::KwDo);
+    s->Kids.push_back(Statement());
+    return s;
+  }
   Expect(TTok::Assign);
   s->Kids.push_back(Expr());
   if (Accept(TTok::KwDownto))

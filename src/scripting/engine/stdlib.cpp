@@ -147,14 +147,66 @@ void RegisterClasses(TScriptLibrary& lib) {
   strs.AddProperty(
       "CommaText", "string",
       [](THostCall& c) {
+        // Items with blanks, commas or quotes are quoted, inner quotes doubled.
+        const auto& items = List(c).Items;
         std::string t;
-        for (auto& s : List(c).Items) {
-          if (!t.empty()) t += ',';
-          t += s;
+        for (size_t i = 0; i < items.size(); ++i) {
+          const std::string& s = items[i];
+          bool quote = items.size() == 1 && s.empty();
+          for (unsigned char ch : s)
+            if (ch <= ' ' || ch == ',' || ch == '"') quote = true;
+          if (i) t += ',';
+          if (!quote) {
+            t += s;
+            continue;
+          }
+          t += '"';
+          for (char ch : s)
+            t += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+          t += '"';
         }
         c.SetStr(t);
       },
-      nullptr);
+      [](THostCall& c) {
+        // Items end at a comma or a blank; quoted items may hold both.
+        auto& l = List(c);
+        l.Items.clear();
+        const std::string& t = c.Str(0);
+        size_t i = 0;
+        const auto skipBlanks = [&] {
+          while (i < t.size() && static_cast<unsigned char>(t[i]) <= ' ')
+            ++i;
+        };
+        skipBlanks();
+        while (i < t.size()) {
+          std::string item;
+          if (t[i] == '"') {
+            ++i;
+            while (i < t.size()) {
+              if (t[i] == '"') {
+                if (i + 1 < t.size() && t[i + 1] == '"') {
+                  item += '"';
+                  i += 2;
+                  continue;
+                }
+                ++i;
+                break;
+              }
+              item += t[i++];
+            }
+          } else {
+            while (i < t.size() && t[i] != ',' && static_cast<unsigned char>(t[i]) > ' ')
+              item += t[i++];
+          }
+          l.Items.push_back(item);
+          skipBlanks();
+          if (i < t.size() && t[i] == ',') {
+            ++i;
+            skipBlanks();
+            if (i == t.size()) l.Items.push_back("");
+          }
+        }
+      });
   strs.AddIndexedProperty(
       "Strings", "Integer", "string",
       [](THostCall& c) {
@@ -188,6 +240,12 @@ void RegisterClasses(TScriptLibrary& lib) {
       });
 }
 
+std::string AsciiUpper(std::string s) {
+  for (auto& ch : s)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+  return s;
+}
+
 void RegisterStrings(TScriptLibrary& lib) {
   lib.AddFunction("function IntToStr(Value: Int64): string",
                   [](THostCall& c) { c.SetStr(std::to_string(c.Int(0))); });
@@ -201,6 +259,35 @@ void RegisterStrings(TScriptLibrary& lib) {
     int64_t v;
     c.SetInt(ParseInt(c.Str(0), v) ? v : c.Int(1));
   });
+  lib.AddType("TReplaceFlag", "(rfReplaceAll, rfIgnoreCase)");
+  lib.AddType("TReplaceFlags", "set of TReplaceFlag");
+  lib.AddFunction(
+      "function StringReplace(const S, OldPattern, NewPattern: string; Flags: TReplaceFlags): "
+      "string",
+      [](THostCall& c) {
+        const std::string& s = c.Str(0);
+        const std::string& from = c.Str(1);
+        const std::string& to = c.Str(2);
+        const bool all = SetHas(c.Arg(3), 0), ignoreCase = SetHas(c.Arg(3), 1);
+        if (from.empty()) {
+          c.SetStr(s);
+          return;
+        }
+        // Searched in upper case when case is ignored; the text keeps its own.
+        const std::string hay = ignoreCase ? AsciiUpper(s) : s;
+        const std::string needle = ignoreCase ? AsciiUpper(from) : from;
+        std::string out;
+        size_t pos = 0;
+        while (pos <= s.size()) {
+          const size_t hit = hay.find(needle, pos);
+          if (hit == std::string::npos) break;
+          out.append(s, pos, hit - pos).append(to);
+          pos = hit + from.size();
+          if (!all) break;
+        }
+        out.append(s, pos, std::string::npos);
+        c.SetStr(out);
+      });
   lib.AddFunction("function IntToHex(Value: Int64; Digits: Integer): string", [](THostCall& c) {
     c.SetStr(IntToHexText(c.Int(0), static_cast<int>(c.Int(1))));
   });

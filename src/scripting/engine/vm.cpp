@@ -65,6 +65,27 @@ void ReleaseReserved(void* p, size_t bytes) {
 }
 
 // Slots above the stack top never hold heap values, so a push needs no release.
+// Resizes a dynamic array of `count` dimensions (lengths in dims), each
+// level an array of its own; the innermost elements are filled with `fill`.
+void ResizeDims(TValue& target, const int64_t* dims, int count, const TValue& fill) {
+  const int64_t n = dims[0] < 0 ? 0 : dims[0];
+  if (n == 0) {
+    target = TValue::EmptyOf(TTag::Agg);
+    return;
+  }
+  auto* a = target.Tag == TTag::Agg ? static_cast<TAggCell*>(target.H) : nullptr;
+  if (!a || a->Rc > 1) {
+    TValue copy = NewAgg(0, false);
+    if (a) static_cast<TAggCell*>(copy.H)->Items = a->Items;
+    target = std::move(copy);
+    a = static_cast<TAggCell*>(target.H);
+  }
+  a->Items.resize(static_cast<size_t>(n), count == 1 ? fill : TValue::EmptyOf(TTag::Agg));
+  if (count > 1)
+    for (TValue& item : a->Items)
+      ResizeDims(item, dims + 1, count - 1, fill);
+}
+
 inline void PushCopy(TValue*& sp, const TValue& v) {
   sp->Tag = v.Tag;
   sp->I = v.I;
@@ -523,6 +544,9 @@ void TVm::Loop(size_t base) {
       &&L_IncG,
       &&L_StoreElemL,
       &&L_StoreElemG,
+      &&L_CallInd,
+      &&L_ArrCopy,
+      &&L_SetLenN,
       &&L_Var,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::Var) + 1,
@@ -876,6 +900,65 @@ void TVm::Loop(size_t base) {
       Frames.push_back({&p, p.Code.data(), bp, parent});
       fr = &Frames.back();
       ip = fr->Ip;
+      NEXT;
+    }
+    CASE(CallInd) {
+      TValue target = std::move(*--Sp);
+      if (target.Tag != TTag::Proc || target.I < 0 ||
+          static_cast<size_t>(target.I) >= C->Procs.size())
+        throw TScriptError("Call of an unassigned procedure variable");
+      const TProcCode& p = C->Procs[static_cast<size_t>(target.I)];
+      if (Frames.size() >= kMaxFrames || Sp + p.NumLocals + kStackMargin > StackEnd)
+        throw TScriptError("Stack overflow");
+      fr->Ip = ip;
+      bp = Sp - p.NumParams;
+      for (const TValue& v : p.LocalInit)
+        PushCopy(Sp, v);
+      Frames.push_back({&p, p.Code.data(), bp, -1});
+      fr = &Frames.back();
+      ip = fr->Ip;
+      NEXT;
+    }
+    CASE(SetLenN) {
+      {
+        int64_t dims[8];
+        const int count = in.B;
+        int64_t total = 1;
+        for (int i = 0; i < count; ++i) {
+          dims[i] = Sp[i - count].I;
+          if (dims[i] > 0) total *= dims[i];
+          if (dims[i] > 0 && static_cast<uint64_t>(total) > kMaxArrayLength)
+            FAIL("Out of memory");
+        }
+        TValue* target = Sp[-count - 1].R;
+        Sp -= count + 1;
+        ResizeDims(*target, dims, count, consts[in.A]);
+      }
+      NEXT;
+    }
+    CASE(ArrCopy) {
+      {
+        int64_t count = Sp[-1].I;
+        int64_t index = Sp[-2].I;
+        TValue src = std::move(Sp[-3]);
+        Sp -= 2;
+        const auto* a = src.Tag == TTag::Agg ? static_cast<const TAggCell*>(src.H) : nullptr;
+        const int64_t n = a ? static_cast<int64_t>(a->Items.size()) : 0;
+        if (index < 0) { // the elements before the first are counted, not copied
+          count += index;
+          index = 0;
+        }
+        if (index > n) index = n;
+        if (count > n - index) count = n - index;
+        if (count <= 0) {
+          Sp[-1] = TValue::EmptyOf(TTag::Agg);
+          NEXT;
+        }
+        TValue r = NewAgg(0, false);
+        static_cast<TAggCell*>(r.H)->Items.assign(a->Items.begin() + index,
+                                                  a->Items.begin() + index + count);
+        Sp[-1] = std::move(r);
+      }
       NEXT;
     }
     CASE(Ret) {

@@ -1,0 +1,42 @@
+// The registry of kvprog-cli: the catalogue and the devices of the device
+// scripts, made once so that every command sees the same entries.
+#include "clicontext.h"
+
+#include "devices/devlist.h"
+#include "families/familyclasses.h"
+#include "scripting/devscriptimport.h"
+#include "scripting/passcript.h"
+
+#include <iostream>
+#include <memory>
+
+namespace {
+std::string& DevScriptFolder() {
+  static std::string folder;
+  return folder;
+}
+} // namespace
+
+void SetCliDevScriptFolder(const std::string& folder) {
+  DevScriptFolder() = folder;
+}
+
+TDeviceList& CliDeviceList() {
+  static std::unique_ptr<TDeviceList> list;
+  if (list) return *list;
+  list = CreateDeviceList();
+  SetDeviceList(list.get());
+  kv::script::InstallActionRunner();
+  const std::string folder = DevScriptFolder();
+  kv::script::ScriptApi().DevScriptFolder = [folder] { return folder; };
+  if (!folder.empty()) {
+    kv::script::TDevScriptImport import(kv::script::PasScript(), kv::script::ScriptApi());
+    // The import's lines go to stderr: stdout belongs to the command.
+    if (import.Prepare(folder)) {
+      import.OnChange = [&import] { std::cerr << import.Messages.back() << "\n";
+    };
+    import.ImportAll();
+  }
+}
+return *list;
+}

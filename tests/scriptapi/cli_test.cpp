@@ -1,0 +1,80 @@
+// Device scripts and scripts through kvprog-cli: script-made devices work
+// with -d and devices; a script with --page reads and programs a virtual part.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/tempdir.h"
+
+#ifdef KVPROG_CLI
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Code = -1;
+  std::string Out;
+  bool Has(const std::string& line) const { return Out.find(line + "\n") != std::string::npos; }
+};
+
+TRun Cli(const std::string& args) {
+  TRun run;
+  const std::string command = std::string(KVPROG_CLI) + " " + args + " 2>/dev/null </dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return run;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p))
+    run.Out += buf;
+  const int status = pclose(p);
+  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+const std::string Examples = std::string(KV_TEST_DATA) + "/../../packaging/DeviceScripts";
+
+TEST(CliScripts, ShippedDeviceScriptsAddDevicesUsableWithD) {
+  const TRun devices = Cli("--devscripts " + Examples + " devices --group \"Lab Parts\"");
+  EXPECT_EQ(devices.Code, 0);
+  EXPECT_TRUE(devices.Has("Lab24C02  24C02 with the lab's test pattern")) << devices.Out;
+  const fs::path out = TestTempPath("lab.bin");
+  const TRun read =
+      Cli("--virtual --devscripts " + Examples + " read -d Lab24C02 -o " + out.string());
+  EXPECT_EQ(read.Code, 0);
+  EXPECT_TRUE(read.Has("Reading: Success  Device: Lab24C02 Range: 0 - FF")) << read.Out;
+  EXPECT_EQ(fs::file_size(out), 256u);
+  fs::remove(out);
+}
+
+TEST(CliScripts, AScriptWithAPageProgramsAndReadsTheVirtualPart) {
+  const fs::path script = TestTempPath("job.ksc"), dump = TestTempPath("job.bin");
+  std::ofstream(script) << "var i: integer;\nbegin\n"
+                           "  for i := 0 to 15 do SetByteHexEdit(i, i * 3);\n"
+                           "  SetProgramRange(0, 15);\n"
+                           "  if ProgramDevice then AddMsg('programmed');\n"
+                           "  for i := 0 to 15 do SetByteHexEdit(i, 0);\n"
+                           "  if ReadDevice then WriteLn('byte 5 = ', GetByteHexEdit(5));\nend.";
+  const TRun run = Cli("--virtual --yes --target-dump " + dump.string() + " run " +
+                       script.string() + " --page 24C02");
+  EXPECT_EQ(run.Code, 0) << run.Out;
+  EXPECT_TRUE(run.Has("Programming: Success  Device: 24C02 Range: 0 - 0F")) << run.Out;
+  EXPECT_TRUE(run.Has("programmed"));
+  EXPECT_TRUE(run.Has("Reading: Success  Device: 24C02 Range: 0 - 0F"));
+  EXPECT_TRUE(run.Has("byte 5 = 15"));
+  std::ifstream in(dump, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 256u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[15]), 45);
+  // Without a page the page functions raise their error.
+  std::ofstream(script) << "begin ReadDevice; end.";
+  EXPECT_EQ(Cli("--virtual run " + script.string()).Code, 1);
+  EXPECT_EQ(Cli("--virtual run " + script.string() + " --page NoSuchPart").Code, 2);
+  fs::remove(script);
+  fs::remove(dump);
+}
+
+} // namespace
+#endif
