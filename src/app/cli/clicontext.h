@@ -33,6 +33,11 @@ class TDeviceList;
 // device scripts in the folder given with --devscripts (imported once).
 TDeviceList& CliDeviceList();
 void SetCliDevScriptFolder(const std::string& folder);
+class TDevice;
+// A device by its identifier or its name, ignoring case; nullptr when none.
+TDevice* FindCliDevice(const std::string& key);
+// "kvprog-cli: TEXT" on stderr; returns `code`.
+int CliFail(const std::string& text, int code = ExitUsage);
 
 // Each group of commands lives in its own unit and registers itself here.
 void AddModuleCommands(CLI::App& app, TCliContext& ctx);   // info, pins

@@ -2,10 +2,12 @@
 // scripts, made once so that every command sees the same entries.
 #include "clicontext.h"
 
+#include "devices/devbase.h"
 #include "devices/devlist.h"
 #include "families/familyclasses.h"
 #include "scripting/devscriptimport.h"
 #include "scripting/passcript.h"
+#include "shell/textcase.h"
 
 #include <iostream>
 #include <memory>
@@ -39,4 +41,17 @@ TDeviceList& CliDeviceList() {
   }
 }
 return *list;
+}
+
+TDevice* FindCliDevice(const std::string& key) {
+  TDeviceList& list = CliDeviceList();
+  if (TDevice* d = list.FindByID(key)) return d;
+  for (int i = 0; i < list.Count(); ++i)
+    if (SameText(list[i]->ID, key) || SameText(list[i]->Name, key)) return list[i];
+  return nullptr;
+}
+
+int CliFail(const std::string& text, int code) {
+  std::cerr << "kvprog-cli: " << text << "\n";
+  return code;
 }

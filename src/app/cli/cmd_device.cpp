@@ -79,19 +79,10 @@ const char* ButtonCaption(TOp op) {
   return nullptr;
 }
 
-// A device by its identifier or its name, ignoring case.
-TDevice* FindDevice(const TDeviceList& list, const std::string& key) {
-  if (TDevice* d = list.FindByID(key)) return d;
-  for (int i = 0; i < list.Count(); ++i)
-    if (SameText(list[i]->ID, key) || SameText(list[i]->Name, key)) return list[i];
-  return nullptr;
-}
-
 // A file named as Intel HEX or S-records must parse: its text is never
 // burnt as raw bytes unless --raw says so; an empty file programs nothing.
 bool LoadInput(const std::string& path, TXHexEdit& buffer, bool raw) {
-  const TLoadResult result =
-      LoadDataFile(path, buffer, raw ? TLoadMode::Raw : TLoadMode::Strict);
+  const TLoadResult result = LoadDataFile(path, buffer, raw ? TLoadMode::Raw : TLoadMode::Strict);
   if (result.Status != TLoadStatus::Loaded) {
     std::cerr << "kvprog-cli: " << path << ": " << result.Message;
     if (result.Status == TLoadStatus::Invalid || result.Status == TLoadStatus::ConversionError)
@@ -129,8 +120,7 @@ bool CheckWritable(const std::string& path, std::string& error) {
 }
 
 int Fail(const std::string& text, int code = ExitUsage) {
-  std::cerr << "kvprog-cli: " << text << "\n";
-  return code;
+  return CliFail(text, code);
 }
 
 // The panel's button for the operation: nullptr when the panel has none shown.
@@ -166,8 +156,7 @@ int ApplyPanelOptions(TFramedPage& page, TPanel& front, const TDevice& device,
 
 int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
   // Everything the user gave is checked before the module is touched.
-  TDeviceList* list = &CliDeviceList();
-  TDevice* device = FindDevice(*list, o.Device);
+  TDevice* device = FindCliDevice(o.Device);
   if (!device) return Fail("no device named '" + o.Device + "' (see: kvprog-cli devices)");
 
   TXHexEdit buffer;

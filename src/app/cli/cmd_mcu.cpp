@@ -38,20 +38,11 @@ struct TMcuOptions {
 };
 
 int Fail(const std::string& text, int code = ExitUsage) {
-  std::cerr << "kvprog-cli: " << text << "\n";
-  return code;
-}
-
-TDevice* FindDevice(const TDeviceList& list, const std::string& key) {
-  if (TDevice* d = list.FindByID(key)) return d;
-  for (int i = 0; i < list.Count(); ++i)
-    if (SameText(list[i]->ID, key) || SameText(list[i]->Name, key)) return list[i];
-  return nullptr;
+  return CliFail(text, code);
 }
 
 // The device on a page of its own, with --osc and --power set on its panels.
 struct TMcuPage {
-  TDeviceList* List = &CliDeviceList();
   TXHexEdit Buffer;
   TFramedPage Page;
   TDevice* Device = nullptr;
@@ -60,7 +51,7 @@ struct TMcuPage {
   }
 
   int Open(const TMcuOptions& o) {
-    Device = FindDevice(*List, o.Device);
+    Device = FindCliDevice(o.Device);
     if (!Device) return Fail("no device named '" + o.Device + "' (see: kvprog-cli devices)");
     Page.XHexEdit1 = &Buffer;
     Page.AttachDevice(Device);
@@ -194,8 +185,9 @@ int RunRegister(TCliContext& ctx, const TMcuOptions& o, const TRegisterKind& kin
   SetConfigRegDialog(nullptr);
   TTaskForm& task = TaskForm();
   const bool failed = !ran || task.TaskResult != trSuccess || task.ErrorCount > 0;
-  if (!ran) std::cerr << "kvprog-cli: the " << mcu.Device->Name << " cannot "
-                      << (program ? "program" : "read") << " its " << LowerCase(kind.Label) << "\n";
+  if (!ran)
+    std::cerr << "kvprog-cli: the " << mcu.Device->Name << " cannot "
+              << (program ? "program" : "read") << " its " << LowerCase(kind.Label) << "\n";
   if (!failed && program) {
     // What was written, the bytes the layout uses, low first ("E1,99"); a read
     // reports its value in the device's own line.
