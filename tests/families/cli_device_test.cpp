@@ -152,6 +152,7 @@ TEST_F(CliDevice, PanelOptionsGoToTheDevicesPanel) {
       {"read -d ST6240 --area all -o " + P("x.bin"), "the \"All Memory\" area is not available"},
       {"read -d ST6240 --osc 4000 -o " + P("x.bin"), "the oscillator box is disabled"},
       {"erase -d 25C040", "the 25C040's panel has no erase button"},
+      {"-y erase -d MC68HC908AZ60", "\"Erase Flash\" is not available with these options"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Args);

@@ -171,6 +171,10 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
   if (!button)
     return Fail("the " + device->Name + "'s panel has no " +
                 (op == TOp::Erase ? std::string("erase") : ButtonCaption(op)) + " button");
+  // A button the panel's choices disable would do nothing: say so.
+  if (!button->Enabled)
+    return Fail("the " + device->Name + "'s \"" + button->Caption +
+                "\" is not available with these options (see the panel's area)");
   TPanelCheck* modifiedOnly = front->FindCheck(ProgramModifiedOnlyCaption);
   if (o.ModifiedOnly && (!modifiedOnly || !modifiedOnly->Visible || !modifiedOnly->Enabled))
     return Fail("--modified-only: the " + device->Name + "'s panel has no " +
