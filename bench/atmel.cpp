@@ -54,7 +54,7 @@ struct TRig {
     Page.AttachDevice(Device);
     if (!Device->MemoryFrame || !Device->MemoryFrame->SelectArea(true)) return;
     Socket = std::make_unique<TVirtualSocket>(*Module);
-    TSocketPartSpec partDesc;
+    TSocketPartDesc partDesc;
     partDesc.ClassCode = ClassCode(*Device);
     partDesc.Name = Device->Name;
     partDesc.Capacity = Device->e2cap;

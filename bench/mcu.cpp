@@ -54,7 +54,7 @@ struct TRig {
     // The serial-boot parts have no oscillator box (osc is null for them).
     if (!panel || (osc && !panel->SetInput("osc", osc, error))) return;
     Socket = std::make_unique<TVirtualSocket>(*Module);
-    Ready = Socket->Insert(SocketSpecOf(*Device), error);
+    Ready = Socket->Insert(SocketPartOf(*Device), error);
   }
   ~TRig() {
     if (Device) Device->DetachPage(&Page);

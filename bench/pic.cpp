@@ -51,7 +51,7 @@ struct TRig {
     Page.AttachDevice(Device);
     Socket = std::make_unique<TVirtualSocket>(*Module);
     std::string error;
-    Ready = Socket->Insert(SocketSpecOf(*Device), error);
+    Ready = Socket->Insert(SocketPartOf(*Device), error);
   }
   ~TRig() {
     if (Device) Device->DetachPage(&Page);

@@ -56,8 +56,8 @@ struct TRig {
     Page.XHexEdit1 = &Buffer;
     Page.AttachDevice(Device);
     Socket = std::make_unique<TVirtualSocket>(*Module);
-    TSocketPartSpec partDesc{ClassCode(*Device), Device->Name, Device->e2cap,    Device->e2org,
-                         Device->e2len,      Device->Pin7, Device->I2CSlave, Device->e2Tw};
+    TSocketPartDesc partDesc{ClassCode(*Device), Device->Name, Device->e2cap,    Device->e2org,
+                             Device->e2len,      Device->Pin7, Device->I2CSlave, Device->e2Tw};
     std::string error;
     Ready = Socket->Insert(partDesc, error);
   }

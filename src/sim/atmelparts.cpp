@@ -61,19 +61,19 @@ constexpr TRow Rows[] = {
 };
 // clang-format on
 
-TAtmelTraits TraitsFor(const TSocketPartSpec& spec) {
+TAtmelTraits TraitsFor(const TSocketPartDesc& partDesc) {
   TAtmelTraits t;
-  t.Name = spec.Name;
+  t.Name = partDesc.Name;
   const TRow* row = nullptr;
   for (const TRow& r : Rows)
-    if (spec.Name == r.Name) row = &r;
+    if (partDesc.Name == r.Name) row = &r;
   if (!row) {
     // A part the table does not know (a device script's): an AVR or an
     // 8051 part by class, with the EEPROM the description gives.
-    t.Set = spec.ClassCode == "89s5"   ? TAtmelSet::At89S8252
-            : spec.ClassCode == "89s1" ? TAtmelSet::At89S51
-                                       : TAtmelSet::Avr;
-    t.EepromBytes = spec.Capacity;
+    t.Set = partDesc.ClassCode == "89s5"   ? TAtmelSet::At89S8252
+            : partDesc.ClassCode == "89s1" ? TAtmelSet::At89S51
+                                           : TAtmelSet::Avr;
+    t.EepromBytes = partDesc.Capacity;
     t.FlashBytes = 0x20000;
     return t;
   }
@@ -85,7 +85,7 @@ TAtmelTraits TraitsFor(const TSocketPartSpec& spec) {
                  row->S1, row->S2};
   t.Fuses = {row->F0, row->F1, row->F2};
   t.LockStyle = row->Style;
-  t.LockModes = spec.Name == "AT89S51" || spec.Name == "AT89S52";
+  t.LockModes = partDesc.Name == "AT89S51" || partDesc.Name == "AT89S52";
   t.FlashWriteUs = row->FlashUs;
   t.EepromWriteUs = row->EepromUs;
   t.EraseUs = row->EraseUs;
@@ -102,8 +102,8 @@ void LoadInto(std::vector<std::uint8_t>& memory, const std::vector<std::uint8_t>
 } // namespace
 
 void RegisterAtmelSocketParts() {
-  auto factory = [](const TSocketPartSpec& spec) {
-    auto part = std::make_shared<TAtmelPart>(TraitsFor(spec));
+  auto factory = [](const TSocketPartDesc& partDesc) {
+    auto part = std::make_shared<TAtmelPart>(TraitsFor(partDesc));
     TSocketEntry entry;
     entry.Part = part;
     // The flash is the part's memory image; the EEPROM is its own space.

@@ -265,15 +265,15 @@ TBdmPart::TCommandResult TBdmPart::ProgramWord(std::uint32_t address, std::uint8
 }
 
 namespace {
-TSocketEntry MakeEntry(const TSocketPartSpec& spec) {
+TSocketEntry MakeEntry(const TSocketPartDesc& partDesc) {
   TBdmPart::TTraits t;
-  t.Kind = spec.ClassCode == "9s12"   ? TBdmPart::TKind::S12
-           : spec.ClassCode == "s12x" ? TBdmPart::TKind::S12X
-                                      : TBdmPart::TKind::HC912;
-  t.E2Start = spec.E2Start;
-  t.E2Size = spec.HasEeprom ? spec.Capacity : 0;
-  t.OscillatorKHz = spec.OscillatorKHz ? spec.OscillatorKHz : 4000;
-  t.EeDivider = spec.Alg == 1;
+  t.Kind = partDesc.ClassCode == "9s12"   ? TBdmPart::TKind::S12
+           : partDesc.ClassCode == "s12x" ? TBdmPart::TKind::S12X
+                                          : TBdmPart::TKind::HC912;
+  t.E2Start = partDesc.E2Start;
+  t.E2Size = partDesc.HasEeprom ? partDesc.Capacity : 0;
+  t.OscillatorKHz = partDesc.OscillatorKHz ? partDesc.OscillatorKHz : 4000;
+  t.EeDivider = partDesc.Alg == 1;
   auto part = std::make_shared<TBdmPart>(t);
   TSocketEntry entry;
   entry.Part = part;

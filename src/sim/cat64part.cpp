@@ -6,8 +6,8 @@
 
 const TMisMemPart::TTraits TCAT64Part::Traits = {TMisProtocol::CAT64, 3, 5000, true, PinP3};
 
-TMisGroupSpec TCAT64Commands::PartDesc() {
-  TMisGroupSpec partDesc;
+TMisGroupDesc TCAT64Commands::PartDesc() {
+  TMisGroupDesc partDesc;
   partDesc.Group = 0x17;
   partDesc.DataProtocols = MisBit(TMisProtocol::CAT64);
   return partDesc;

@@ -18,7 +18,7 @@ public:
 // Group 0x17 of the tmEEPROM_MIS module.
 class TCAT64Commands : public TMisMemCommands {
 public:
-  static TMisGroupSpec PartDesc();
+  static TMisGroupDesc PartDesc();
   explicit TCAT64Commands(std::shared_ptr<TMisMemSession> session)
       : TMisMemCommands(std::move(session), PartDesc()) {}
 };

@@ -6,8 +6,8 @@
 
 const TMisMemPart::TTraits TCXKPart::Traits = {TMisProtocol::CXK, 3, 20000, false, PinP3};
 
-TMisGroupSpec TCXKCommands::PartDesc() {
-  TMisGroupSpec partDesc;
+TMisGroupDesc TCXKCommands::PartDesc() {
+  TMisGroupDesc partDesc;
   partDesc.Group = 0xB0;
   partDesc.ConnectProtocols = partDesc.DataProtocols = MisBit(TMisProtocol::CXK);
   partDesc.Checks[0] = {PinP2, 19}; // CLK

@@ -18,7 +18,7 @@ public:
 // Group 0xB0 of the tmEEPROM_MIS module.
 class TCXKCommands : public TMisMemCommands {
 public:
-  static TMisGroupSpec PartDesc();
+  static TMisGroupDesc PartDesc();
   explicit TCXKCommands(std::shared_ptr<TMisMemSession> session)
       : TMisMemCommands(std::move(session), PartDesc()) {}
 };

@@ -203,12 +203,12 @@ void THc908Part::PinsChanged(const TPinModel& pins) {
 }
 
 namespace {
-TSocketEntry MakeEntry(const TSocketPartSpec& spec) {
+TSocketEntry MakeEntry(const TSocketPartDesc& partDesc) {
   THc908Part::TTraits t;
-  t.Alg = spec.Alg >= 1 && spec.Alg <= 3 ? spec.Alg : 1;
-  t.Ee1Divider = spec.EepromDividers;
-  t.Ee2Divider = spec.EepromDividers && t.Alg >= 2;
-  if (spec.OscillatorKHz) t.OscillatorKHz = spec.OscillatorKHz;
+  t.Alg = partDesc.Alg >= 1 && partDesc.Alg <= 3 ? partDesc.Alg : 1;
+  t.Ee1Divider = partDesc.EepromDividers;
+  t.Ee2Divider = partDesc.EepromDividers && t.Alg >= 2;
+  if (partDesc.OscillatorKHz) t.OscillatorKHz = partDesc.OscillatorKHz;
   auto part = std::make_shared<THc908Part>(t);
   TSocketEntry entry;
   entry.Part = part;

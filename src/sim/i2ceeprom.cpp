@@ -158,7 +158,7 @@ void TI2CEeprom::Stop(std::uint64_t nowUs) {
 }
 
 void RegisterI2CSocketParts() {
-  auto factory = [](const TSocketPartSpec& partDesc) {
+  auto factory = [](const TSocketPartDesc& partDesc) {
     auto part = std::make_shared<TI2CEeprom>(TI2CEeprom::TraitsFor(
         partDesc.Capacity, partDesc.AddressBits, partDesc.Pin7, partDesc.Slave));
     TSocketEntry entry;

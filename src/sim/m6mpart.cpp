@@ -6,8 +6,8 @@
 
 const TMisMemPart::TTraits TM6MPart::Traits = {TMisProtocol::M6M, 3, 10000, true, PinP3};
 
-TMisGroupSpec TM6MCommands::PartDesc() {
-  TMisGroupSpec partDesc;
+TMisGroupDesc TM6MCommands::PartDesc() {
+  TMisGroupDesc partDesc;
   partDesc.Group = 0xA0;
   // The CAT64 parts connect through this group and move data through 0x17.
   partDesc.ConnectProtocols = MisBit(TMisProtocol::M6M) | MisBit(TMisProtocol::CAT64);

@@ -18,7 +18,7 @@ public:
 // Group 0xA0 of the tmEEPROM_MIS module.
 class TM6MCommands : public TMisMemCommands {
 public:
-  static TMisGroupSpec PartDesc();
+  static TMisGroupDesc PartDesc();
   explicit TM6MCommands(std::shared_ptr<TMisMemSession> session)
       : TMisMemCommands(std::move(session), PartDesc()) {}
 };

@@ -31,7 +31,7 @@ unsigned TMisMemCommands::InstructionBits(const TMisMemPart& part) const {
 }
 
 TMisMemCommands::TMisMemCommands(std::shared_ptr<TMisMemSession> session,
-                                 const TMisGroupSpec& partDesc)
+                                 const TMisGroupDesc& partDesc)
     : Session(std::move(session)), PartDesc(partDesc) {}
 
 void TMisMemCommands::Restart(TFirmwareContext& fw) {

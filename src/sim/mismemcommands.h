@@ -29,7 +29,7 @@ struct TMisPinCheck {
 
 // How one command group of the module behaves: which parts it connects and
 // moves data for, its chip erase, the lines it checks and their idle levels.
-struct TMisGroupSpec {
+struct TMisGroupDesc {
   std::uint8_t Group = 0;
   std::uint8_t ConnectProtocols = 0; // bit per TMisProtocol; 0: the group has no connect
   std::uint8_t DataProtocols = 0;    // bit per TMisProtocol accepted by read and write
@@ -51,7 +51,7 @@ constexpr std::uint8_t MisBit(TMisProtocol p) {
 // the pin check block at 32..63).
 class TMisMemCommands : public TCommandGroup {
 public:
-  TMisMemCommands(std::shared_ptr<TMisMemSession> session, const TMisGroupSpec& partDesc);
+  TMisMemCommands(std::shared_ptr<TMisMemSession> session, const TMisGroupDesc& partDesc);
 
   std::uint8_t Execute(TFirmwareContext& fw, const std::uint8_t* request,
                        std::uint8_t* reply) override;
@@ -78,7 +78,7 @@ private:
   TMisMemPart* Answering(TFirmwareContext& fw, std::uint8_t protocols) const;
 
   std::shared_ptr<TMisMemSession> Session;
-  TMisGroupSpec PartDesc;
+  TMisGroupDesc PartDesc;
 };
 
 // Frame status bytes of the miscellaneous memories' faults.

@@ -31,7 +31,7 @@ void RegisterMisMemGroups(TVirtualModule& module) {
 
 void RegisterMisMemSocketParts() {
   for (const char* code : {"m6m8", "cat6", "sdes", "cxso", "tcto"}) {
-    RegisterSocketPart(code, [code = std::string(code)](const TSocketPartSpec& partDesc) {
+    RegisterSocketPart(code, [code = std::string(code)](const TSocketPartDesc& partDesc) {
       TSocketEntry entry;
       auto part = MakeMisMemPart(code, partDesc.Capacity);
       TMisMemPart* cells = part.get();

@@ -113,14 +113,14 @@ void TMotorolaPart::PinsChanged(const TPinModel& pins) {
 }
 
 namespace {
-TTalkerFamily TalkersOf(const TSocketPartSpec& spec) {
-  const std::string& c = spec.ClassCode;
+TTalkerFamily TalkersOf(const TSocketPartDesc& partDesc) {
+  const std::string& c = partDesc.ClassCode;
   if (c == "m05x") return TTalkerFamily::HC05X;
   if (c == "m705") return TTalkerFamily::HC705B;
-  if (c == "05e6") return spec.Ver1 ? TTalkerFamily::HC05EVer1 : TTalkerFamily::HC05E;
+  if (c == "05e6") return partDesc.Ver1 ? TTalkerFamily::HC05EVer1 : TTalkerFamily::HC05E;
   if (c == "05l2") return TTalkerFamily::HC05L;
   if (c == "05h1") return TTalkerFamily::HC05H;
-  if (c == "05p3") return spec.Ver1 ? TTalkerFamily::HC05PVer1 : TTalkerFamily::HC05P;
+  if (c == "05p3") return partDesc.Ver1 ? TTalkerFamily::HC05PVer1 : TTalkerFamily::HC05P;
   if (c == "11k4") return TTalkerFamily::HC11K;
   if (c == "11es") return TTalkerFamily::HC11S;
   if (c == "11ea") return TTalkerFamily::HC11EA;
@@ -128,18 +128,18 @@ TTalkerFamily TalkersOf(const TSocketPartSpec& spec) {
   return TTalkerFamily::HC05B;
 }
 
-TSocketEntry MakeEntry(const TSocketPartSpec& spec) {
+TSocketEntry MakeEntry(const TSocketPartDesc& partDesc) {
   TMotorolaPart::TTraits t;
-  t.Talkers = TalkersOf(spec);
+  t.Talkers = TalkersOf(partDesc);
   t.HC11 = t.Talkers >= TTalkerFamily::HC11K;
-  t.MapSize = spec.MemCap ? spec.MemCap : 0x2000;
-  t.E2Start = spec.E2Start;
-  t.E2Size = spec.HasEeprom ? spec.Capacity : 0;
-  t.OscillatorKHz = spec.OscillatorKHz ? spec.OscillatorKHz : 4000;
+  t.MapSize = partDesc.MemCap ? partDesc.MemCap : 0x2000;
+  t.E2Start = partDesc.E2Start;
+  t.E2Size = partDesc.HasEeprom ? partDesc.Capacity : 0;
+  t.OscillatorKHz = partDesc.OscillatorKHz ? partDesc.OscillatorKHz : 4000;
   // The register block sits at 1000h on the A/E/F/L types (layouts 1 and 4)
   // and at 0 on the K/P types.
-  if (t.HC11 && spec.ConfigOption != 0)
-    t.ConfigAddress = spec.ConfigOption == 1 || spec.ConfigOption == 4 ? 0x103F : 0x3F;
+  if (t.HC11 && partDesc.ConfigOption != 0)
+    t.ConfigAddress = partDesc.ConfigOption == 1 || partDesc.ConfigOption == 4 ? 0x103F : 0x3F;
   auto part = std::make_shared<TMotorolaPart>(t);
   TSocketEntry entry;
   entry.Part = part;

@@ -44,7 +44,7 @@ void Faults(TSocketEntry& entry, const std::shared_ptr<TPart>& part,
   };
 }
 
-TSocketEntry Microwire(const TSocketPartSpec& partDesc, bool protectRegister) {
+TSocketEntry Microwire(const TSocketPartDesc& partDesc, bool protectRegister) {
   TSocketEntry entry;
   auto part = TMicrowirePart::ForDevice(partDesc.Capacity, partDesc.Org, partDesc.AddressBits,
                                         protectRegister);
@@ -70,21 +70,21 @@ void RegisterMwSpiSocketParts() {
   const char* help = "Microwire and SPI parts: busy, nostick, do-low, do-high (DO stuck), count=N";
   for (const char* code : {"miwi", "miw7", "s-29"})
     RegisterSocketPart(
-        code, [](const TSocketPartSpec& partDesc) { return Microwire(partDesc, false); }, help);
+        code, [](const TSocketPartDesc& partDesc) { return Microwire(partDesc, false); }, help);
   RegisterSocketPart(
-      "miws", [](const TSocketPartSpec& partDesc) { return Microwire(partDesc, true); }, help);
+      "miws", [](const TSocketPartDesc& partDesc) { return Microwire(partDesc, true); }, help);
   RegisterSocketPart(
       "spis",
-      [](const TSocketPartSpec& partDesc) {
+      [](const TSocketPartDesc& partDesc) {
         return Spi(std::make_shared<TSpiEepromPart>(partDesc.Capacity));
       },
       help);
   RegisterSocketPart(
       "m25p",
-      [](const TSocketPartSpec& partDesc) {
+      [](const TSocketPartDesc& partDesc) {
         return Spi(std::make_shared<TM25PPart>(partDesc.Capacity));
       },
       help);
   RegisterSocketPart(
-      "m350", [](const TSocketPartSpec&) { return Spi(std::make_shared<TM35080Part>()); }, help);
+      "m350", [](const TSocketPartDesc&) { return Spi(std::make_shared<TM35080Part>()); }, help);
 }

@@ -133,7 +133,7 @@ std::uint8_t TPICCommands::Execute(TFirmwareContext& fw, const std::uint8_t* req
 }
 
 void RegisterPICSocketParts() {
-  auto factory = [](const TSocketPartSpec& partDesc) {
+  auto factory = [](const TSocketPartDesc& partDesc) {
     TSocketEntry entry;
     TPICPart::TTraits traits;
     if (!TPICPart::TraitsFor(partDesc.Name, traits)) return entry;

@@ -7,7 +7,7 @@
 #include "sim/targetpart.h"
 
 // A flash PIC in its serial programming mode, from the parts' programming
-// specifications: program memory with the factory calibration word (OSCCAL)
+// instructions: program memory with the factory calibration word (OSCCAL)
 // at its last word where the part has one, the ID words, the configuration
 // word whose code-protection bits make protected memory read as 0, the data
 // EEPROM addressed by the low bits of the address counter, and the bulk

@@ -6,8 +6,8 @@
 
 const TMisMemPart::TTraits TSDE2506Part::Traits = {TMisProtocol::SDE2506, 2, 10000, false, -1};
 
-TMisGroupSpec TSDE2506Commands::PartDesc() {
-  TMisGroupSpec partDesc;
+TMisGroupDesc TSDE2506Commands::PartDesc() {
+  TMisGroupDesc partDesc;
   partDesc.Group = 0xC0;
   partDesc.ConnectProtocols = partDesc.DataProtocols = MisBit(TMisProtocol::SDE2506);
   partDesc.Checks[0] = {PinP2, 19}; // CLK

@@ -20,7 +20,7 @@ public:
 // Group 0xC0 of the tmEEPROM_MIS module.
 class TSDE2506Commands : public TMisMemCommands {
 public:
-  static TMisGroupSpec PartDesc();
+  static TMisGroupDesc PartDesc();
   explicit TSDE2506Commands(std::shared_ptr<TMisMemSession> session)
       : TMisMemCommands(std::move(session), PartDesc()) {}
 };

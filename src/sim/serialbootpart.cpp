@@ -164,14 +164,14 @@ std::uint8_t GroupOf(TBootKind kind) {
   }
 }
 
-TSocketEntry MakeEntry(const TSocketPartSpec& spec) {
+TSocketEntry MakeEntry(const TSocketPartDesc& partDesc) {
   TSerialBootPart::TTraits t;
-  t.Kind = KindOf(spec.ClassCode);
-  t.MapSize = spec.MemCap ? spec.MemCap : 0x10000;
-  t.E2Start = spec.E2Start;
-  t.E2Size = spec.HasEeprom ? spec.Capacity : 0;
-  t.OscillatorKHz = spec.OscillatorKHz ? spec.OscillatorKHz : 4000;
-  t.WriteControl = spec.WriteControl;
+  t.Kind = KindOf(partDesc.ClassCode);
+  t.MapSize = partDesc.MemCap ? partDesc.MemCap : 0x10000;
+  t.E2Start = partDesc.E2Start;
+  t.E2Size = partDesc.HasEeprom ? partDesc.Capacity : 0;
+  t.OscillatorKHz = partDesc.OscillatorKHz ? partDesc.OscillatorKHz : 4000;
+  t.WriteControl = partDesc.WriteControl;
   auto part = std::make_shared<TSerialBootPart>(t);
   TSocketEntry entry;
   entry.Part = part;

@@ -6,8 +6,8 @@
 
 const TMisMemPart::TTraits TTC89Part::Traits = {TMisProtocol::TC89, 3, 10000, true, PinP3};
 
-TMisGroupSpec TTC89Commands::PartDesc() {
-  TMisGroupSpec partDesc;
+TMisGroupDesc TTC89Commands::PartDesc() {
+  TMisGroupDesc partDesc;
   partDesc.Group = 0x90;
   partDesc.ConnectProtocols = partDesc.DataProtocols = MisBit(TMisProtocol::TC89);
   partDesc.ChipErase = true;

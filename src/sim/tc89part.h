@@ -18,7 +18,7 @@ public:
 // Group 0x90 of the tmEEPROM_MIS module.
 class TTC89Commands : public TMisMemCommands {
 public:
-  static TMisGroupSpec PartDesc();
+  static TMisGroupDesc PartDesc();
   explicit TTC89Commands(std::shared_ptr<TMisMemSession> session)
       : TMisMemCommands(std::move(session), PartDesc()) {}
 };

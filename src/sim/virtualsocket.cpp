@@ -70,7 +70,7 @@ std::string SocketFaultNames(const std::string& classCode) {
   return it == Factories().end() ? std::string() : it->second.FaultHelp;
 }
 
-bool TVirtualSocket::Insert(const TSocketPartSpec& partDesc, std::string& error,
+bool TVirtualSocket::Insert(const TSocketPartDesc& partDesc, std::string& error,
                             const std::vector<std::uint8_t>* image,
                             const std::vector<std::uint8_t>* eeprom) {
   RegisterBuiltInParts();

@@ -13,7 +13,7 @@ class TCommandGroup;
 
 // What the socket needs to know of the device being operated on, copied from
 // its description record by the caller (the simulator knows no device model).
-struct TSocketPartSpec {
+struct TSocketPartDesc {
   std::string ClassCode; // "i2cn", "miwi", "m25p", ...
   std::string Name;      // "24C02"
   std::uint32_t Capacity = 0;
@@ -51,7 +51,7 @@ struct TSocketEntry {
   std::function<bool(const std::string& name, std::string& error)> Fault;
 };
 
-using TSocketFactory = std::function<TSocketEntry(const TSocketPartSpec& partDesc)>;
+using TSocketFactory = std::function<TSocketEntry(const TSocketPartDesc& partDesc)>;
 
 // Each family's part registers under the family's class codes, with the
 // names of its faults for help and messages ("I2C parts: noack, ...").
@@ -72,7 +72,7 @@ public:
   // Puts a fresh part for the device in the socket (registering its command
   // groups on the module). False with a reason when no part stands for the
   // class.
-  bool Insert(const TSocketPartSpec& partDesc, std::string& error,
+  bool Insert(const TSocketPartDesc& partDesc, std::string& error,
               const std::vector<std::uint8_t>* image = nullptr,
               const std::vector<std::uint8_t>* eeprom = nullptr);
   void Remove();

@@ -322,7 +322,7 @@ TEST_F(AtmelTest, AvrLockBitsProgramAndReadBack) {
 TEST_F(AtmelTest, AWrongPartInTheSocketIsReportedAndNothingIsWritten) {
   Use("90s2m16");
   std::string error;
-  TSocketPartSpec other = SocketSpecOf(*Device);
+  TSocketPartDesc other = SocketPartOf(*Device);
   other.Name = "ATmega8";
   ASSERT_TRUE(Socket->Insert(other, error)) << error;
   SelectFlash(0, 0x7F);

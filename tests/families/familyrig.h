@@ -113,7 +113,7 @@ public:
     }
     Page.AttachDevice(Device);
     std::string error;
-    ASSERT_TRUE(Socket->Insert(SocketSpecOf(*Device), error)) << error;
+    ASSERT_TRUE(Socket->Insert(SocketPartOf(*Device), error)) << error;
     V.Rec.Reset();
   }
   // Puts a recorder in front of the socket's firmware of `group`.

@@ -286,7 +286,7 @@ TEST(MisMem, ReplyCountOutOfRange) {
 TEST(MisMem, WrongPartDoesNotAnswer) {
   TMisFixture f("cat64lc10");
   std::string error;
-  TSocketPartSpec m6m{"m6m8", "M6M80011", 128};
+  TSocketPartDesc m6m{"m6m8", "M6M80011", 128};
   ASSERT_TRUE(f.Socket->Insert(m6m, error)) << error; // connects, but speaks M6M
   f.Frame().ReadBtn.Click();
   EXPECT_EQ(TaskForm().TaskResult, trDevTimeout);

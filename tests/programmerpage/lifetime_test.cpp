@@ -206,7 +206,7 @@ TEST_F(PageLifetime, AChoiceOnItsWayWhileThePageIsLeftOrClosed) {
     ASSERT_EQ(Form->GetActivePage(), other) << c.Name;
     // The socket holds what the page in front reads.
     std::string error;
-    ASSERT_TRUE(Session->InsertPart(SocketSpecOf(*other->Device), error)) << error;
+    ASSERT_TRUE(Session->InsertPart(SocketPartOf(*other->Device), error)) << error;
     LoadPart(image);
     ExpectReadInto(other, image, c.Name);
     if (!c.CloseChooser) {

@@ -57,7 +57,7 @@ void TProgrammerPageTest::SetUp() {
   ASSERT_TRUE(StartUpSearch());
   THepPage::OnDeviceAttached = [this](THepPage&, TDevice& device) {
     std::string error;
-    Session->InsertPart(SocketSpecOf(device), error);
+    Session->InsertPart(SocketPartOf(device), error);
   };
   Form->show();
   Pump();

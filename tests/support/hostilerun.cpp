@@ -81,7 +81,7 @@ bool RunHostileOperation(const std::uint8_t* data, std::size_t size, std::string
       TVirtualSocket socket(*module);
       std::string error;
       TPanel* panel = page.FrontPanel();
-      if (panel && socket.Insert(SocketSpecOf(*device), error)) {
+      if (panel && socket.Insert(SocketPartOf(*device), error)) {
         std::vector<TPanelButton*> buttons;
         for (TPanelButton* b : panel->Buttons)
           if (b->Visible && b->Enabled) buttons.push_back(b);

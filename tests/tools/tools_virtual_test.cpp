@@ -258,7 +258,7 @@ TEST_F(ToolsOnModule, ScopeRateThatDoesNotParseSendsNoSetup) {
   EXPECT_EQ(M->FramesReceived(), frames);
 }
 
-TEST_F(ToolsOnModule, ScopeSignalSpec) {
+TEST_F(ToolsOnModule, ScopeSignalText) {
   TSignalSource s;
   std::string error;
   ASSERT_TRUE(ParseSignal("sine:50Hz,2V,1V", s, error)) << error;

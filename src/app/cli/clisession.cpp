@@ -26,11 +26,10 @@ constexpr const char* PartFaultPrefix = "part:";
 
 TCliSession::TCliSession(TCliContext& ctx)
     : Ctx(ctx), ConsoleServices(ctx.Yes, ctx.Quiet), Scope(ConsoleServices) {
-  if (!ctx.Virtual && (!ctx.Faults.empty() || !ctx.TargetImage.empty() || !ctx.TargetDump.empty() ||
-                       ctx.TargetOscKHz != 0 || !ctx.TargetEeprom.empty() ||
-                       !ctx.TargetEepromDump.empty())) {
-    std::fprintf(stderr,
-                 "--fault and the --target-... options need --virtual\n");
+  if (!ctx.Virtual &&
+      (!ctx.Faults.empty() || !ctx.TargetImage.empty() || !ctx.TargetDump.empty() ||
+       ctx.TargetOscKHz != 0 || !ctx.TargetEeprom.empty() || !ctx.TargetEepromDump.empty())) {
+    std::fprintf(stderr, "--fault and the --target-... options need --virtual\n");
     ctx.ExitCode = ExitUsage;
     return;
   }
@@ -65,7 +64,7 @@ TCliSession::TCliSession(TCliContext& ctx)
   IsReady = true;
 }
 
-bool TCliSession::InsertTarget(const TSocketPartSpec& partDesc, std::string& error) {
+bool TCliSession::InsertTarget(const TSocketPartDesc& partDesc, std::string& error) {
   if (!Module) return true; // a real module has a real part
   const auto readImage = [&error](const char* option, const std::string& path,
                                   std::vector<std::uint8_t>& bytes) {
@@ -83,9 +82,9 @@ bool TCliSession::InsertTarget(const TSocketPartSpec& partDesc, std::string& err
       !readImage("--target-eeprom", Ctx.TargetEeprom, eeprom))
     return false;
   if (!Socket) Socket = std::make_unique<TVirtualSocket>(*Module);
-  TSocketPartSpec spec = partDesc;
-  if (Ctx.TargetOscKHz > 0) spec.OscillatorKHz = static_cast<std::uint32_t>(Ctx.TargetOscKHz);
-  if (!Socket->Insert(spec, error, Ctx.TargetImage.empty() ? nullptr : &image,
+  TSocketPartDesc part = partDesc;
+  if (Ctx.TargetOscKHz > 0) part.OscillatorKHz = static_cast<std::uint32_t>(Ctx.TargetOscKHz);
+  if (!Socket->Insert(part, error, Ctx.TargetImage.empty() ? nullptr : &image,
                       Ctx.TargetEeprom.empty() ? nullptr : &eeprom))
     return false;
   if (!Ctx.TargetEeprom.empty() && !Socket->Current().LoadEeprom) {

@@ -11,7 +11,7 @@ class TUsbBackend;
 class TUsbDriver;
 class TVirtualModule;
 class TVirtualSocket;
-struct TSocketPartSpec;
+struct TSocketPartDesc;
 
 // What a command needs around it: the console services, the USB driver (the
 // virtual module with --virtual, else libusb), the connection list probed and
@@ -30,7 +30,7 @@ public:
 
   // Virtual module only: puts a part for the device in the module's socket,
   // holding --target-image when given (erased otherwise). False with a reason.
-  bool InsertTarget(const TSocketPartSpec& partDesc, std::string& error);
+  bool InsertTarget(const TSocketPartDesc& partDesc, std::string& error);
   // Finds and initialises the module as the program does at start. False with
   // the exit code when there is none (the search's lines on stdout, what to
   // check on stderr) or it cannot be used.

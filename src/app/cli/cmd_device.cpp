@@ -35,12 +35,12 @@ enum class TOp { Read, Program, Verify, Blank, Erase };
 
 // The panel options in the order they are applied: the power preset, the
 // area and the other inputs that decide the range's limit, the range last.
-struct TPanelOptionSpec {
+struct TPanelOptionInfo {
   const char* Option; // the panel input's name and the option without "--"
   const char* Noun;   // what a panel lacking it lacks
   const char* Help;
 };
-constexpr TPanelOptionSpec PanelOptions[] = {
+constexpr TPanelOptionInfo PanelOptions[] = {
     {"power", "power supply choice", "the connection panel's supply: 5V or 3.3V"},
     {"area", "area choice", "the panel's area radio buttons: eeprom, all or flash"},
     {"areas", "area check boxes", "PIC areas: program,eeprom,id,config,calibration"},
@@ -138,14 +138,14 @@ TPanelButton* OperationButton(TPanel& panel, TOp op) {
 // front; a usage error names the device when its panel lacks one.
 int ApplyPanelOptions(TFramedPage& page, TPanel& front, const TDevice& device,
                       const TOpOptions& o) {
-  for (const TPanelOptionSpec& spec : PanelOptions) {
+  for (const TPanelOptionInfo& known : PanelOptions) {
     for (const auto& [option, value] : o.Panel) {
-      if (option != spec.Option) continue;
+      if (option != known.Option) continue;
       TPanel* panel = page.ConnectionPanel.HasInput(option) ? &page.ConnectionPanel
                       : front.HasInput(option)              ? &front
                                                             : nullptr;
       if (!panel)
-        return Fail("--" + option + ": the " + device.Name + "'s panel has no " + spec.Noun);
+        return Fail("--" + option + ": the " + device.Name + "'s panel has no " + known.Noun);
       std::string error;
       if (!panel->SetInput(option, value, error))
         return Fail("--" + option + " " + value + ": " + device.Name + ": " + error);
@@ -206,7 +206,7 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
   if (!session.Ready()) return ctx.ExitCode;
   if (int code = ExitOk; !session.OpenModule(code)) return code;
   std::string error;
-  if (!session.InsertTarget(SocketSpecOf(*device), error)) return Fail(error);
+  if (!session.InsertTarget(SocketPartOf(*device), error)) return Fail(error);
 
   if (inputSize > 0) {
     // Past the file's end the buffer holds what an erased part holds.
@@ -259,12 +259,12 @@ CLI::App* AddOp(CLI::App& app, TCliContext& ctx, TOp op, const char* name, const
   cmd->fallthrough(); // the global options may follow the command
   cmd->add_option("-d,--device", o->Device, "the device's name or identifier (24C02, i2cn02)")
       ->required();
-  for (const TPanelOptionSpec& spec : PanelOptions) {
-    const std::string option = spec.Option;
+  for (const TPanelOptionInfo& known : PanelOptions) {
+    const std::string option = known.Option;
     cmd->add_option_function<std::string>(
         "--" + option,
         [o, option](const std::string& value) { o->Panel.emplace_back(option, value); },
-        std::string(spec.Help) + " (only where the device's panel has it)");
+        std::string(known.Help) + " (only where the device's panel has it)");
   }
   if (op == TOp::Read)
     cmd->add_option("-o,--output", o->File, "file to write (.hex, .s19/.s28/.s37/.mot, else raw)")

@@ -81,7 +81,7 @@ int StartSession(TCliContext& ctx, TCliSession& session, const TDevice& device) 
   if (!session.Ready()) return ctx.ExitCode;
   if (int code = ExitOk; !session.OpenModule(code)) return code;
   std::string error;
-  if (!session.InsertTarget(SocketSpecOf(device), error)) return Fail(error);
+  if (!session.InsertTarget(SocketPartOf(device), error)) return Fail(error);
   return ExitOk;
 }
 

@@ -60,7 +60,7 @@ int RunScript(TCliContext& ctx, const TRunOptions& o) {
     if (!FindModule()) return UsbConList().Count() == 0 ? ExitNoModule : ExitFailure;
     if (Link().InitModule() != trSuccess) return ExitFailure;
     std::string error;
-    if (!session.InsertTarget(SocketSpecOf(*device), error)) {
+    if (!session.InsertTarget(SocketPartOf(*device), error)) {
       std::cerr << "kvprog-cli: " << error << "\n";
       return ExitUsage;
     }

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 100000));
   app.add_option("--signal", ctx.Signal,
                  "virtual module only: what the scope input sees, e.g. square:1kHz,5V,0V")
-      ->type_name("SPEC");
+      ->type_name("SIGNAL");
 
   app.add_option_function<std::string>("--devscripts", SetCliDevScriptFolder,
                                        "import the device scripts of this folder first");

@@ -4,8 +4,8 @@
 #include "sim/virtualsocket.h"
 
 // The virtual socket's view of a device description: the part to insert.
-inline TSocketPartSpec SocketSpecOf(const TDevInfo& info) {
-  TSocketPartSpec partDesc;
+inline TSocketPartDesc SocketPartOf(const TDevInfo& info) {
+  TSocketPartDesc partDesc;
   partDesc.ClassCode = ClassCode(info);
   partDesc.Name = info.Name;
   partDesc.Capacity = info.e2cap;

@@ -11,7 +11,7 @@
 #include "sim/virtualsocket.h"
 
 namespace {
-bool SamePart(const TSocketPartSpec& a, const TSocketPartSpec& b) {
+bool SamePart(const TSocketPartDesc& a, const TSocketPartDesc& b) {
   return a.ClassCode == b.ClassCode && a.Name == b.Name && a.Capacity == b.Capacity &&
          a.Org == b.Org && a.AddressBits == b.AddressBits && a.Pin7 == b.Pin7 &&
          a.Slave == b.Slave && a.WriteUs == b.WriteUs;
@@ -98,12 +98,12 @@ void TGuiSession::SetPersonality(TPersonality personality) {
   if (wasPlugged) Virtual->Plug(VirtualModule);
 }
 
-bool TGuiSession::InsertPart(const TSocketPartSpec& part, std::string& error) {
+bool TGuiSession::InsertPart(const TSocketPartDesc& part, std::string& error) {
   if (!Virtual || !VirtualModule) return true;
   if (SocketValue && SocketValue->Part() && SocketPart && SamePart(*SocketPart, part)) return true;
   if (!SocketValue) SocketValue = std::make_unique<TVirtualSocket>(*VirtualModule);
   if (!SocketValue->Insert(part, error)) return false;
-  SocketPart = std::make_unique<TSocketPartSpec>(part);
+  SocketPart = std::make_unique<TSocketPartDesc>(part);
   return true;
 }
 

@@ -10,7 +10,7 @@ class TUsbDriver;
 class TVirtualBackend;
 class TVirtualModule;
 class TVirtualSocket;
-struct TSocketPartSpec;
+struct TSocketPartDesc;
 
 // The USB side of the GUI program: the driver over libusb, or over the
 // virtual module with --virtual, and the link's process-wide objects. The
@@ -42,7 +42,7 @@ public:
   // (erased) part for another device; the same device keeps its part and its
   // contents, so what was programmed reads back. True with nothing done on a
   // real module; false with a reason when no part stands for the device.
-  bool InsertPart(const TSocketPartSpec& part, std::string& error);
+  bool InsertPart(const TSocketPartDesc& part, std::string& error);
   TVirtualSocket* Socket() const { return SocketValue.get(); }
 
 private:
@@ -54,5 +54,5 @@ private:
   std::shared_ptr<TVirtualModule> VirtualModule;
   TModuleConfig Config;
   std::unique_ptr<TVirtualSocket> SocketValue;
-  std::unique_ptr<TSocketPartSpec> SocketPart; // what the socket holds
+  std::unique_ptr<TSocketPartDesc> SocketPart; // what the socket holds
 };

@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
     // The virtual socket holds the part of the device a page selects.
     THepPage::OnDeviceAttached = [&session, &mainForm](THepPage&, TDevice& device) {
       std::string error;
-      if (!session.InsertPart(SocketSpecOf(device), error) && device.e2Opr.Contains(oRead))
+      if (!session.InsertPart(SocketPartOf(device), error) && device.e2Opr.Contains(oRead))
         mainForm.AddMessage("Virtual module: " + error);
     };
   }

@@ -206,7 +206,7 @@ TNodePtr TBasicParser::BasicStatement() {
   return AssignOrCall();
 }
 
-TNodePtr TBasicParser::TypeSpec() {
+TNodePtr TBasicParser::TypeClause() {
   auto t = Make(TNodeKind::TypeName);
   if (!AcceptKw("as")) {
     t->Name = "Variant";
@@ -238,7 +238,7 @@ TNodePtr TBasicParser::DimStmt() {
       type = Make(TNodeKind::TypeName);
       type->Name = ExpectIdent();
     } else {
-      type = TypeSpec();
+      type = TypeClause();
     }
     std::string className = type->Name;
     // Dim a(3, 4): indices 0..3 and 0..4
@@ -274,7 +274,7 @@ TNodePtr TBasicParser::ConstStmt() {
     auto c = std::make_unique<TNode>(TNodeKind::ConstDecl, at.Line, at.Col);
     c->Name = ExpectIdent();
     TNodePtr type;
-    if (IsKw("as")) type = TypeSpec();
+    if (IsKw("as")) type = TypeClause();
     Expect("=");
     c->Kids.push_back(BExpr());
     if (type) c->Kids.push_back(std::move(type));
@@ -299,14 +299,14 @@ void TBasicParser::Routine(bool isFunction) {
       else
         AcceptKw("byval");
       g->Names.push_back(ExpectIdent());
-      g->Kids.push_back(TypeSpec());
+      g->Kids.push_back(TypeClause());
       heading->Kids.push_back(std::move(g));
     } while (Accept(","));
     Expect(")");
   }
   if (isFunction) {
     heading->Flags |= nfFunction;
-    heading->Aux = TypeSpec();
+    heading->Aux = TypeClause();
   }
   Scopes.emplace_back();
   ArrayNames.emplace_back();

@@ -37,7 +37,7 @@ private:
   TNodePtr BasicStatement();
   TNodePtr DimStmt();
   TNodePtr ConstStmt();
-  TNodePtr TypeSpec(); // "As Integer", or Variant without one
+  TNodePtr TypeClause(); // "As Integer", or Variant without one
   void Routine(bool isFunction);
   TNodePtr IfStmt();
   TNodePtr ForStmt();
