@@ -11,13 +11,7 @@
 #include <QVBoxLayout>
 
 #include "families/ui/hexkeyfilter.h"
-
-namespace {
-void SetTextIfDiffers(QLineEdit* edit, const std::string& text) {
-  const QString t = QString::fromStdString(text);
-  if (edit->text() != t) edit->setText(t);
-}
-} // namespace
+#include "families/ui/panelmirror.h"
 
 TAtmelFrameView::TAtmelFrameView(TAtmelFrame1& model, QWidget* parent)
     : TPanelView(parent), Frame(model) {

@@ -10,19 +10,9 @@
 #include <QVBoxLayout>
 
 #include "families/ui/hexkeyfilter.h"
+#include "families/ui/panelmirror.h"
 
 namespace {
-
-void SetTextIfDiffers(QLineEdit* edit, const std::string& text) {
-  const QString t = QString::fromStdString(text);
-  if (edit->text() != t) edit->setText(t);
-}
-
-void Mirror(QPushButton* button, const TPanelButton& model) {
-  button->setText(QString::fromStdString(model.Caption));
-  button->setHidden(!model.Visible);
-  button->setEnabled(model.Enabled);
-}
 
 // The edits show upper case whatever was typed or pasted; the caret stays put.
 QString UpperInPlace(QLineEdit* edit, const QString& text) {
@@ -152,7 +142,7 @@ void TE2MemoryFrameView::Refresh() {
   SetTextIfDiffers(StartEdit1, Frame.StartText);
   SetTextIfDiffers(EndEdit1, Frame.EndText);
   for (const TButtonLink& link : Buttons)
-    Mirror(link.Widget, Frame.*(link.Button));
+    MirrorButton(link.Widget, Frame.*(link.Button));
   const TPanelCheck& check = Frame.ProgramModifiedOnlyCheck;
   ProgramModifiedOnlyCheck->setText(QString::fromStdString(check.Caption));
   ProgramModifiedOnlyCheck->setChecked(check.Checked);

@@ -13,41 +13,7 @@
 #include <QVBoxLayout>
 
 #include "families/ui/hexkeyfilter.h"
-
-namespace {
-
-void SetTextIfDiffers(QLineEdit* edit, const std::string& text) {
-  const QString t = QString::fromStdString(text);
-  if (edit->text() != t) edit->setText(t);
-}
-
-void Mirror(QPushButton* button, const TPanelButton& model) {
-  button->setText(QString::fromStdString(model.Caption));
-  button->setHidden(!model.Visible);
-  button->setEnabled(model.Enabled);
-}
-
-// The oscillator box takes digits and backspace; other keys beep.
-class TDigitKeyFilter : public QObject {
-public:
-  using QObject::QObject;
-  std::function<void()> OnReject;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    const bool editing = key->key() == Qt::Key_Backspace || text.isEmpty() ||
-                         (text.size() == 1 && !text[0].isPrint());
-    if (editing || (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9'))
-      return QObject::eventFilter(watched, event);
-    if (OnReject) OnReject();
-    return true;
-  }
-};
-
-} // namespace
+#include "families/ui/panelmirror.h"
 
 THC05FrameView::THC05FrameView(THC05Frame& model, QWidget* parent)
     : TPanelView(parent), Frame(model) {
@@ -68,7 +34,7 @@ THC05FrameView::THC05FrameView(THC05Frame& model, QWidget* parent)
   Oscillator->setObjectName(QStringLiteral("OscillatorBox"));
   Oscillator->setEditable(true);
   Oscillator->setInsertPolicy(QComboBox::NoInsert);
-  auto* digits = new TDigitKeyFilter(Oscillator);
+  auto* digits = new THexKeyFilter(Oscillator, THexKeyFilter::Digits);
   digits->OnReject = [this] { Beep(); };
   Oscillator->lineEdit()->installEventFilter(digits);
   grid->addWidget(Oscillator, 2, 1);
@@ -193,7 +159,7 @@ void THC05FrameView::Refresh() {
   radio(EEPROMRadio1, Frame.EEPROMRadio);
   radio(AllMemRadio1, Frame.AllMemRadio);
   for (const TButtonLink& link : Buttons)
-    Mirror(link.Widget, Frame.*(link.Button));
+    MirrorButton(link.Widget, Frame.*(link.Button));
   const TPanelCheck& check = Frame.ProgramModifiedOnlyCheck;
   ModifiedOnly->setText(QString::fromStdString(check.Caption));
   ModifiedOnly->setChecked(check.Checked);

@@ -13,41 +13,7 @@
 #include <QVBoxLayout>
 
 #include "families/ui/hexkeyfilter.h"
-
-namespace {
-
-void SetTextIfDiffers(QLineEdit* edit, const std::string& text) {
-  const QString t = QString::fromStdString(text);
-  if (edit->text() != t) edit->setText(t);
-}
-
-void Mirror(QPushButton* button, const TPanelButton& model) {
-  button->setText(QString::fromStdString(model.Caption));
-  button->setHidden(!model.Visible);
-  button->setEnabled(model.Enabled);
-}
-
-// The baud box takes digits and backspace; other keys beep.
-class TBaudKeyFilter : public QObject {
-public:
-  using QObject::QObject;
-  std::function<void()> OnReject;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    const bool editing = key->key() == Qt::Key_Backspace || text.isEmpty() ||
-                         (text.size() == 1 && !text[0].isPrint());
-    if (editing || (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9'))
-      return QObject::eventFilter(watched, event);
-    if (OnReject) OnReject();
-    return true;
-  }
-};
-
-} // namespace
+#include "families/ui/panelmirror.h"
 
 Thc908FrameView::Thc908FrameView(Thc908Frame& model, QWidget* parent)
     : TPanelView(parent), Frame(model) {
@@ -67,7 +33,7 @@ Thc908FrameView::Thc908FrameView(Thc908Frame& model, QWidget* parent)
   Baud->setObjectName(QStringLiteral("BaudBox"));
   Baud->setEditable(true);
   Baud->setInsertPolicy(QComboBox::NoInsert);
-  auto* digits = new TBaudKeyFilter(Baud);
+  auto* digits = new THexKeyFilter(Baud, THexKeyFilter::Digits);
   digits->OnReject = [this] { Beep(); };
   Baud->lineEdit()->installEventFilter(digits);
   grid->addWidget(Baud, 2, 1);
@@ -214,7 +180,7 @@ void Thc908FrameView::Refresh() {
   radio(EEPROMRadio1, Frame.EEPROMRadio);
   radio(AllMemRadio1, Frame.AllMemRadio);
   for (const TButtonLink& link : Buttons)
-    Mirror(link.Widget, Frame.*(link.Button));
+    MirrorButton(link.Widget, Frame.*(link.Button));
   const TPanelCheck& check = Frame.ProgramModifiedOnlyCheck;
   ModifiedOnly->setText(QString::fromStdString(check.Caption));
   ModifiedOnly->setChecked(check.Checked);

@@ -16,7 +16,7 @@ bool THexKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   const QString text = key->text();
   if (text.isEmpty() || !text.at(0).isPrint()) return QObject::eventFilter(watched, event);
   for (QChar c : text)
-    if (!IsHexChar(c)) {
+    if (Keys == Digits ? !(c >= u'0' && c <= u'9') : !IsHexChar(c)) {
       if (OnReject) OnReject();
       return true;
     }

@@ -7,13 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-void Mirror(QAbstractButton* widget, const TPanelButton& model) {
-  widget->setText(QString::fromStdString(model.Caption));
-  widget->setHidden(!model.Visible);
-  widget->setEnabled(model.Enabled);
-}
-} // namespace
+#include "families/ui/panelmirror.h"
 
 TPIC16FrameView::TPIC16FrameView(TPIC16Frame& model, QWidget* parent)
     : TPanelView(parent), Frame(model) {
@@ -78,7 +72,7 @@ void TPIC16FrameView::Press(TPanelButton& button) {
 
 void TPIC16FrameView::Refresh() {
   for (const TAreaLink& area : Areas) {
-    Mirror(area.ButtonWidget, Frame.*(area.Button));
+    MirrorButton(area.ButtonWidget, Frame.*(area.Button));
     const TPanelCheck& check = Frame.*(area.Check);
     area.CheckWidget->setChecked(check.Checked);
     area.CheckWidget->setEnabled(check.Enabled);
@@ -86,7 +80,7 @@ void TPIC16FrameView::Refresh() {
     area.CheckWidget->setToolTip(QString::fromStdString(check.Caption));
   }
   for (const TButtonLink& link : Buttons)
-    Mirror(link.Widget, Frame.*(link.Button));
+    MirrorButton(link.Widget, Frame.*(link.Button));
 }
 
 QPushButton* TPIC16FrameView::FindButton(const QString& caption) const {
