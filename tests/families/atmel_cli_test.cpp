@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "clirun.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,41 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-};
-
 TRun Cli(const std::string& args) {
-  TRun run;
-  const std::string command =
-      std::string(KVPROG_CLI) + " --virtual -y -q " + args + " 2>&1 </dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p))
-    run.Out += buf;
-  const int status = pclose(p);
-  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return RunCli("--virtual -y -q " + args, TCliOutput::Both);
 }
 
-std::vector<unsigned char> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class AtmelCli : public ::testing::Test {
+class AtmelCli : public TCliTest {
 protected:
-  fs::path Dir;
-  void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("kv_atmel_cli_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-  std::string P(const char* name) const { return (Dir / name).string(); }
   static std::string Data(const char* name) { return std::string(KV_TEST_DATA) + "/atmel/" + name; }
   void Expect(const TRun& run, int code, const std::string& line) const {
     EXPECT_EQ(run.Code, code) << run.Out;

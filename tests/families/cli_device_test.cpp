@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "clirun.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -14,48 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-};
-
 // stdout, or stderr with `errors`.
 TRun Cli(const std::string& args, bool errors = false) {
-  TRun run;
-  const std::string command = std::string(KVPROG_CLI) + " " + args +
-                              (errors ? " 2>&1 >/dev/null </dev/null" : " 2>/dev/null </dev/null");
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p))
-    run.Out += buf;
-  const int status = pclose(p);
-  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return RunCli(args, errors ? TCliOutput::Stderr : TCliOutput::Stdout);
 }
 
-std::vector<unsigned char> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::vector<unsigned char>& data) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-class CliDevice : public ::testing::Test {
-protected:
-  fs::path Dir;
-  void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("kv_cli_device_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-  std::string P(const char* name) { return (Dir / name).string(); }
-};
+using CliDevice = TCliTest;
 
 const std::string Found = "Found Device Programmer KVSP1, Serial Number: 0123ABCD\n";
 
@@ -178,7 +144,8 @@ TEST_F(CliDevice, PanelOptionsGoToTheDevicesPanel) {
 // refused before the module is touched.
 TEST_F(CliDevice, ProgrammingEndsWithThePartHoldingTheFile) {
   WriteFile(P("small.bin"), std::vector<unsigned char>(16, 0x5A));
-  const TRun nostick = Cli("--virtual -y --fault part:nostick program -d 24C02 -i " + P("small.bin"));
+  const TRun nostick =
+      Cli("--virtual -y --fault part:nostick program -d 24C02 -i " + P("small.bin"));
   EXPECT_EQ(nostick.Code, 1);
   EXPECT_NE(nostick.Out.find("Programming: Success  Device: 24C02"), std::string::npos);
   EXPECT_NE(nostick.Out.find("Verify Error [0] = 5A read FF"), std::string::npos) << nostick.Out;
@@ -199,9 +166,9 @@ TEST_F(CliDevice, ProgrammingEndsWithThePartHoldingTheFile) {
                 P("flash.bin"))
                 .Code,
             0);
-  const TRun again = Cli("--virtual -y --target-image " + P("flash.bin") +
-                         " program -d M25P10 -i " + P("second.bin") + " --target-dump " +
-                         P("flash2.bin"));
+  const TRun again =
+      Cli("--virtual -y --target-image " + P("flash.bin") + " program -d M25P10 -i " +
+          P("second.bin") + " --target-dump " + P("flash2.bin"));
   EXPECT_EQ(again.Code, 0) << again.Out;
   EXPECT_NE(again.Out.find("Erasing sector 0 - 7FFF"), std::string::npos) << again.Out;
   EXPECT_EQ(ReadFile(P("flash2.bin")), second);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "clirun.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -18,41 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-};
-
 TRun Cli(const std::string& args, bool errors = false) {
-  TRun run;
-  const std::string command = std::string(KVPROG_CLI) + " --virtual " + args +
-                              (errors ? " 2>&1 >/dev/null </dev/null" : " 2>/dev/null </dev/null");
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p))
-    run.Out += buf;
-  const int status = pclose(p);
-  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return RunCli("--virtual " + args, errors ? TCliOutput::Stderr : TCliOutput::Stdout);
 }
 
-std::vector<unsigned char> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class CliHc12 : public ::testing::Test {
+class CliHc12 : public TCliTest {
 protected:
-  fs::path Dir;
-  void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("kv_cli_hc12_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-  std::string P(const char* name) { return (Dir / name).string(); }
   void Write(const char* name, std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::ofstream out(P(name), std::ios::binary);

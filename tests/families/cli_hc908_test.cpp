@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "clirun.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,23 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-};
-
 TRun Cli(const std::string& args) {
-  TRun run;
-  const std::string command =
-      std::string(KVPROG_CLI) + " --virtual -y " + args + " 2>&1 </dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p))
-    run.Out += buf;
-  const int status = pclose(p);
-  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return RunCli("--virtual -y " + args, TCliOutput::Both);
 }
 
 std::string LastLine(const std::string& out) {
@@ -45,26 +32,12 @@ std::string LastLine(const std::string& out) {
                     end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
-class CliHc908 : public ::testing::Test {
+class CliHc908 : public TCliTest {
 protected:
-  fs::path Dir;
-  void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("kv_cli_hc908_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-  std::string P(const char* name) { return (Dir / name).string(); }
   void Write(const char* name, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(P(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    WriteFile(P(name), bytes);
   }
-  std::vector<unsigned char> Read(const char* name) {
-    std::ifstream in(P(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::vector<unsigned char> Read(const char* name) { return ReadFile(P(name)); }
 };
 
 TEST_F(CliHc908, AutobaudPrintsTheRateLast) {
