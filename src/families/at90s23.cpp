@@ -35,36 +35,10 @@ bool SingleFuseLayout(int option) {
 }
 } // namespace
 
-TAT90S23::TAT90S23(const TDevInfo& info) : TDevice(info) {
+TAT90S23::TAT90S23(const TDevInfo& info) : TFramedDevice(info) {
   Module = tmAtmel;
   FuseImage.fill(0xFF);
   LockImage.fill(0xFF);
-}
-
-int TAT90S23::RangeStart() const {
-  return MemoryFrame ? MemoryFrame->RangeStart : 0;
-}
-int TAT90S23::RangeEnd() const {
-  return MemoryFrame ? MemoryFrame->RangeEnd : -1;
-}
-
-void TAT90S23::AttachFrames() {
-  FramedPage = dynamic_cast<TFramedPage*>(HepPage);
-  if (!FramedPage) {
-    MemoryFrame = nullptr;
-    ConnectionFrame = nullptr;
-    return;
-  }
-  XHexEdit = FramedPage->XHexEdit1;
-  MemoryFrame = &FramedPage->Panel<TAtmelFrame1>();
-  ConnectionFrame = &FramedPage->ConnectionPanel;
-}
-
-bool TAT90S23::UsePage(TFramedPage* owner) {
-  if (owner->Device != this) return false;
-  HepPage = owner;
-  AttachFrames();
-  return true;
 }
 
 void TAT90S23::WireButtons() {
@@ -124,15 +98,6 @@ void TAT90S23::SetModule(TDevicePage* page) {
   ConnectionFrame->SetPinNames(
       {"Unused", "SCK", "MISO", "Unused", "GND", "MOSI", "RESET", "Unused", "Vdd"});
   if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
-}
-
-void TAT90S23::DetachPage(const TDevicePage* page) {
-  TDevice::DetachPage(page);
-  if (page && page == FramedPage) {
-    FramedPage = nullptr;
-    MemoryFrame = nullptr;
-    ConnectionFrame = nullptr;
-  }
 }
 
 void TAT90S23::UpdateRange() {

@@ -8,6 +8,7 @@
 #include "devices/configreg.h"
 #include "devices/devbase.h"
 #include "families/atmelframe.h"
+#include "families/frameddevice.h"
 #include "families/framedpage.h"
 #include "link/usbinterface.h"
 
@@ -15,12 +16,10 @@
 // the AT89S classes, which use the same interface with other instruction
 // bytes. Every operation runs inside one connection (connect, programming
 // enable, the work, then PowerOff and ReleasePins whatever happened).
-class TAT90S23 : public TDevice {
+class TAT90S23 : public TFramedDevice<TAtmelFrame1> {
 public:
   explicit TAT90S23(const TDevInfo& info);
 
-  TAtmelFrame1* MemoryFrame = nullptr;        // the page's, not owned
-  THC05BConFrame1* ConnectionFrame = nullptr; // the page's, not owned
   // The last values shown in the fuse and lock dialogs (FFh: unprogrammed).
   TConfigImage FuseImage;
   TConfigImage LockImage;
@@ -28,7 +27,6 @@ public:
   void SetModule(TDevicePage* page) override;
   void EnterModule(void* sender) override { TDevice::EnterModule(sender); }
   void ExitModule(void* sender) override { TDevice::ExitModule(sender); }
-  void DetachPage(const TDevicePage* page) override;
   TTaskResult DeviceProgram() override;
   TTaskResult DeviceRead() override;
   TTaskResult DeviceVerify() override;
@@ -59,8 +57,6 @@ public:
   TTaskResult LockBitsReadClick();
   TTaskResult CalibrationBtnClick();
 
-  int RangeStart() const;
-  int RangeEnd() const;
   bool EepromSelected() const { return MemoryFrame && !MemoryFrame->FlashSelected; }
   // Range update of both radio buttons.
   void UpdateRange();
@@ -104,12 +100,9 @@ protected:
   void ShowReadImage(int layout, TConfigImage& own, const TConfigImage& read);
   static bool LayoutUsesByte(int layout, int byteIndex);
 
-  TFramedPage* FramedPage = nullptr;
   int DialogLayout = 0; // the layout the dialog shows for this device (0: closed)
 
 private:
-  void AttachFrames();
-  bool UsePage(TFramedPage* owner);
   void WireButtons();
   TTaskResult ProgramLoop();
 };

@@ -9,42 +9,16 @@
 #include "link/protocol/serialmemframe.h"
 #include "shell/appservices.h"
 
-TE2MEM::TE2MEM(const TDevInfo& info) : TDevice(info) {
+TE2MEM::TE2MEM(const TDevInfo& info) : TFramedDevice(info) {
   Module = tmEEPROM;
-}
-
-int TE2MEM::RangeStart() const {
-  return MemoryFrame ? MemoryFrame->RangeStart : 0;
-}
-int TE2MEM::RangeEnd() const {
-  return MemoryFrame ? MemoryFrame->RangeEnd : -1;
 }
 
 void TE2MEM::ProcessMessages() {
   Services().ProcessMessages();
 }
 
-void TE2MEM::AttachFrames() {
-  FramedPage = dynamic_cast<TFramedPage*>(HepPage);
-  if (!FramedPage) {
-    MemoryFrame = nullptr;
-    ConnectionFrame = nullptr;
-    return;
-  }
-  XHexEdit = FramedPage->XHexEdit1;
-  MemoryFrame = &FramedPage->Panel<Te2memoryFrame>();
-  ConnectionFrame = &FramedPage->ConnectionPanel;
-}
-
 void TE2MEM::SetPinNames(const std::array<std::string, 9>& names) {
   if (ConnectionFrame) ConnectionFrame->SetPinNames(names);
-}
-
-bool TE2MEM::UsePage(TFramedPage* owner) {
-  if (owner->Device != this) return false;
-  HepPage = owner;
-  AttachFrames();
-  return true;
 }
 
 void TE2MEM::WireButtons() {
@@ -108,15 +82,6 @@ void TE2MEM::SetModule(TDevicePage* page) {
   ConnectionFrame->TestConnectionBtn.Visible = test;
   ConnectionFrame->ContinuousCheck.Visible = test;
   if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
-}
-
-void TE2MEM::DetachPage(const TDevicePage* page) {
-  TDevice::DetachPage(page);
-  if (page && page == FramedPage) {
-    FramedPage = nullptr;
-    MemoryFrame = nullptr;
-    ConnectionFrame = nullptr;
-  }
 }
 
 bool TE2MEM::Prepare() {

@@ -7,6 +7,7 @@
 
 #include "devices/devbase.h"
 #include "families/e2memframe.h"
+#include "families/frameddevice.h"
 #include "families/framedpage.h"
 #include "link/protocol/serialmemframe.h"
 #include "link/usbinterface.h"
@@ -29,16 +30,11 @@
 //    family runs that protocol module.
 // Block exchanges go through SendBlockCommand, which checks the reply's count
 // (a count of 0 or above the one asked is a frame error, never copied).
-class TE2MEM : public TDevice {
+class TE2MEM : public TFramedDevice<Te2memoryFrame> {
 public:
   explicit TE2MEM(const TDevInfo& info);
 
-  Te2memoryFrame* MemoryFrame = nullptr;      // the page's, not owned
-  THC05BConFrame1* ConnectionFrame = nullptr; // the page's, not owned
-
   void SetModule(TDevicePage* page) override;
-  // Also forgets that page's panels: they go away with it.
-  void DetachPage(const TDevicePage* page) override;
   TTaskResult DeviceProgram() override;
   TTaskResult DeviceRead() override;
   TTaskResult DeviceVerify() override;
@@ -66,10 +62,6 @@ public:
   virtual TTaskResult ClearProtectionRegisterBtnClick();
   virtual TTaskResult WriteStatusRegisterBtnClick();
   virtual TTaskResult EraseBtnClick();
-
-  // Range of the next operation (the panel's fields).
-  int RangeStart() const;
-  int RangeEnd() const;
 
   static constexpr std::uint8_t MaxBlock = FrameMaxData;
   static constexpr std::uint8_t WriteChunk = 16; // bytes per programming block
@@ -133,12 +125,6 @@ protected:
   // it has (a 16-bit part writes the whole word).
   virtual int MarkedBlock(int offset, std::uint8_t& count) const;
 
-  TFramedPage* FramedPage = nullptr;
-
 private:
-  void AttachFrames();
-  // Works on `owner`'s buffer, range and panels again, while it still has
-  // this device chosen; false when it has moved on to another.
-  bool UsePage(TFramedPage* owner);
   void WireButtons();
 };

@@ -8,7 +8,7 @@
 #include "editor/xhexedit.h"
 #include "shell/appservices.h"
 
-TMC68HC05B::TMC68HC05B(const TDevInfo& info) : TDevice(info) {
+TMC68HC05B::TMC68HC05B(const TDevInfo& info) : TFramedDevice(info) {
   Module = tmMotorola;
   ReadTalker = TalkerOf(TTalkerFamily::HC05B, false, 57);
   WriteTalker = TalkerOf(TTalkerFamily::HC05B, true, 128);
@@ -18,12 +18,6 @@ void ReportWriteAddress(int offset) {
   Services().AddMessage(Format("Address: %4.4xh", {offset}));
 }
 
-int TMC68HC05B::RangeStart() const {
-  return MemoryFrame ? MemoryFrame->RangeStart : 0;
-}
-int TMC68HC05B::RangeEnd() const {
-  return MemoryFrame ? MemoryFrame->RangeEnd : -1;
-}
 int TMC68HC05B::BaseAddress() const {
   return MemoryFrame ? MemoryFrame->BaseAddress : 0;
 }
@@ -37,25 +31,6 @@ void TMC68HC05B::ProcessMessages() {
 
 std::array<std::string, 9> TMC68HC05B::PinNames() const {
   return {"IRQ", "TxD", "RxD", "TCAP1", "Vss", "PD3", "RESET", "PD4", "Vdd"};
-}
-
-void TMC68HC05B::AttachFrames() {
-  FramedPage = dynamic_cast<TFramedPage*>(HepPage);
-  if (!FramedPage) {
-    MemoryFrame = nullptr;
-    ConnectionFrame = nullptr;
-    return;
-  }
-  XHexEdit = FramedPage->XHexEdit1;
-  MemoryFrame = &MemoryPanelOf(*FramedPage);
-  ConnectionFrame = &FramedPage->ConnectionPanel;
-}
-
-bool TMC68HC05B::UsePage(TFramedPage* owner) {
-  if (owner->Device != this) return false;
-  HepPage = owner;
-  AttachFrames();
-  return true;
 }
 
 void TMC68HC05B::WireButtons() {
@@ -121,15 +96,6 @@ void TMC68HC05B::SetModule(TDevicePage* page) {
   if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
   ConnectionFrame->SetPinNames(PinNames());
   ConnectionFrame->Changed();
-}
-
-void TMC68HC05B::DetachPage(const TDevicePage* page) {
-  TDevice::DetachPage(page);
-  if (page && page == FramedPage) {
-    FramedPage = nullptr;
-    MemoryFrame = nullptr;
-    ConnectionFrame = nullptr;
-  }
 }
 
 void TMC68HC05B::UpdateRange() {
@@ -484,7 +450,8 @@ TTaskResult TMC68HC05B::ReadConfigRegister() {
                      ConfigReg().SetImage(image);
                      ConfigReg().ShowImage();
                      if (ConfigReg().OnRowsChanged) ConfigReg().OnRowsChanged();
-                     Services().AddMessage(Format("Config Register: %2.2xh", {static_cast<int>(value)}));
+                     Services().AddMessage(
+                         Format("Config Register: %2.2xh", {static_cast<int>(value)}));
                      return r;
                    });
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devices/devbase.h"
+#include "families/frameddevice.h"
 #include "families/framedpage.h"
 #include "families/hc05frame.h"
 #include "families/talkers.h"
@@ -24,17 +25,14 @@
 //  - SetModule: run this one, then relabel the pins and show its buttons;
 //  - NeedsOscillator: false when it runs without a fixed oscillator;
 //  - the talkers (ReadTalker / WriteTalker) in its constructor.
-class TMC68HC05B : public TDevice {
+class TMC68HC05B : public TFramedDevice<THC05Frame> {
 public:
   explicit TMC68HC05B(const TDevInfo& info);
 
-  THC05Frame* MemoryFrame = nullptr;          // the page's, not owned
-  THC05BConFrame1* ConnectionFrame = nullptr; // the page's, not owned
   TTalker ReadTalker;
   TTalker WriteTalker;
 
   void SetModule(TDevicePage* page) override;
-  void DetachPage(const TDevicePage* page) override;
   TTaskResult DeviceProgram() override;
   TTaskResult DeviceRead() override;
   TTaskResult DeviceVerify() override;
@@ -65,9 +63,6 @@ public:
   TTaskResult ConfigRegProgramClick();
   TTaskResult TestConnectionBtn();
 
-  // The range edits' fields and the device address of buffer offset 0.
-  int RangeStart() const;
-  int RangeEnd() const;
   int BaseAddress() const;
   // Areas: sets base address and range from the radio buttons.
   virtual void UpdateRange();
@@ -86,8 +81,6 @@ protected:
   virtual bool OffersBlankCheck() const { return true; }
   // The pins P1..P9 of the class.
   virtual std::array<std::string, 9> PinNames() const;
-  // The page's memory panel the class brings to the front.
-  virtual THC05Frame& MemoryPanelOf(TFramedPage& page) { return page.Panel<THC05Frame>(); }
 
   // Module RAM := the talker; trUSBError when the download fails.
   TTaskResult DownloadTalker(const TTalker& talker);
@@ -116,13 +109,7 @@ protected:
   // The oscillator in kHz from the panel (0 for "Auto").
   int Oscillator() const;
 
-  TFramedPage* FramedPage = nullptr;
-
-  // Works on `owner`'s panels when the device is chosen there; false otherwise.
-  bool UsePage(TFramedPage* owner);
-
 private:
-  void AttachFrames();
   void WireButtons();
   // The configuration register's address of the dialog's layout.
   int ConfigRegisterAddress() const;

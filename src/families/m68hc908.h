@@ -60,7 +60,7 @@ public:
 protected:
   bool NeedsOscillator() const override { return false; }
   std::array<std::string, 9> PinNames() const override;
-  THC05Frame& MemoryPanelOf(TFramedPage& page) override { return page.Panel<Thc908Frame>(); }
+  THC05Frame& PanelOf(TFramedPage& page) override { return page.Panel<Thc908Frame>(); }
 
 private:
   // False with a message when the security bytes are used and their text

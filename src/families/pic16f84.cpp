@@ -22,7 +22,7 @@ constexpr int ConfigSpaceWord = 0x2000;
 constexpr std::uint16_t BandGapBits = 0x3000;
 } // namespace
 
-TPIC16F84::TPIC16F84(const TDevInfo& info) : TDevice(info) {
+TPIC16F84::TPIC16F84(const TDevInfo& info) : TFramedDevice(info) {
   Module = tmPIC;
 }
 
@@ -55,25 +55,6 @@ void TPIC16F84::SetWord(int offset, std::uint16_t word) {
 }
 
 // ---- page and panel ------------------------------------------------------
-
-void TPIC16F84::AttachFrames() {
-  FramedPage = dynamic_cast<TFramedPage*>(HepPage);
-  if (!FramedPage) {
-    MemoryFrame = nullptr;
-    ConnectionFrame = nullptr;
-    return;
-  }
-  XHexEdit = FramedPage->XHexEdit1;
-  MemoryFrame = &FramedPage->Panel<TPIC16Frame>();
-  ConnectionFrame = &FramedPage->ConnectionPanel;
-}
-
-bool TPIC16F84::UsePage(TFramedPage* owner) {
-  if (owner->Device != this) return false;
-  HepPage = owner;
-  AttachFrames();
-  return true;
-}
 
 void TPIC16F84::SetPinNames(const std::array<std::string, 9>& names) {
   if (ConnectionFrame) ConnectionFrame->SetPinNames(names);
@@ -159,15 +140,6 @@ void TPIC16F84::SetModule(TDevicePage* page) {
   SetPinNames({"MCLR/Vpp", "Clock", "Unused", "Unused", "Vss", "Data", "Unused", "Unused", "Vdd"});
   f.Changed();
   if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
-}
-
-void TPIC16F84::DetachPage(const TDevicePage* page) {
-  TDevice::DetachPage(page);
-  if (page && page == FramedPage) {
-    FramedPage = nullptr;
-    MemoryFrame = nullptr;
-    ConnectionFrame = nullptr;
-  }
 }
 
 bool TPIC16F84::Prepare() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devices/devbase.h"
+#include "families/frameddevice.h"
 #include "families/framedpage.h"
 #include "families/pic16frame.h"
 #include "link/usbinterface.h"
@@ -16,15 +17,11 @@
 // (a word is two bytes, low first); each operation walks the part's address
 // counter from area to area, as the module's commands move it on by one word
 // per word transferred.
-class TPIC16F84 : public TDevice {
+class TPIC16F84 : public TFramedDevice<TPIC16Frame> {
 public:
   explicit TPIC16F84(const TDevInfo& info);
 
-  TPIC16Frame* MemoryFrame = nullptr;         // the page's, not owned
-  THC05BConFrame1* ConnectionFrame = nullptr; // the page's, not owned
-
   void SetModule(TDevicePage* page) override;
-  void DetachPage(const TDevicePage* page) override;
   TTaskResult DeviceProgram() override;
   TTaskResult DeviceRead() override;
   TTaskResult DeviceVerify() override { return VerifyAll(false); }
@@ -109,11 +106,7 @@ protected:
   std::uint16_t Word(int offset);
   void SetWord(int offset, std::uint16_t word);
 
-  TFramedPage* FramedPage = nullptr;
-
 private:
-  void AttachFrames();
-  bool UsePage(TFramedPage* owner);
   void WireButtons();
   void MoveCaret(int offset);
 };
