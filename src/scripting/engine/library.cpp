@@ -27,6 +27,7 @@ TClassDef& TClassDef::AddMethod(const std::string& declaration, THostFn fn) {
   auto m = std::make_unique<THostFunction>();
   m->Heading = ParseHeading(declaration);
   m->Name = m->Heading->Name;
+  m->Declaration = declaration;
   m->Fn = std::move(fn);
   Methods.push_back(std::move(m));
   return *this;
@@ -132,6 +133,7 @@ void TScriptLibrary::AddFunction(const std::string& declaration, THostFn fn) {
   auto f = std::make_unique<THostFunction>();
   f->Heading = ParseHeading(declaration);
   f->Name = f->Heading->Name;
+  f->Declaration = declaration;
   f->Fn = std::move(fn);
   auto e = std::make_unique<TEntry>();
   e->Kind = TKind::Function;

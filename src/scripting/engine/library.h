@@ -51,6 +51,7 @@ using THostFn = std::function<void(THostCall&)>;
 struct THostFunction {
   std::string Name;
   TNodePtr Heading;
+  std::string Declaration; // the text it was declared with (completion lists show it)
   THostFn Fn;
   bool AllowNilSelf = false; // methods such as Free that accept a nil object
 };
