@@ -8,9 +8,15 @@ void TScriptOptions::Load(const TSettingsStore& store) {
   Font = TScriptOptions().Font;
   Font.Load(store, Section, "Font");
   // The program's folder may come with or without its trailing separator.
-  const std::string folder =
-      (std::filesystem::path(ProgramFolder()) / "DeviceScripts").make_preferred().string();
-  DevScriptSearchPath = ReadText(store, Section, "DevScriptSearchPath", folder);
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(ProgramFolder()) / "DeviceScripts";
+  // Installed, the program lives in bin/ and its example scripts in share/.
+  std::error_code ec;
+  const fs::path shared = fs::path(ProgramFolder()) / ".." / "share" / "kvprog" / "DeviceScripts";
+  if (!fs::is_directory(folder, ec) && fs::is_directory(shared, ec))
+    folder = shared.lexically_normal();
+  DevScriptSearchPath =
+      ReadText(store, Section, "DevScriptSearchPath", folder.make_preferred().string());
 }
 
 void TScriptOptions::Save(TSettingsStore& store) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,6 +48,25 @@ TEST(CliScripts, ShippedDeviceScriptsAddDevicesUsableWithD) {
   EXPECT_TRUE(read.Has("Reading: Success  Device: Lab24C02 Range: 0 - FF")) << read.Out;
   EXPECT_EQ(fs::file_size(out), 256u);
   fs::remove(out);
+}
+
+TEST(CliScripts, WithoutTheOptionTheGuisDeviceScriptFolderIsImported) {
+  const fs::path config = TestTempPath("config");
+  fs::create_directories(config / "Morlisk" / "Korvane Suite");
+  std::ofstream(config / "Morlisk" / "Korvane Suite" / "Device Programmer.conf")
+      << "[ScriptEditor]\nDevScriptSearchPath=" << fs::absolute(Examples).string() << "\n";
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = before ? before : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const TRun fromOption = Cli("devices --group \"Lab Parts\"");
+  const TRun none = Cli("--devscripts \"\" devices --group \"Lab Parts\"");
+  if (before)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  fs::remove_all(config);
+  EXPECT_TRUE(fromOption.Has("Lab24C02  24C02 with the lab's test pattern")) << fromOption.Out;
+  EXPECT_FALSE(none.Has("Lab24C02  24C02 with the lab's test pattern")) << none.Out;
 }
 
 TEST(CliScripts, AScriptWithAPageProgramsAndReadsTheVirtualPart) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "shell/docklayout.h"
 #include "shell/hexeditopt.h"
 #include "shell/programmeropt.h"
@@ -106,6 +109,22 @@ TEST(HexEditOptions, RoundTripUnderTheSectionsValueNames) {
   back.Load(store);
   EXPECT_EQ(back, o);
   EXPECT_EQ(LoadSplitterPos(store), 321);
+}
+
+TEST(ProgrammerAndScriptOptions, InstalledProgramFindsItsExampleScripts) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("kv-opt-" + std::to_string(::getpid()));
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "share" / "kvprog" / "DeviceScripts");
+  ProgramFolder() = (root / "bin").string();
+  TScriptOptions loaded;
+  loaded.Load(TMemorySettings());
+  EXPECT_EQ(loaded.DevScriptSearchPath, (root / "share" / "kvprog" / "DeviceScripts").string());
+  // A folder beside the program wins: a portable install keeps its own scripts.
+  fs::create_directories(root / "bin" / "DeviceScripts");
+  loaded.Load(TMemorySettings());
+  EXPECT_EQ(loaded.DevScriptSearchPath, (root / "bin" / "DeviceScripts").string());
+  fs::remove_all(root);
 }
 
 TEST(ProgrammerAndScriptOptions, DefaultsAndRoundTrip) {

@@ -7,15 +7,29 @@
 #include "families/familyclasses.h"
 #include "scripting/devscriptimport.h"
 #include "scripting/passcript.h"
+#include "shell/inisettings.h"
+#include "shell/scriptopt.h"
+#include "shell/settingsvalues.h"
 #include "shell/textcase.h"
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace {
-std::string& DevScriptFolder() {
-  static std::string folder;
+std::optional<std::string>& DevScriptFolder() {
+  static std::optional<std::string> folder;
   return folder;
+}
+
+// Without --devscripts, the folder the GUI imports from: its option, else
+// the program's own folder of examples.
+std::string OptionFolder() {
+  TMemorySettings store;
+  ReadIniSettings(UserSettingsFile(), store);
+  TScriptOptions options;
+  options.Load(store);
+  return options.DevScriptSearchPath;
 }
 } // namespace
 
@@ -29,7 +43,7 @@ TDeviceList& CliDeviceList() {
   list = CreateDeviceList();
   SetDeviceList(list.get());
   kv::script::InstallActionRunner();
-  const std::string folder = DevScriptFolder();
+  const std::string folder = DevScriptFolder() ? *DevScriptFolder() : OptionFolder();
   kv::script::ScriptApi().DevScriptFolder = [folder] { return folder; };
   if (!folder.empty()) {
     kv::script::TDevScriptImport import(kv::script::PasScript(), kv::script::ScriptApi());

@@ -2,10 +2,16 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "clicontext.h"
+#include "shell/settingsvalues.h"
 
 int main(int argc, char** argv) {
+  // Options name folders relative to the program (its example device scripts).
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) ProgramFolder() = self.parent_path().string();
   TCliContext ctx;
   CLI::App app{"Korvane Device Programmer, command line.\n"
                "Exit status: 0 success, 1 the device or module reported a failure,\n"
@@ -40,7 +46,8 @@ int main(int argc, char** argv) {
       ->type_name("SIGNAL");
 
   app.add_option_function<std::string>("--devscripts", SetCliDevScriptFolder,
-                                       "import the device scripts of this folder first");
+                                       "import the device scripts of this folder first (default: "
+                                       "the GUI's device-script folder option; \"\" imports none)");
   AddModuleCommands(app, ctx);
   AddDeviceCommands(app, ctx);
   AddDeviceOpCommands(app, ctx);
