@@ -43,41 +43,21 @@ TAT90S23::TAT90S23(const TDevInfo& info) : TFramedDevice(info) {
 
 void TAT90S23::WireButtons() {
   TAtmelFrame1& f = *MemoryFrame;
-  TFramedPage* page = FramedPage;
-  // A button works on the page whose panel it is on, and only while that page
-  // still has this device chosen.
-  const auto onPage = [this, page](TTaskResult (TAT90S23::*click)()) {
-    return [this, page, click] {
-      if (UsePage(page)) (this->*click)();
-    };
-  };
+  const auto onPage = [this](auto click) { return OnPage(click); };
   f.ReadBtn.OnClick = onPage(&TAT90S23::ReadBtnClick);
   f.ProgramBtn.OnClick = onPage(&TAT90S23::ProgramBtnClick);
   f.VerifyBtn.OnClick = onPage(&TAT90S23::VerifyBtnClick);
   f.BlankCheckBtn.OnClick = onPage(&TAT90S23::BlankCheckBtnClick);
   f.ChipEraseBtn.OnClick = onPage(&TAT90S23::ChipEraseBtnClick);
   f.CalibrationBtn.OnClick = onPage(&TAT90S23::CalibrationBtnClick);
-  f.FuseBitsBtn.OnClick = [this, page] {
-    if (UsePage(page)) DeviceFuseBits(nullptr);
-  };
-  f.LockBitsBtn.OnClick = [this, page] {
-    if (UsePage(page)) DeviceLockBits(nullptr);
-  };
-  f.OnAreaClick = [this, page] {
-    if (UsePage(page)) UpdateRange();
-  };
+  f.FuseBitsBtn.OnClick = OnPage([this] { DeviceFuseBits(nullptr); });
+  f.LockBitsBtn.OnClick = OnPage([this] { DeviceLockBits(nullptr); });
+  f.OnAreaClick = onPage(&TAT90S23::UpdateRange);
 }
 
 void TAT90S23::SetModule(TDevicePage* page) {
   TDevice::SetModule(page);
-  AttachFrames();
-  if (!FramedPage) {
-    Services().AddMessage("Invalid type conversion");
-    return;
-  }
-  TFramedPage* owner = FramedPage;
-  FramedPage->SetActivationHandler(this, [this, owner] { UsePage(owner); });
-  FramedPage->BringToFront(MemoryFrame->Kind);
+  if (!TakePage()) return;
   TAtmelFrame1& f = *MemoryFrame;
   f.MemCapacity = static_cast<int>(MemCap);
   f.EepromCapacity = static_cast<int>(e2cap);
@@ -114,23 +94,11 @@ void TAT90S23::UpdateRange() {
     f.RangeEditsEnabled = true;
   }
   f.ShowRange();
-  if (XHexEdit) {
-    XHexEdit->GrowTo(f.RangeEnd); // a buffer holding more keeps its bytes
-    XHexEdit->RefreshView();
-    XHexEdit->SetModified(true);
-  }
+  ShowBufferTo(f.RangeEnd);
 }
 
 bool TAT90S23::Prepare() {
-  if (!CheckPage()) {
-    Services().AddError();
-    return false;
-  }
-  if (!MemoryFrame || !ConnectionFrame) {
-    Services().AddMessage("Invalid type conversion");
-    Services().AddError();
-    return false;
-  }
+  if (!PanelsReady()) return false;
   const int start = RangeStart(), end = RangeEnd();
   if (start < 0 || end < start || end >= MemoryFrame->EndLimit()) {
     Services().AddMessage("Invalid range " + HexText(start) + " - " + HexText(end) + " for " +

@@ -24,15 +24,7 @@ void TE2MEM::SetPinNames(const std::array<std::string, 9>& names) {
 void TE2MEM::WireButtons() {
   Te2memoryFrame& f = *MemoryFrame;
   TFramedPage* page = FramedPage;
-  // A button works on the page whose panel it is on: another page sharing
-  // this device may have taken it since (its choice came in after this page
-  // was brought to the front). A panel left behind on a page that chose
-  // another device starts nothing.
-  const auto onPage = [this, page](TTaskResult (TE2MEM::*click)()) {
-    return [this, page, click] {
-      if (UsePage(page)) (this->*click)();
-    };
-  };
+  const auto onPage = [this](TTaskResult (TE2MEM::*click)()) { return OnPage(click); };
   f.ReadBtn.OnClick = onPage(&TE2MEM::ReadBtnClick);
   f.ProgramBtn.OnClick = onPage(&TE2MEM::ProgramBtnClick);
   f.VerifyBtn.OnClick = onPage(&TE2MEM::VerifyBtnClick);
@@ -48,18 +40,7 @@ void TE2MEM::WireButtons() {
 
 void TE2MEM::SetModule(TDevicePage* page) {
   TDevice::SetModule(page);
-  AttachFrames();
-  if (!FramedPage) {
-    // Only a programmer page carries the panels.
-    Services().AddMessage("Invalid type conversion");
-    return;
-  }
-  // Two pages may share this device: the page being activated takes it back
-  // with its own buffer, range and panels. A page that moved on to another
-  // device leaves it alone.
-  TFramedPage* owner = FramedPage;
-  FramedPage->SetActivationHandler(this, [this, owner] { UsePage(owner); });
-  FramedPage->BringToFront(MemoryFrame->Kind);
+  if (!TakePage()) return;
   Te2memoryFrame& f = *MemoryFrame;
   f.SetCapacities(static_cast<int>(MemCap), static_cast<int>(e2cap));
   FramedPage->ProgramModifiedOnly = f.ProgramModifiedOnlyCheck.Checked;
@@ -72,12 +53,7 @@ void TE2MEM::SetModule(TDevicePage* page) {
   f.RangeStart = 0;
   f.RangeEnd = static_cast<int>(e2cap) - 1;
   f.ShowRange();
-  if (XHexEdit) {
-    // The range limits the operations; a buffer holding more keeps its bytes.
-    XHexEdit->GrowTo(f.RangeEnd);
-    XHexEdit->RefreshView();
-    XHexEdit->SetModified(true);
-  }
+  ShowBufferTo(f.RangeEnd);
   const bool test = e2Opr.Contains(oTestConnection);
   ConnectionFrame->TestConnectionBtn.Visible = test;
   ConnectionFrame->ContinuousCheck.Visible = test;
@@ -85,16 +61,7 @@ void TE2MEM::SetModule(TDevicePage* page) {
 }
 
 bool TE2MEM::Prepare() {
-  // Each refusal is one message and one counted error, like a module error.
-  if (!CheckPage()) {
-    Services().AddError();
-    return false;
-  }
-  if (!MemoryFrame || !ConnectionFrame) {
-    Services().AddMessage("Invalid type conversion");
-    Services().AddError();
-    return false;
-  }
+  if (!PanelsReady()) return false;
   const int start = RangeStart(), end = RangeEnd();
   if (start < 0 || end < start || end >= static_cast<int>(e2cap)) {
     Services().AddMessage("Invalid range " + HexText(start) + " - " + HexText(end) + " for " +

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "devices/devbase.h"
+#include "editor/xhexedit.h"
 #include "families/framedpage.h"
 #include "families/hc05bconframe.h"
+#include "shell/appservices.h"
+
+#include <functional>
 
 // What every family base does with the programmer page it is attached to:
 // finds the page's memory panel of its kind and the connection panel, takes
@@ -52,6 +56,58 @@ protected:
     HepPage = owner;
     AttachFrames();
     return true;
+  }
+
+  // After SetModule: the page's panels, the page taking this device back
+  // when it is activated again, and this device's panel in front. False
+  // (with the message) on a page that carries no panels.
+  bool TakePage() {
+    AttachFrames();
+    if (!FramedPage) {
+      Services().AddMessage("Invalid type conversion");
+      return false;
+    }
+    TFramedPage* owner = FramedPage;
+    FramedPage->SetActivationHandler(this, [this, owner] { UsePage(owner); });
+    FramedPage->BringToFront(MemoryFrame->Kind);
+    return true;
+  }
+
+  // A panel control's click: it works on the page whose panel it is on, and
+  // only while that page still has this device chosen (another page sharing
+  // the device may have taken it since).
+  std::function<void()> OnPage(std::function<void()> click) {
+    return [this, page = FramedPage, click = std::move(click)] {
+      if (UsePage(page)) click();
+    };
+  }
+  template <class TSelf, class R> std::function<void()> OnPage(R (TSelf::*click)()) {
+    TSelf* self = static_cast<TSelf*>(this);
+    return OnPage([self, click] { (self->*click)(); });
+  }
+
+  // Before an operation: a page with its panels. Each refusal is one message
+  // and one counted error, like a module error.
+  bool PanelsReady() {
+    if (!CheckPage()) {
+      Services().AddError();
+      return false;
+    }
+    if (!MemoryFrame || !ConnectionFrame) {
+      Services().AddMessage("Invalid type conversion");
+      Services().AddError();
+      return false;
+    }
+    return true;
+  }
+
+  // The buffer after the range changed: grown to hold `last` (a buffer
+  // holding more keeps its bytes) and shown again.
+  void ShowBufferTo(int last) {
+    if (!XHexEdit) return;
+    XHexEdit->GrowTo(last);
+    XHexEdit->RefreshView();
+    XHexEdit->SetModified(true);
   }
 
   TFramedPage* FramedPage = nullptr;

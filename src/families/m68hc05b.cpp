@@ -36,13 +36,7 @@ std::array<std::string, 9> TMC68HC05B::PinNames() const {
 void TMC68HC05B::WireButtons() {
   THC05Frame& f = *MemoryFrame;
   TFramedPage* page = FramedPage;
-  // A control works on the page whose panel it is on, and only while that
-  // page still has this device chosen.
-  const auto onPage = [this, page](auto click) {
-    return [this, page, click] {
-      if (UsePage(page)) (this->*click)();
-    };
-  };
+  const auto onPage = [this](auto click) { return OnPage(click); };
   f.ReadBtn.OnClick = onPage(&TMC68HC05B::ReadBtnClick);
   f.ProgramBtn.OnClick = onPage(&TMC68HC05B::ProgramBtnClick);
   f.VerifyBtn.OnClick = onPage(&TMC68HC05B::VerifyBtnClick);
@@ -59,14 +53,7 @@ void TMC68HC05B::WireButtons() {
 
 void TMC68HC05B::SetModule(TDevicePage* page) {
   TDevice::SetModule(page);
-  AttachFrames();
-  if (!FramedPage) {
-    Services().AddMessage("Invalid type conversion");
-    return;
-  }
-  TFramedPage* owner = FramedPage;
-  FramedPage->SetActivationHandler(this, [this, owner] { UsePage(owner); });
-  FramedPage->BringToFront(MemoryFrame->Kind);
+  if (!TakePage()) return;
   THC05Frame& f = *MemoryFrame;
   f.SetCapacities(static_cast<int>(MemCap), static_cast<int>(e2cap));
   FramedPage->ProgramModifiedOnly = f.ProgramModifiedOnlyCheck.Checked;
@@ -108,24 +95,11 @@ void TMC68HC05B::UpdateRange() {
   f.BaseAddress = eeprom ? static_cast<int>(e2Start) : 0;
   f.RangeEnd = (eeprom ? f.EepromCapacity : f.MemCapacity) - 1;
   f.ShowRange();
-  if (XHexEdit && f.RangeEnd >= 0) {
-    // The range limits the operations; a buffer holding more keeps its bytes.
-    XHexEdit->GrowTo(f.RangeEnd);
-    XHexEdit->RefreshView();
-    XHexEdit->SetModified(true);
-  }
+  if (f.RangeEnd >= 0) ShowBufferTo(f.RangeEnd);
 }
 
 bool TMC68HC05B::Prepare(bool withRange) {
-  if (!CheckPage()) {
-    Services().AddError();
-    return false;
-  }
-  if (!MemoryFrame || !ConnectionFrame) {
-    Services().AddMessage("Invalid type conversion");
-    Services().AddError();
-    return false;
-  }
+  if (!PanelsReady()) return false;
   if (NeedsOscillator() && Oscillator() <= 0) {
     // The bit rate follows from the oscillator; nothing is sent without one.
     Services().AddMessage(Name + ": \"Auto\" is not available for this device; choose the "

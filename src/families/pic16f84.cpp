@@ -66,14 +66,7 @@ void TPIC16F84::MoveCaret(int offset) {
 
 void TPIC16F84::WireButtons() {
   TPIC16Frame& f = *MemoryFrame;
-  TFramedPage* page = FramedPage;
-  // A button works on the page whose panel it is on, and only while that
-  // page still has this device chosen.
-  const auto onPage = [this, page](std::function<void()> click) {
-    return [this, page, click] {
-      if (UsePage(page)) click();
-    };
-  };
+  const auto onPage = [this](std::function<void()> click) { return OnPage(std::move(click)); };
   f.ReadBtn.OnClick = onPage([this] { ReadBtnClick(); });
   f.ProgramBtn.OnClick = onPage([this] { ProgramBtnClick(); });
   f.VerifyBtn.OnClick = onPage([this] { VerifyBtnClick(); });
@@ -92,14 +85,7 @@ void TPIC16F84::WireButtons() {
 
 void TPIC16F84::SetModule(TDevicePage* page) {
   TDevice::SetModule(page);
-  AttachFrames();
-  if (!FramedPage) {
-    Services().AddMessage("Invalid type conversion");
-    return;
-  }
-  TFramedPage* owner = FramedPage;
-  FramedPage->SetActivationHandler(this, [this, owner] { UsePage(owner); });
-  FramedPage->BringToFront(MemoryFrame->Kind);
+  if (!TakePage()) return;
   TPIC16Frame& f = *MemoryFrame;
   f.MemCapacity = static_cast<int>(MemCap);
   f.EepromCapacity = static_cast<int>(e2cap);
@@ -130,11 +116,7 @@ void TPIC16F84::SetModule(TDevicePage* page) {
   f.RangeStart = 0;
   f.RangeEnd = static_cast<int>(MemCap) - 1;
   f.ShowRange();
-  if (XHexEdit) {
-    XHexEdit->GrowTo(f.RangeEnd); // a buffer holding more keeps its bytes
-    XHexEdit->RefreshView();
-    XHexEdit->SetModified(true);
-  }
+  ShowBufferTo(f.RangeEnd);
   ConnectionFrame->TestConnectionBtn.Visible = false;
   ConnectionFrame->ContinuousCheck.Visible = false;
   SetPinNames({"MCLR/Vpp", "Clock", "Unused", "Unused", "Vss", "Data", "Unused", "Unused", "Vdd"});
@@ -143,15 +125,7 @@ void TPIC16F84::SetModule(TDevicePage* page) {
 }
 
 bool TPIC16F84::Prepare() {
-  if (!CheckPage()) {
-    Services().AddError();
-    return false;
-  }
-  if (!MemoryFrame || !ConnectionFrame) {
-    Services().AddMessage("Invalid type conversion");
-    Services().AddError();
-    return false;
-  }
+  if (!PanelsReady()) return false;
   // Every area is read into and programmed from the buffer at its offsets.
   XHexEdit->GrowTo(static_cast<int>(MemCap) - 1);
   return true;
