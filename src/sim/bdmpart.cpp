@@ -7,6 +7,7 @@
 
 #include "sim/bdmcommands.h"
 #include "sim/pinmodel.h"
+#include "sim/socketentry.h"
 #include "sim/virtualsocket.h"
 
 namespace {
@@ -301,25 +302,13 @@ TSocketEntry MakeEntry(const TSocketPartDesc& partDesc) {
   entry.Groups.push_back({BdmGroup, std::make_shared<TBdmCommands>()});
   entry.Fault = [part](const std::string& name, std::string& error) {
     TBdmFaults& f = part->Faults;
-    if (name == "noanswer")
-      f.NoAnswer = true;
-    else if (name == "nostick")
-      f.NoStick = true;
-    else if (name.rfind("nostick=", 0) == 0) {
-      f.NoStick = true;
-      f.NoStickAt = static_cast<int>(std::strtol(name.c_str() + 8, nullptr, 16));
-    } else if (name == "divider")
+    if (const TFaultMatch m = McuFault(name, f, part->OscillatorKHz, error); m != TFaultMatch::No)
+      return m == TFaultMatch::Yes;
+    if (name == "divider")
       f.DividerStuck = true;
     else if (name == "locked")
       part->Shadow[0] = static_cast<std::uint8_t>(part->Shadow[0] & ~BdmNoLockout);
-    else if (name.rfind("osc=", 0) == 0) {
-      const int khz = std::atoi(name.c_str() + 4);
-      if (khz <= 0) {
-        error = "osc=KHZ needs a frequency in kHz";
-        return false;
-      }
-      part->OscillatorKHz = static_cast<std::uint32_t>(khz);
-    } else
+    else
       return false;
     return true;
   };

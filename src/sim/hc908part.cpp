@@ -7,6 +7,7 @@
 
 #include "sim/hc908commands.h"
 #include "sim/pinmodel.h"
+#include "sim/socketentry.h"
 #include "sim/virtualsocket.h"
 
 namespace {
@@ -211,32 +212,16 @@ TSocketEntry MakeEntry(const TSocketPartDesc& partDesc) {
   if (partDesc.OscillatorKHz) t.OscillatorKHz = partDesc.OscillatorKHz;
   auto part = std::make_shared<THc908Part>(t);
   TSocketEntry entry;
-  entry.Part = part;
-  entry.Dump = [part] { return part->Memory; };
-  entry.Load = [part](const std::vector<std::uint8_t>& image) {
-    std::copy_n(image.begin(), std::min(image.size(), part->Memory.size()), part->Memory.begin());
-  };
+  SocketContents(entry, part);
   entry.Groups.push_back({Hc908Group, std::make_shared<THc908Commands>()});
   entry.Fault = [part](const std::string& name, std::string& error) {
     THc908Faults& f = part->Faults;
-    if (name == "noanswer")
-      f.NoAnswer = true;
-    else if (name == "nostick")
-      f.NoStick = true;
-    else if (name.rfind("nostick=", 0) == 0) {
-      f.NoStick = true;
-      f.NoStickAt = static_cast<int>(std::strtol(name.c_str() + 8, nullptr, 16));
-    } else if (name == "secured") {
+    if (const TFaultMatch m = McuFault(name, f, part->OscillatorKHz, error); m != TFaultMatch::No)
+      return m == TFaultMatch::Yes;
+    if (name == "secured") {
       // A programmed code the host does not know.
       static const std::uint8_t code[] = {0x3C, 0x5A, 0x96, 0x0F, 0xC3, 0xA5, 0x69, 0xF0};
       std::copy_n(code, Hc908SecurityLength, part->Memory.begin() + Hc908SecurityAt);
-    } else if (name.rfind("osc=", 0) == 0) {
-      const int khz = std::atoi(name.c_str() + 4);
-      if (khz <= 0) {
-        error = "osc=KHZ needs a frequency in kHz";
-        return false;
-      }
-      part->OscillatorKHz = khz;
     } else
       return false;
     return true;

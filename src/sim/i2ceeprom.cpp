@@ -8,6 +8,7 @@
 #include "sim/countfault.h"
 #include "sim/i2ccommands.h"
 #include "sim/pinmodel.h"
+#include "sim/socketentry.h"
 #include "sim/virtualsocket.h"
 
 TI2CEeprom::TTraits TI2CEeprom::TraitsFor(std::uint32_t capacity, std::uint8_t addressBits,
@@ -162,11 +163,7 @@ void RegisterI2CSocketParts() {
     auto part = std::make_shared<TI2CEeprom>(TI2CEeprom::TraitsFor(
         partDesc.Capacity, partDesc.AddressBits, partDesc.Pin7, partDesc.Slave));
     TSocketEntry entry;
-    entry.Part = part;
-    entry.Dump = [part] { return part->Memory; };
-    entry.Load = [part](const std::vector<std::uint8_t>& image) {
-      std::copy_n(image.begin(), std::min(image.size(), part->Memory.size()), part->Memory.begin());
-    };
+    SocketContents(entry, part);
     auto group = std::make_shared<TI2CCommands>();
     entry.Groups.push_back({TI2CCommands::Group, group});
     entry.Fault = [part, group](const std::string& name, std::string& error) {

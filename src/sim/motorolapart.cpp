@@ -6,6 +6,7 @@
 
 #include "sim/motorolacommands.h"
 #include "sim/pinmodel.h"
+#include "sim/socketentry.h"
 #include "sim/virtualsocket.h"
 
 TMotorolaPart::TMotorolaPart(const TTraits& traits)
@@ -142,22 +143,13 @@ TSocketEntry MakeEntry(const TSocketPartDesc& partDesc) {
     t.ConfigAddress = partDesc.ConfigOption == 1 || partDesc.ConfigOption == 4 ? 0x103F : 0x3F;
   auto part = std::make_shared<TMotorolaPart>(t);
   TSocketEntry entry;
-  entry.Part = part;
-  entry.Dump = [part] { return part->Memory; };
-  entry.Load = [part](const std::vector<std::uint8_t>& image) {
-    std::copy_n(image.begin(), std::min(image.size(), part->Memory.size()), part->Memory.begin());
-  };
+  SocketContents(entry, part);
   entry.Groups.push_back({MotorolaGroup, std::make_shared<TMotorolaCommands>()});
   entry.Fault = [part](const std::string& name, std::string& error) {
     TMotorolaFaults& f = part->Faults;
-    if (name == "noanswer")
-      f.NoAnswer = true;
-    else if (name == "nostick")
-      f.NoStick = true;
-    else if (name.rfind("nostick=", 0) == 0) {
-      f.NoStick = true;
-      f.NoStickAt = static_cast<int>(std::strtol(name.c_str() + 8, nullptr, 16));
-    } else if (name == "secured")
+    if (const TFaultMatch m = McuFault(name, f, part->OscillatorKHz, error); m != TFaultMatch::No)
+      return m == TFaultMatch::Yes;
+    if (name == "secured")
       f.Secured = true;
     else if (name == "no-aa")
       f.NoAA = true;
@@ -165,14 +157,7 @@ TSocketEntry MakeEntry(const TSocketPartDesc& partDesc) {
       f.MeasureZero = true;
     else if (name.rfind("late=", 0) == 0)
       f.LateConnects = std::atoi(name.c_str() + 5);
-    else if (name.rfind("osc=", 0) == 0) {
-      const int khz = std::atoi(name.c_str() + 4);
-      if (khz <= 0) {
-        error = "osc=KHZ needs a frequency in kHz";
-        return false;
-      }
-      part->OscillatorKHz = static_cast<std::uint32_t>(khz);
-    } else
+    else
       return false;
     return true;
   };

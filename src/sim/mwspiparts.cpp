@@ -12,18 +12,10 @@
 #include "sim/microwirepart.h"
 #include "sim/spicommands.h"
 #include "sim/spieeprompart.h"
+#include "sim/socketentry.h"
 #include "sim/virtualsocket.h"
 
 namespace {
-
-template <class TPart> void Contents(TSocketEntry& entry, const std::shared_ptr<TPart>& part) {
-  entry.Part = part;
-  entry.Dump = [part] { return part->Memory; };
-  entry.Load = [part](const std::vector<std::uint8_t>& image) {
-    const std::size_t n = std::min(image.size(), part->Memory.size());
-    std::copy_n(image.begin(), n, part->Memory.begin());
-  };
-}
 
 // Faults by name: busy, nostick, do-low, do-high, count=N.
 template <class TPart, class TGroup>
@@ -49,7 +41,7 @@ TSocketEntry Microwire(const TSocketPartDesc& partDesc, bool protectRegister) {
   auto part = TMicrowirePart::ForDevice(partDesc.Capacity, partDesc.Org, partDesc.AddressBits,
                                         protectRegister);
   auto group = std::make_shared<TMicrowireCommands>();
-  Contents(entry, part);
+  SocketContents(entry, part);
   entry.Groups.emplace_back(MwGroup, group);
   Faults(entry, part, group);
   return entry;
@@ -58,7 +50,7 @@ TSocketEntry Microwire(const TSocketPartDesc& partDesc, bool protectRegister) {
 template <class TPart> TSocketEntry Spi(std::shared_ptr<TPart> part) {
   TSocketEntry entry;
   auto group = std::make_shared<TSpiCommands>();
-  Contents(entry, part);
+  SocketContents(entry, part);
   entry.Groups.emplace_back(SpiGroup, group);
   Faults(entry, part, group);
   return entry;

@@ -12,6 +12,7 @@
 #include "link/protocol/tmscmds.h"
 #include "sim/pinmodel.h"
 #include "sim/serialbootcommands.h"
+#include "sim/socketentry.h"
 #include "sim/virtualsocket.h"
 
 TSerialBootPart::TSerialBootPart(const TTraits& traits)
@@ -174,35 +175,19 @@ TSocketEntry MakeEntry(const TSocketPartDesc& partDesc) {
   t.WriteControl = partDesc.WriteControl;
   auto part = std::make_shared<TSerialBootPart>(t);
   TSocketEntry entry;
-  entry.Part = part;
-  entry.Dump = [part] { return part->Memory; };
-  entry.Load = [part](const std::vector<std::uint8_t>& image) {
-    std::copy_n(image.begin(), std::min(image.size(), part->Memory.size()), part->Memory.begin());
-  };
+  SocketContents(entry, part);
   entry.Groups.push_back({GroupOf(t.Kind), std::make_shared<TSerialBootCommands>()});
   entry.Fault = [part](const std::string& name, std::string& error) {
     TSerialBootFaults& f = part->Faults;
-    if (name == "noanswer")
-      f.NoAnswer = true;
-    else if (name == "nostick")
-      f.NoStick = true;
-    else if (name.rfind("nostick=", 0) == 0) {
-      f.NoStick = true;
-      f.NoStickAt = static_cast<int>(std::strtol(name.c_str() + 8, nullptr, 16));
-    } else if (name == "wrong-id")
+    if (const TFaultMatch m = McuFault(name, f, part->OscillatorKHz, error); m != TFaultMatch::No)
+      return m == TFaultMatch::Yes;
+    if (name == "wrong-id")
       f.WrongId = true;
     else if (name == "nak")
       f.Nak = true;
     else if (name == "mode-low")
       f.ModeLow = true;
-    else if (name.rfind("osc=", 0) == 0) {
-      const int khz = std::atoi(name.c_str() + 4);
-      if (khz <= 0) {
-        error = "osc=KHZ needs a frequency in kHz";
-        return false;
-      }
-      part->OscillatorKHz = static_cast<std::uint32_t>(khz);
-    } else
+    else
       return false;
     return true;
   };
