@@ -123,7 +123,7 @@ TEST_F(TDevScripts, FailuresAreListedAndTheOtherScriptsStillImport) {
   };
   EXPECT_TRUE(has("2err.kds: Unnamed device at 0."));
   EXPECT_TRUE(has("3enc.kdx: not importable: enciphered device scripts are not supported"));
-  EXPECT_TRUE(has("4js.kds: not importable: its script language has no host in this program"));
+  EXPECT_TRUE(has("4js.kds: Successful")); // the four dialects import as well
   EXPECT_FALSE(has("5empty.kds"));
   EXPECT_EQ(Import.Messages.back(), "6lab.kds: Successful");
   EXPECT_NE(Named("Lab24C02"), nullptr);
