@@ -1,6 +1,7 @@
 #include "scripting/devscriptimport.h"
 
 #include "devices/devactionlist.h"
+#include "scripting/fastscript.h"
 #include "scripting/passcript.h"
 #include "scripting/scriptapi.h"
 #include "shell/aboutlist.h"
@@ -93,17 +94,17 @@ bool TDevScriptImport::ImportFile(const std::string& fileName) {
   }
   const std::uint8_t language = LanguageOf(text.str());
   if (language == LangNone) return false;
-  if (language != LangPascalScript) {
-    Add(fileName + ": not importable: its script language has no host in this program");
-    return false;
-  }
-  if (Host.IsRunning()) {
+  // The Pascal Script engine's scripts, or one of the four dialects.
+  TScriptHost& host = language == LangPascalScript ? static_cast<TScriptHost&>(Host)
+                                                   : static_cast<TScriptHost&>(Fs);
+  if (Host.IsRunning() || Fs.IsRunning()) {
     Add(fileName + ": a script is running; not imported");
     return false;
   }
   Api.ClearProductInfo();
+  if (language != LangPascalScript) Fs.SetSyntaxName(SyntaxNameOf(language));
   std::vector<std::string> lines;
-  const bool ok = Host.RunDeviceScript(fileName, text.str(), lines);
+  const bool ok = host.RunDeviceScript(fileName, text.str(), lines);
   for (const std::string& line : lines)
     Add(line);
   if (!ok) return false;
@@ -118,6 +119,7 @@ bool TDevScriptImport::ImportFile(const std::string& fileName) {
 
 void TDevScriptImport::Stop() {
   Host.Stop();
+  Fs.Stop();
 }
 
 bool ImportDeviceScripts(const std::string& folder) {

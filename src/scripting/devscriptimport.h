@@ -8,14 +8,18 @@
 namespace kv::script {
 
 class TPasScript;
+class TFastScript;
 class TScriptApi;
+TFastScript& FastScript();
 
 // The import of the device scripts of one folder: what the import dialog
 // shows (its message list) and does (import each file once, Stop). The
 // devices the scripts declare go to the program's registry.
 class TDevScriptImport {
 public:
-  TDevScriptImport(TPasScript& host, TScriptApi& api) : Host(host), Api(api) {}
+  // Pascal Script files run on `host`, the four dialects on `fs`.
+  TDevScriptImport(TPasScript& host, TScriptApi& api, TFastScript& fs = FastScript())
+      : Host(host), Fs(fs), Api(api) {}
 
   // ".kds" and ".kdx" files of the folder (not its subfolders, no hidden
   // files), in the order the file system lists them; nothing for a missing
@@ -35,7 +39,7 @@ public:
   // dialog then closes by itself). Later calls import nothing.
   bool ImportAll();
   bool ImportFile(const std::string& fileName);
-  // Asks the Pascal Script engine to stop, whatever its state.
+  // Asks both engines to stop, whatever their state.
   void Stop();
 
   // Called with each line as it is added, so a dialog can show it at once.
@@ -43,6 +47,7 @@ public:
 
 private:
   TPasScript& Host;
+  TFastScript& Fs;
   TScriptApi& Api;
   void Add(const std::string& line);
 };

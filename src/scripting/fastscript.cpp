@@ -1,6 +1,8 @@
 #include "scripting/fastscript.h"
 
+#include "devices/devactionlist.h"
 #include "scripting/engine/headlessrun.h"
+#include "scripting/engine/types.h"
 #include "scripting/fsapi.h"
 #include "shell/appservices.h"
 
@@ -9,11 +11,9 @@
 
 namespace kv::script {
 
-TFastScript::TFastScript(TScriptApi& api) : Api(api) {
+TFastScript::TFastScript(TScriptApi& api) : TScriptHost(api, "fscode") {
   DeclareFastScriptApi(Eng.Library(), Api);
   Eng.SetLanguage(TScriptLanguage::PascalScript);
-  // Pending events run between lines: the window repaints and Stop works.
-  Eng.OnLine = [](TScriptEngine&, int) { Services().ProcessMessages(); };
 }
 
 TFastScript& FastScript() {
@@ -23,12 +23,27 @@ TFastScript& FastScript() {
 
 std::string SyntaxNameOf(int language) {
   switch (language) {
-  case 1: return "PascalScript";
-  case 2: return "JScript";
-  case 3: return "C++Script";
-  case 4: return "BasicScript";
-  default: return "";
+  case 1:
+    return "PascalScript";
+  case 2:
+    return "JScript";
+  case 3:
+    return "C++Script";
+  case 4:
+    return "BasicScript";
+  default:
+    return "";
   }
+}
+
+std::uint8_t LanguageOfFileName(const std::string& path) {
+  const std::string ext = Lower(std::filesystem::path(path).extension().string());
+  if (ext == ".pas") return LangFsPascal;
+  if (ext == ".js") return LangFsJScript;
+  if (ext == ".cpp") return LangFsCpp;
+  if (ext == ".vb") return LangFsBasic;
+  if (ext == ".ksc" || ext == ".kds") return LangPascalScript;
+  return LangNone;
 }
 
 bool TFastScript::SetSyntaxName(const std::string& name) {
@@ -45,7 +60,7 @@ bool TFastScript::RunPage(const std::string& path, const std::string& text, TCar
   if (Eng.IsRunning()) return false;
   TAppServices& s = Services();
   ScriptFileName = path;
-  Eng.SetScript(text);
+  Eng.SetScript(Source(text));
   if (!Eng.Compile()) {
     for (const TCompilerMessage& m : Eng.Messages())
       if (m.Kind == TCompilerMessage::TKind::Error) {
@@ -58,24 +73,27 @@ bool TFastScript::RunPage(const std::string& path, const std::string& text, TCar
   s.AddMessage("Compiled OK, Running...");
   s.ProcessMessages();
   const auto start = std::chrono::steady_clock::now();
-  TRunningScript running;
-  running.ScriptFileName = path;
-  running.Language = static_cast<std::uint8_t>(Eng.Language());
-  running.HasProc = [this](const std::string& n) { return Eng.FindProc(n) > 0; };
-  running.Compiled = [] { return std::string(); };
-  TRunningScript* previous = Api.Running;
-  Api.Running = &running;
-  const bool ok = Eng.Execute();
-  Api.Running = previous;
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-          .count();
+  const bool ok = ExecuteWithApi();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
   if (!ok) {
     if (caret) *caret = {Eng.LastError().Line, Eng.LastError().Col};
     s.AddMessage(Eng.LastError().Text);
   }
   s.AddMessage("Executed in " + std::to_string(ms) + " ms");
   return ok;
+}
+
+std::string TFastScript::Source(const std::string& text) const {
+  std::string source = text;
+  TScriptLanguage named;
+  try {
+    if (TakeLanguageLine(source, named)) return source;
+  } catch (const TSourceError&) {
+    // An unknown name stays for the compiler to point at.
+  }
+  return text;
 }
 
 } // namespace kv::script

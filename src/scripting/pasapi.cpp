@@ -3,15 +3,12 @@
 #include "devices/devbase.h"
 #include "devices/devicepage.h"
 #include "editor/xhexedit.h"
-#include "families/panel.h"
 #include "link/errcodes.h"
+#include "scripting/apibind.h"
 #include "scripting/engine/library.h"
 #include "scripting/engine/vm.h"
-#include "scripting/inputformmodel.h"
 #include "scripting/scriptapi.h"
-#include "shell/appservices.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,69 +131,8 @@ std::string EnumText(const std::vector<std::string>& names) {
   return text + " )";
 }
 
-// What a script-set OnSelectDevice keeps: the callback, so reading the
-// property gives the same procedure back.
-std::map<const TDevice*, TScriptCallback>& SelectCallbacks() {
-  static std::map<const TDevice*, TScriptCallback> callbacks;
-  return callbacks;
-}
-
-struct TApplicationObj {
-  std::string Title = "Korvane Device Programmer";
-};
-
 void DeclareControls(TScriptLibrary& lib) {
-  lib.AddType("TNotifyEvent", "procedure(Sender: TObject)");
-  lib.AddClass("TPersistent", "TObject");
-  lib.AddClass("TComponent", "TPersistent");
-  lib.AddClass("TControl", "TComponent");
-  lib.AddClass("TWinControl", "TControl");
-  TClassDef& button = lib.AddClass("TButton", "TWinControl");
-  auto btn = [](THostCall& c) { return static_cast<TPanelButton*>(c.Self); };
-  button.AddProperty(
-      "Caption", "string", [btn](THostCall& c) { c.SetStr(btn(c)->Caption); },
-      [btn](THostCall& c) { btn(c)->Caption = c.Str(0); });
-  button.AddProperty(
-      "Enabled", "boolean", [btn](THostCall& c) { c.SetBool(btn(c)->Enabled); },
-      [btn](THostCall& c) { btn(c)->Enabled = c.Bool(0); });
-  button.AddProperty(
-      "Visible", "boolean", [btn](THostCall& c) { c.SetBool(btn(c)->Visible); },
-      [btn](THostCall& c) { btn(c)->Visible = c.Bool(0); });
-  button.AddProperty(
-      "OnClick", "TNotifyEvent", [](THostCall& c) { c.Result = TValue::Proc(-1); },
-      [btn, &button](THostCall& c) {
-        TScriptCallback cb = c.Vm.MakeCallback(c.Arg(0));
-        TPanelButton* b = btn(c);
-        if (!cb.Assigned()) {
-          b->OnClick = nullptr;
-          return;
-        }
-        const TClassDef* cls = &button;
-        // The script's handler replaces the family's: the button is the script's now.
-        b->OnClick = [cb, b, cls] { cb.Invoke({NewObject(b, cls, false)}); };
-      });
-  button.AddMethod("Procedure Click", [btn](THostCall& c) { btn(c)->Click(); });
-  lib.AddClass("TScrollingWinControl", "TWinControl");
-  TClassDef& form = lib.AddClass("TForm", "TScrollingWinControl");
-  (void)form;
-  lib.AddClass("TProgrammerPage", "TForm");
-  TClassDef& input = lib.AddClass("TInputForm", "TForm");
-  auto in = [](THostCall& c) { return static_cast<TInputFormModel*>(c.Self); };
-  input.AddProperty(
-      "Caption", "string", [in](THostCall& c) { c.SetStr(in(c)->Caption); },
-      [in](THostCall& c) { in(c)->Caption = c.Str(0); });
-  input.AddProperty(
-      "EditLabel", "string", [in](THostCall& c) { c.SetStr(in(c)->EditLabel); },
-      [in](THostCall& c) { in(c)->EditLabel = c.Str(0); });
-  input.AddProperty(
-      "Text", "string", [in](THostCall& c) { c.SetStr(in(c)->Text); },
-      [in](THostCall& c) { in(c)->Text = c.Str(0); });
-  TClassDef& app = lib.AddClass("TApplication", "TComponent");
-  app.AddProperty(
-      "Title", "string",
-      [](THostCall& c) { c.SetStr(static_cast<TApplicationObj*>(c.Self)->Title); },
-      [](THostCall& c) { static_cast<TApplicationObj*>(c.Self)->Title = c.Str(0); });
-  app.AddMethod("Procedure ProcessMessages", [](THostCall&) { Services().ProcessMessages(); });
+  DeclareStandardControls(lib);
 
   // The buffer and the actions of a device, read-mostly.
   TClassDef& hex = lib.AddClass("TXHexEdit", "TObject");
@@ -342,31 +278,7 @@ void DeclareDeviceTypes(TScriptLibrary& lib) {
         auto* action = static_cast<TDevAction*>(ObjectPtr(c.Arg(1)));
         dev(c)->OnDevActionClick(dev(c)->DevActionList.get(), action, c.Str(2));
       });
-  const TClassDef* winControl = lib.FindClass("TWinControl");
-  const TClassDef* deviceClass = &device;
-  device.AddProperty(
-      "OnSelectDevice", "TSelectDeviceEvent",
-      [dev](THostCall& c) {
-        auto it = SelectCallbacks().find(dev(c));
-        c.Result = TValue::Proc(it == SelectCallbacks().end() ? -1 : it->second.ProcIndex());
-      },
-      [dev, winControl, deviceClass](THostCall& c) {
-        TDevice* d = dev(c);
-        TScriptCallback cb = c.Vm.MakeCallback(c.Arg(0));
-        if (!cb.Assigned()) {
-          SelectCallbacks().erase(d);
-          d->OnSelectDevice = nullptr;
-          return;
-        }
-        SelectCallbacks()[d] = cb;
-        d->OnSelectDevice = [cb, winControl, deviceClass](TDevice* device, void* programmer,
-                                                          void* connections) {
-          if (!cb.Invoke({NewObject(device, deviceClass, false),
-                          NewObject(programmer, winControl, false),
-                          NewObject(connections, winControl, false)}))
-            Services().AddMessage("OnSelectDevice: " + cb.Error().Text);
-        };
-      });
+  AddSelectDeviceEvent(lib, device);
 }
 
 } // namespace
@@ -374,136 +286,49 @@ void DeclareDeviceTypes(TScriptLibrary& lib) {
 void DeclarePasScriptApi(TScriptLibrary& lib, TScriptApi& api) {
   DeclareControls(lib);
   DeclareDeviceTypes(lib);
-  TScriptApi* a = &api;
-  const TClassDef* deviceClass = lib.FindClass("TDevice");
-  const TClassDef* buttonClass = lib.FindClass("TButton");
-
-  lib.AddFunction("procedure HideDeviceOrGroup( DeviceOrGroupName: string );",
-                  [a](THostCall& c) { a->HideDeviceOrGroup(c.Str(0)); });
-  lib.AddFunction("procedure ShowDeviceOrGroup( DeviceOrGroupName: string );",
-                  [a](THostCall& c) { a->ShowDeviceOrGroup(c.Str(0)); });
-  lib.AddFunction("function AddDeviceGroup( GroupName, Description: string ): boolean;",
-                  [a](THostCall& c) { c.SetBool(a->AddDeviceGroup(c.Str(0), c.Str(1))); });
-  lib.AddFunction(
+  const char* const functions[] = {
+      "procedure HideDeviceOrGroup( DeviceOrGroupName: string );",
+      "procedure ShowDeviceOrGroup( DeviceOrGroupName: string );",
+      "function AddDeviceGroup( GroupName, Description: string ): boolean;",
       "function AddDevice( DeviceName, Description, GroupName, InheritedDeviceName: string ): "
       "boolean;",
-      [a](THostCall& c) { c.SetBool(a->AddDevice(c.Str(0), c.Str(1), c.Str(2), c.Str(3))); });
-  lib.AddFunction("function AddAction( Caption, ProcName, DeviceName: string ): boolean;",
-                  [a](THostCall& c) { c.SetBool(a->AddAction(c.Str(0), c.Str(1), c.Str(2))); });
-  lib.AddFunction("function GetDevice( DeviceName: string; var DevBase: TDevice ): boolean;",
-                  [a, deviceClass](THostCall& c) {
-                    TDevice* d = a->GetDevice(c.Str(0));
-                    c.SetBool(d != nullptr);
-                    if (d) c.Arg(1) = NewObject(d, deviceClass, false);
-                  });
-  lib.AddFunction("function ProgramDevice: boolean;",
-                  [a](THostCall& c) { c.SetBool(a->ProgramDevice()); });
-  lib.AddFunction("function ReadDevice: boolean;",
-                  [a](THostCall& c) { c.SetBool(a->ReadDevice()); });
-  lib.AddFunction("function VerifyDevice: boolean;",
-                  [a](THostCall& c) { c.SetBool(a->VerifyDevice()); });
-  lib.AddFunction("function BlankCheckDevice: boolean;",
-                  [a](THostCall& c) { c.SetBool(a->BlankCheckDevice()); });
-  lib.AddFunction(
+      "function AddAction( Caption, ProcName, DeviceName: string ): boolean;",
+      "function GetDevice( DeviceName: string; var DevBase: TDevice ): boolean;",
+      "function ProgramDevice: boolean;",
+      "function ReadDevice: boolean;",
+      "function VerifyDevice: boolean;",
+      "function BlankCheckDevice: boolean;",
       "function MsgBox( Text, Caption: string; Flags: integer ): integer;",
-      [a](THostCall& c) { c.SetInt(a->MsgBox(c.Str(0), c.Str(1), static_cast<int>(c.Int(2)))); });
-  lib.AddFunction("procedure AddMsg( Text: string );", [a](THostCall& c) { a->AddMsg(c.Str(0)); });
-  lib.AddFunction("procedure ClearMsgs;", [a](THostCall&) { a->ClearMsgs(); });
-  lib.AddFunction("function GetKVSPSerialNumber: string;",
-                  [a](THostCall& c) { c.SetStr(a->GetKVSPSerialNumber()); });
-  lib.AddFunction("procedure RefreshHexEdit;", [a](THostCall&) { a->RefreshHexEdit(); });
-  lib.AddFunction("function GetByteHexEdit( Offset: integer ): byte;",
-                  [a](THostCall& c) { c.SetInt(a->GetByteHexEdit(static_cast<int>(c.Int(0)))); });
-  lib.AddFunction(
+      "procedure AddMsg( Text: string );",
+      "procedure ClearMsgs;",
+      "function GetKVSPSerialNumber: string;",
+      "procedure RefreshHexEdit;",
+      "function GetByteHexEdit( Offset: integer ): byte;",
       "function GetWordHexEdit( Offset: integer; SwapByteOrder: boolean ): word;",
-      [a](THostCall& c) { c.SetInt(a->GetWordHexEdit(static_cast<int>(c.Int(0)), c.Bool(1))); });
-  lib.AddFunction(
       "function GetDWordHexEdit( Offset: integer; SwapByteOrder: boolean ): cardinal;",
-      [a](THostCall& c) { c.SetInt(a->GetDWordHexEdit(static_cast<int>(c.Int(0)), c.Bool(1))); });
-  lib.AddFunction("procedure SetByteHexEdit( Offset: integer; Value: Byte );", [a](THostCall& c) {
-    a->SetByteHexEdit(static_cast<int>(c.Int(0)), static_cast<std::uint8_t>(c.Int(1)));
-  });
-  lib.AddFunction(
+      "procedure SetByteHexEdit( Offset: integer; Value: Byte );",
       "procedure SetWordHexEdit( Offset: integer; Value: word; SwapByteOrder: boolean );",
-      [a](THostCall& c) {
-        a->SetWordHexEdit(static_cast<int>(c.Int(0)), static_cast<std::uint32_t>(c.Int(1)),
-                          c.Bool(2));
-      });
-  lib.AddFunction(
       "procedure SetDWordHexEdit( Offset: integer; Value: cardinal; SwapByteOrder: boolean );",
-      [a](THostCall& c) {
-        a->SetDWordHexEdit(static_cast<int>(c.Int(0)), static_cast<std::uint32_t>(c.Int(1)),
-                           c.Bool(2));
-      });
-  lib.AddFunction("function GetSizeHexEdit: integer;",
-                  [a](THostCall& c) { c.SetInt(a->GetSizeHexEdit()); });
-  lib.AddFunction("procedure SetProgramModifiedOnly( Value: boolean );",
-                  [a](THostCall& c) { a->SetProgramModifiedOnly(c.Bool(0)); });
-  lib.AddFunction(
-      "function SetProgramRange( StartVal, EndVal: integer ): boolean;", [a](THostCall& c) {
-        c.SetBool(a->SetProgramRange(static_cast<int>(c.Int(0)), static_cast<int>(c.Int(1))));
-      });
-  lib.AddFunction("function SelectEEPROMRange: boolean;",
-                  [a](THostCall& c) { c.SetBool(a->SelectEEPROMRange()); });
-  lib.AddFunction("function SelectAllMemoryRange: boolean;",
-                  [a](THostCall& c) { c.SetBool(a->SelectAllMemoryRange()); });
-  lib.AddFunction("function SetHC08SecurityBytes(SecBytes: string): boolean;",
-                  [a](THostCall& c) { c.SetBool(a->SetHC08SecurityBytes(c.Str(0))); });
-  lib.AddFunction("function SetHC08Baud( Baud_Hz: string ): boolean;",
-                  [a](THostCall& c) { c.SetBool(a->SetHC08Baud(c.Str(0))); });
-  lib.AddFunction("function GetButton( Caption: string ): TButton", [a, buttonClass](THostCall& c) {
-    c.Result = NewObject(a->GetButton(c.Str(0)), buttonClass, false);
-  });
-  lib.AddFunction(
+      "function GetSizeHexEdit: integer;",
+      "procedure SetProgramModifiedOnly( Value: boolean );",
+      "function SetProgramRange( StartVal, EndVal: integer ): boolean;",
+      "function SelectEEPROMRange: boolean;",
+      "function SelectAllMemoryRange: boolean;",
+      "function SetHC08SecurityBytes(SecBytes: string): boolean;",
+      "function SetHC08Baud( Baud_Hz: string ): boolean;",
+      "function GetButton( Caption: string ): TButton",
       "function IntToHex( Value: Integer; Digits: Integer ): string;",
-      [](THostCall& c) { c.SetStr(TScriptApi::IntToHex(c.Int(0), static_cast<int>(c.Int(1)))); });
-  lib.AddFunction("procedure SetProductInfo( ProductName, Description: string );",
-                  [a](THostCall& c) { a->SetProductInfo(c.Str(0), c.Str(1)); });
-  lib.AddFunction("function InBox( Caption, EditLabel: string; var Value: string ): boolean;",
-                  [a](THostCall& c) {
-                    std::string value = c.Str(2);
-                    const bool ok = a->InBox(c.Str(0), c.Str(1), value);
-                    if (ok) c.Arg(2) = TValue::Str(value);
-                    c.SetBool(ok);
-                  });
+      "procedure SetProductInfo( ProductName, Description: string );",
+      "function InBox( Caption, EditLabel: string; var Value: string ): boolean;"};
+  for (const char* declaration : functions)
+    AddApiFunction(lib, api, declaration);
   lib.AddVariable("InputForm", "TForm");
   lib.AddVariable("Application", "TApplication");
   lib.AddVariable("Self", "TForm");
-  lib.AddFunction(
-      "function AddOpenFileAction( Caption, DeviceName, FileName: string ): boolean;",
-      [a](THostCall& c) { c.SetBool(a->AddOpenFileAction(c.Str(0), c.Str(1), c.Str(2))); });
-  lib.AddFunction("function OpenFile( FileName: string ): boolean;",
-                  [a](THostCall& c) { c.SetBool(a->OpenFile(c.Str(0))); });
-
-  const std::pair<const char*, int> constants[] = {{"MB_OK", 0},
-                                                   {"MB_OKCANCEL", 1},
-                                                   {"MB_ABORTRETRYIGNORE", 2},
-                                                   {"MB_YESNOCANCEL", 3},
-                                                   {"MB_YESNO", 4},
-                                                   {"MB_RETRYCANCEL", 5},
-                                                   {"MB_ICONHAND", 16},
-                                                   {"MB_ICONQUESTION", 32},
-                                                   {"MB_ICONEXCLAMATION", 48},
-                                                   {"MB_ICONASTERISK", 64},
-                                                   {"MB_USERICON", 128},
-                                                   {"MB_ICONWARNING", 48},
-                                                   {"MB_ICONERROR", 16},
-                                                   {"MB_ICONINFORMATION", 64},
-                                                   {"MB_ICONSTOP", 16},
-                                                   {"IDOK", 1},
-                                                   {"IDCANCEL", 2},
-                                                   {"IDABORT", 3},
-                                                   {"IDRETRY", 4},
-                                                   {"IDIGNORE", 5},
-                                                   {"IDYES", 6},
-                                                   {"IDNO", 7}};
-  for (const auto& [name, value] : constants)
-    lib.AddConstant(name, "integer", TValue::Int(value));
-}
-
-void* ApplicationObject() {
-  static TApplicationObj app;
-  return &app;
+  AddApiFunction(lib, api,
+                 "function AddOpenFileAction( Caption, DeviceName, FileName: string ): boolean;");
+  AddApiFunction(lib, api, "function OpenFile( FileName: string ): boolean;");
+  AddMessageBoxConstants(lib);
 }
 
 } // namespace kv::script

@@ -13,7 +13,4 @@ class TInputFormModel;
 // constants. The functions act on `api`.
 void DeclarePasScriptApi(TScriptLibrary& lib, TScriptApi& api);
 
-// The object scripts see as Application.
-void* ApplicationObject();
-
 } // namespace kv::script

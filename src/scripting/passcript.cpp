@@ -1,6 +1,6 @@
 #include "scripting/passcript.h"
 
-#include "devices/devbase.h"
+#include "scripting/apibind.h"
 #include "scripting/engine/headlessrun.h"
 #include "scripting/inputformmodel.h"
 #include "scripting/pasapi.h"
@@ -16,11 +16,9 @@ TInputFormModel& InputFormModel() {
   return model;
 }
 
-TPasScript::TPasScript(TScriptApi& api) : Api(api) {
+TPasScript::TPasScript(TScriptApi& api) : TScriptHost(api, "pascode") {
   DeclarePasScriptApi(Eng.Library(), Api);
   Eng.SetLanguage(TScriptLanguage::Pascal);
-  // Pending events run between lines: the window repaints and Stop works.
-  Eng.OnLine = [](TScriptEngine&, int) { Services().ProcessMessages(); };
   TScriptLibrary& lib = Eng.Library();
   Eng.OnExecute = [&lib](TScriptEngine& e) {
     e.BindVariable("InputForm", NewObject(&InputFormModel(), lib.FindClass("TInputForm"), false));
@@ -34,38 +32,6 @@ TPasScript::TPasScript(TScriptApi& api) : Api(api) {
 TPasScript& PasScript() {
   static TPasScript host;
   return host;
-}
-
-std::string TPasScript::ErrorText() const {
-  const TRuntimeError& e = Eng.LastError();
-  return e.Text + " at " + std::to_string(e.Proc) + "." + std::to_string(e.Pos);
-}
-
-std::string TPasScript::KeepCurrentCode() {
-  auto code = Eng.GetCode();
-  for (const auto& [key, kept] : Kept)
-    if (kept == code) return key;
-  std::string key = "pascode:" + std::to_string(++KeptCount);
-  Kept[key] = code;
-  return key;
-}
-
-std::shared_ptr<const TCompiledCode> TPasScript::KeptCode(const std::string& key) const {
-  auto it = Kept.find(key);
-  return it == Kept.end() ? nullptr : it->second;
-}
-
-bool TPasScript::ExecuteWithApi() {
-  TRunningScript running;
-  running.ScriptFileName = ScriptFileName;
-  running.Language = LangPascalScript;
-  running.HasProc = [this](const std::string& name) { return Eng.FindProc(name) > 0; };
-  running.Compiled = [this] { return KeepCurrentCode(); };
-  TRunningScript* previous = Api.Running;
-  Api.Running = &running;
-  const bool ok = Eng.Execute();
-  Api.Running = previous;
-  return ok;
 }
 
 bool TPasScript::RunPage(const std::string& path, const std::string& text, TCaret* caret) {
@@ -99,54 +65,6 @@ bool TPasScript::RunPage(const std::string& path, const std::string& text, TCare
   if (caret) *caret = {Eng.LastError().Line, Eng.LastError().Col};
   s.AddMessage(name + ": " + ErrorText());
   return false;
-}
-
-bool TPasScript::RunDeviceScript(const std::string& fileName, const std::string& text,
-                                 std::vector<std::string>& lines) {
-  if (Eng.IsRunning()) return false;
-  ScriptFileName = fileName;
-  Eng.SetScript(text);
-  if (!Eng.Compile()) {
-    for (const TCompilerMessage& m : Eng.Messages())
-      lines.push_back("Compiler: " + CompilerMessageText(m));
-    return false;
-  }
-  if (ExecuteWithApi()) return true;
-  lines.push_back(fileName + ": " + ErrorText());
-  return false;
-}
-
-bool TPasScript::RunAction(const std::string& compiled, const std::string& procName) {
-  // Loading other code into a running engine would pull it from under the script.
-  if (Eng.IsRunning()) {
-    Services().AddMessage(procName + ": a script is running; the action was not started");
-    return false;
-  }
-  auto code = KeptCode(compiled);
-  if (!code || !Eng.LoadCode(code)) {
-    Services().AddMessage(procName + ": the action's script is not loaded");
-    return false;
-  }
-  TRunningScript running;
-  running.ScriptFileName = ScriptFileName;
-  running.HasProc = [this](const std::string& name) { return Eng.FindProc(name) > 0; };
-  running.Compiled = [compiled] { return compiled; };
-  TRunningScript* previous = Api.Running;
-  Api.Running = &running;
-  const bool ok = Eng.CallProc(procName);
-  Api.Running = previous;
-  if (!ok) Services().AddMessage(procName + ": " + ErrorText());
-  return ok;
-}
-
-void InstallActionRunner(TPasScript& host) {
-  SetActionScriptRunner(
-      [&host](std::uint8_t language, const std::string& compiled, const std::string& procName) {
-        if (language == LangPascalScript)
-          host.RunAction(compiled, procName);
-        else
-          Services().AddMessage(procName + ": this script language has no host yet");
-      });
 }
 
 } // namespace kv::script

@@ -109,6 +109,8 @@ TEST_F(TDevScripts, FailuresAreListedAndTheOtherScriptsStillImport) {
   Write("2err.kds", "begin\n  AddDevice('', '', 'Lab', '');\nend.");
   Write("3enc.kdx", "\x01\x02\x03");
   Write("4js.kds", "#language JScript\nAddMsg(\"x\");");
+  Write("4jsbad.kds", "#language JScript\nAddDevice(\"\", \"\", \"Lab\", \"\");");
+  Write("4vbbad.kds", "#language BasicScript\n\nAddMsg(");
   Write("5empty.kds", "\n\n");
   Write("6lab.kds", GoodScript);
   ASSERT_TRUE(Import.Prepare(Dir.string()));
@@ -123,7 +125,10 @@ TEST_F(TDevScripts, FailuresAreListedAndTheOtherScriptsStillImport) {
   };
   EXPECT_TRUE(has("2err.kds: Unnamed device at 0."));
   EXPECT_TRUE(has("3enc.kdx: not importable: enciphered device scripts are not supported"));
-  EXPECT_TRUE(has("4js.kds: not importable: its script language has no host in this program"));
+  // The four dialects import as well, with the same lines when they fail.
+  EXPECT_TRUE(has("4js.kds: Successful"));
+  EXPECT_TRUE(has("4jsbad.kds: Unnamed device at 0."));
+  EXPECT_TRUE(has("Compiler: [Error] (3:"));
   EXPECT_FALSE(has("5empty.kds"));
   EXPECT_EQ(Import.Messages.back(), "6lab.kds: Successful");
   EXPECT_NE(Named("Lab24C02"), nullptr);

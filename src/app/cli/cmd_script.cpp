@@ -13,12 +13,16 @@
 #include "editor/xhexedit.h"
 #include "families/framedpage.h"
 #include "link/usbinterface.h"
+#include "scripting/engine/frontend.h"
 #include "scripting/engine/headlessrun.h"
+#include "scripting/fastscript.h"
 #include "scripting/passcript.h"
 #include "socketpart.h"
 
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -26,11 +30,41 @@ struct TRunOptions {
   std::string Path, Language, Device, File;
 };
 
+// The language a script runs in: the one named, else its "#language" line,
+// else its extension as a script page reads it (".pas" is PascalScript on the
+// four-dialect host; ".ksc", ".kds" and anything else the Pascal Script
+// engine). Empty when the name or the file is at fault: the run reports it.
+std::string RunLanguage(const TRunOptions& o) {
+  if (!o.Language.empty()) return o.Language;
+  std::ifstream in(o.Path, std::ios::binary);
+  std::ostringstream text;
+  if (!in || !(text << in.rdbuf())) return {};
+  std::string source = text.str();
+  kv::script::TScriptLanguage language;
+  try {
+    if (kv::script::TakeLanguageLine(source, language)) return kv::script::LanguageName(language);
+  } catch (const kv::script::TSourceError&) {
+    return {};
+  }
+  const int code = kv::script::LanguageOfFileName(o.Path);
+  if (code >= 1 && code <= 4)
+    return kv::script::LanguageName(static_cast<kv::script::TScriptLanguage>(code));
+  return "pascal";
+}
+
 int RunScript(TCliContext& ctx, const TRunOptions& o) {
   TCliSession session(ctx);
   if (!session.Ready()) return ctx.ExitCode;
   TDeviceList& list = CliDeviceList();
-  kv::script::TPasScript& host = kv::script::PasScript();
+  const std::string language = RunLanguage(o);
+  kv::script::TScriptLanguage code = kv::script::TScriptLanguage::Pascal;
+  kv::script::LanguageFromName(language, code);
+  const bool fast = code != kv::script::TScriptLanguage::Pascal;
+  if (fast)
+    kv::script::FastScript().SetSyntaxName(kv::script::SyntaxNameOf(static_cast<int>(code)));
+  kv::script::TScriptHost& host =
+      fast ? static_cast<kv::script::TScriptHost&>(kv::script::FastScript())
+           : static_cast<kv::script::TScriptHost&>(kv::script::PasScript());
   TXHexEdit buffer;
   TFramedPage page;
   page.XHexEdit1 = &buffer;
@@ -77,7 +111,8 @@ int RunScript(TCliContext& ctx, const TRunOptions& o) {
   }
   host.ScriptFileName = o.Path;
   kv::script::THeadlessHost run{&host.Engine(), [&host] { return host.ExecuteWithApi(); }};
-  const int rc = kv::script::RunScriptFile(o.Path, std::cout, std::cerr, o.Language, run);
+  const int rc = kv::script::RunScriptFile(o.Path, std::cout, std::cerr,
+                                           language.empty() ? o.Language : language, run);
   session.Console().ActivePage = nullptr;
   std::string error;
   if (!session.DumpTarget(error)) {
@@ -96,7 +131,8 @@ void AddScriptCommands(CLI::App& app, TCliContext& ctx) {
   run->add_option("SCRIPT", o->Path, "the script file")->required();
   run->add_option("--language", o->Language,
                   "pascal, pascalscript, jscript, c++script or basicscript (default: the "
-                  "\"#language\" line, else the extension: .js .cpp .vb .pas .ksc)");
+                  "\"#language\" line, else the extension: .js .cpp .vb, .pas pascalscript, "
+                  "else pascal)");
   run->add_option("--page", o->Device,
                   "give the script a programmer page with this device (name or identifier)");
   run->add_option("-i", o->File, "a data file loaded into the page's buffer (with --page)");

@@ -1,6 +1,8 @@
 #include "scriptwiring.h"
 
+#include "scripting/actionrunner.h"
 #include "scripting/devscriptimport.h"
+#include "scripting/fastscript.h"
 #include "scripting/passcript.h"
 #include "scripting/scriptapi.h"
 #include "scripting/ui/devimportform.h"
@@ -95,7 +97,9 @@ void InstallScripting(TMainForm& mainForm, TGuiSettings& settings) {
     if (TBasePage* page = mainForm.GetActivePage()) page->update();
   };
   api.DevScriptFolder = [&settings] { return settings.Script.DevScriptSearchPath; };
+  // Both hosts exist from the start; an action runs on the host its script ran on.
   kv::script::PasScript();
+  kv::script::FastScript();
   kv::script::InstallActionRunner();
 }
 
