@@ -25,51 +25,17 @@
 #include "sim/virtualmodule.h"
 #include "sim/virtualsocket.h"
 
+#include "benchrig.h"
+
 namespace {
 
 enum class TBenchOp { Read, Program };
 
-struct TRig {
-  TVirtualBackend Backend;
-  TEzUsbDriver Driver{Backend};
-  std::shared_ptr<TVirtualModule> Module;
-  std::unique_ptr<TDeviceList> List = CreateDeviceList();
-  TXHexEdit Buffer;
-  TFramedPage Page;
-  std::unique_ptr<TVirtualSocket> Socket;
-  TAT90S23* Device = nullptr;
-  bool Ready = false;
-
-  explicit TRig(const char* id) {
-    SetUsbDriver(&Driver);
-    Module = Backend.Plug();
-    Driver.PollEvents();
-    StartLink();
-    if (!FindModule() || Link().InitModule() != trSuccess) return;
-    if (Link().LoadModule(tmAtmel) != trSuccess) return;
-    TaskForm().ProgramConfirmation = false;
-    Device = dynamic_cast<TAT90S23*>(List->FindByID(id));
-    if (!Device) return;
-    Page.XHexEdit1 = &Buffer;
-    Page.AttachDevice(Device);
-    if (!Device->MemoryFrame || !Device->MemoryFrame->SelectArea(true)) return;
-    Socket = std::make_unique<TVirtualSocket>(*Module);
-    TSocketPartDesc partDesc;
-    partDesc.ClassCode = ClassCode(*Device);
-    partDesc.Name = Device->Name;
-    partDesc.Capacity = Device->e2cap;
-    partDesc.Org = Device->e2org;
-    std::string error;
-    Ready = Socket->Insert(partDesc, error);
-  }
-  ~TRig() {
-    if (Device) Device->DetachPage(&Page);
-    Link().Close();
-    Link().CurrentModule = tmNone;
-    Link().OnError = nullptr;
-    UsbDriver().OnDeviceChange = nullptr;
-    SetUsbDriver(nullptr);
-  }
+struct TRig : TBenchRig<TAT90S23> {
+  explicit TRig(const char* id)
+      : TBenchRig(id, tmAtmel, [](TAT90S23& d, TFramedPage&) {
+          return d.MemoryFrame && d.MemoryFrame->SelectArea(true);
+        }) {}
 };
 
 double Bound(TRig& rig, TBenchOp op) {

@@ -24,46 +24,18 @@
 #include "sim/virtualmodule.h"
 #include "sim/virtualsocket.h"
 
+#include "benchrig.h"
+
 namespace {
 
-struct TRig {
-  TVirtualBackend Backend;
-  TEzUsbDriver Driver{Backend};
-  std::shared_ptr<TVirtualModule> Module;
-  std::unique_ptr<TDeviceList> List = CreateDeviceList();
-  TXHexEdit Buffer;
-  TFramedPage Page;
-  std::unique_ptr<TVirtualSocket> Socket;
-  TDevice* Device = nullptr;
-  bool Ready = false;
-
-  TRig(const char* id, const char* osc) {
-    SetUsbDriver(&Driver);
-    Module = Backend.Plug();
-    Driver.PollEvents();
-    StartLink();
-    if (!FindModule() || Link().InitModule() != trSuccess) return;
-    if (Link().LoadModule(tmMotorola) != trSuccess) return;
-    TaskForm().ProgramConfirmation = false;
-    Device = List->FindByID(id);
-    if (!Device) return;
-    Page.XHexEdit1 = &Buffer;
-    Page.AttachDevice(Device);
-    TPanel* panel = Page.FrontPanel();
-    std::string error;
-    // The serial-boot parts have no oscillator box (osc is null for them).
-    if (!panel || (osc && !panel->SetInput("osc", osc, error))) return;
-    Socket = std::make_unique<TVirtualSocket>(*Module);
-    Ready = Socket->Insert(SocketPartOf(*Device), error);
-  }
-  ~TRig() {
-    if (Device) Device->DetachPage(&Page);
-    Link().Close();
-    Link().CurrentModule = tmNone;
-    Link().OnError = nullptr;
-    UsbDriver().OnDeviceChange = nullptr;
-    SetUsbDriver(nullptr);
-  }
+struct TRig : TBenchRig<TDevice> {
+  // The serial-boot parts have no oscillator box (osc is null for them).
+  TRig(const char* id, const char* osc)
+      : TBenchRig(id, tmMotorola, [osc](TDevice&, TFramedPage& page) {
+          TPanel* panel = page.FrontPanel();
+          std::string error;
+          return panel && (!osc || panel->SetInput("osc", osc, error));
+        }) {}
 };
 
 void McuOperation(benchmark::State& state, const char* id, const char* osc, const char* button) {

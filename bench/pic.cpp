@@ -23,44 +23,14 @@
 #include "sim/virtualmodule.h"
 #include "sim/virtualsocket.h"
 
+#include "benchrig.h"
+
 namespace {
 
 enum class TBenchOp { Read, Program, Verify };
 
-struct TRig {
-  TVirtualBackend Backend;
-  TEzUsbDriver Driver{Backend};
-  std::shared_ptr<TVirtualModule> Module;
-  std::unique_ptr<TDeviceList> List = CreateDeviceList();
-  TXHexEdit Buffer;
-  TFramedPage Page;
-  std::unique_ptr<TVirtualSocket> Socket;
-  TPIC16F84* Device = nullptr;
-  bool Ready = false;
-
-  explicit TRig(const char* id) {
-    SetUsbDriver(&Driver);
-    Module = Backend.Plug();
-    Driver.PollEvents();
-    StartLink();
-    if (!FindModule() || Link().InitModule() != trSuccess) return;
-    TaskForm().ProgramConfirmation = false;
-    Device = dynamic_cast<TPIC16F84*>(List->FindByID(id));
-    if (!Device) return;
-    Page.XHexEdit1 = &Buffer;
-    Page.AttachDevice(Device);
-    Socket = std::make_unique<TVirtualSocket>(*Module);
-    std::string error;
-    Ready = Socket->Insert(SocketPartOf(*Device), error);
-  }
-  ~TRig() {
-    if (Device) Device->DetachPage(&Page);
-    Link().Close();
-    Link().CurrentModule = tmNone;
-    Link().OnError = nullptr;
-    UsbDriver().OnDeviceChange = nullptr;
-    SetUsbDriver(nullptr);
-  }
+struct TRig : TBenchRig<TPIC16F84> {
+  explicit TRig(const char* id) : TBenchRig(id, tmNone) {}
 };
 
 void Pic(benchmark::State& state, const char* id, TBenchOp op) {

@@ -27,47 +27,14 @@
 #include "sim/virtualmodule.h"
 #include "sim/virtualsocket.h"
 
+#include "benchrig.h"
+
 namespace {
 
 enum class TBenchOp { Read, Program };
 
-// One programmer page over a fresh virtual module with the device in its socket.
-struct TRig {
-  TVirtualBackend Backend;
-  TEzUsbDriver Driver{Backend};
-  std::shared_ptr<TVirtualModule> Module;
-  std::unique_ptr<TDeviceList> List = CreateDeviceList();
-  TXHexEdit Buffer;
-  TFramedPage Page;
-  std::unique_ptr<TVirtualSocket> Socket;
-  TE2MEM* Device = nullptr;
-  bool Ready = false;
-
-  explicit TRig(const char* id) {
-    SetUsbDriver(&Driver);
-    Module = Backend.Plug();
-    Driver.PollEvents();
-    StartLink();
-    if (!FindModule() || Link().InitModule() != trSuccess) return;
-    if (Link().LoadModule(tmEEPROM) != trSuccess) return;
-    TaskForm().ProgramConfirmation = false;
-    Device = dynamic_cast<TE2MEM*>(List->FindByID(id));
-    if (!Device) return;
-    Page.XHexEdit1 = &Buffer;
-    Page.AttachDevice(Device);
-    Socket = std::make_unique<TVirtualSocket>(*Module);
-    TSocketPartDesc partDesc{ClassCode(*Device), Device->Name, Device->e2cap,    Device->e2org,
-                             Device->e2len,      Device->Pin7, Device->I2CSlave, Device->e2Tw};
-    std::string error;
-    Ready = Socket->Insert(partDesc, error);
-  }
-  ~TRig() {
-    Link().Close();
-    Link().CurrentModule = tmNone;
-    Link().OnError = nullptr;
-    UsbDriver().OnDeviceChange = nullptr;
-    SetUsbDriver(nullptr);
-  }
+struct TRig : TBenchRig<TE2MEM> {
+  explicit TRig(const char* id) : TBenchRig(id, tmEEPROM) {}
 };
 
 // The part's own bound for an operation over its whole array, in microseconds.

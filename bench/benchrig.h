@@ -1,0 +1,64 @@
+#pragma once
+
+// A programmer page over a fresh virtual module with the device's part in
+// its socket, as the benchmarks of the families drive it.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/cli/socketpart.h"
+#include "devices/connection.h"
+#include "devices/devlist.h"
+#include "devices/taskexec.h"
+#include "editor/xhexedit.h"
+#include "families/familyclasses.h"
+#include "families/framedpage.h"
+#include "link/usb/ezusbdriver.h"
+#include "link/usb/virtualbackend.h"
+#include "link/usbinterface.h"
+#include "sim/virtualmodule.h"
+#include "sim/virtualsocket.h"
+
+template <class TDeviceT> struct TBenchRig {
+  TVirtualBackend Backend;
+  TEzUsbDriver Driver{Backend};
+  std::shared_ptr<TVirtualModule> Module;
+  std::unique_ptr<TDeviceList> List = CreateDeviceList();
+  TXHexEdit Buffer;
+  TFramedPage Page;
+  std::unique_ptr<TVirtualSocket> Socket;
+  TDeviceT* Device = nullptr;
+  bool Ready = false;
+
+  // `module` is loaded first unless it is tmNone; `prepare` sets the page up
+  // before the part goes in (false: the rig is not ready).
+  TBenchRig(const char* id, TModule module,
+            const std::function<bool(TDeviceT&, TFramedPage&)>& prepare = nullptr) {
+    SetUsbDriver(&Driver);
+    Module = Backend.Plug();
+    Driver.PollEvents();
+    StartLink();
+    if (!FindModule() || Link().InitModule() != trSuccess) return;
+    if (module != tmNone && Link().LoadModule(module) != trSuccess) return;
+    TaskForm().ProgramConfirmation = false;
+    Device = dynamic_cast<TDeviceT*>(List->FindByID(id));
+    if (!Device) return;
+    Page.XHexEdit1 = &Buffer;
+    Page.AttachDevice(Device);
+    if (prepare && !prepare(*Device, Page)) return;
+    Socket = std::make_unique<TVirtualSocket>(*Module);
+    std::string error;
+    Ready = Socket->Insert(SocketPartOf(*Device), error);
+  }
+  ~TBenchRig() {
+    if (Device) Device->DetachPage(&Page);
+    Link().Close();
+    Link().CurrentModule = tmNone;
+    Link().OnError = nullptr;
+    UsbDriver().OnDeviceChange = nullptr;
+    SetUsbDriver(nullptr);
+  }
+  TBenchRig(const TBenchRig&) = delete;
+  TBenchRig& operator=(const TBenchRig&) = delete;
+};
