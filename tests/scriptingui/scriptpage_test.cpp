@@ -173,6 +173,18 @@ TEST_F(TScriptPageTest, TheLanguageFollowsTheExtensionAndPicksTheStyler) {
   }
 }
 
+TEST_F(TScriptPageTest, AFileThatCannotBeReadOpensNoPage) {
+  std::vector<std::string> warnings;
+  Form->AnswerQuestion = [&](const std::string&, const std::string& text, bool) {
+    warnings.push_back(text);
+    return TAnswer::Yes;
+  };
+  Form->OpenFileByExtension(Path("missing.ksc").toStdString());
+  EXPECT_EQ(Form->PageControl()->count(), 0);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("Cannot read " + Path("missing.ksc").toStdString(), 0), 0u);
+}
+
 TEST_F(TScriptPageTest, ThePageMenuHoldsTheEditingAndLanguageCommands) {
   TScriptPage* page = NewScript();
   QMenu menu;

@@ -248,9 +248,7 @@ void TScriptPage::ShowLanguage() {
   if (!IsActive()) return;
   const auto& names = TActionBinder::ScriptLanguageNames();
   for (int language = 0; language < static_cast<int>(names.size()); ++language) {
-    auto& action = Actions()[names[static_cast<std::size_t>(language)]];
-    action.Enabled = true;
-    action.SetChecked(language == Lang);
+    Actions()[names[static_cast<std::size_t>(language)]].SetChecked(language == Lang);
   }
 }
 
