@@ -13,6 +13,8 @@
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qscilexerpascal.h>
 
+#include "devices/devlist.h"
+#include "families/familyclasses.h"
 #include "scripting/fastscript.h"
 #include "scripting/passcript.h"
 #include "scripting/ui/basiclexer.h"
@@ -173,6 +175,39 @@ TEST_F(TScriptPageTest, TheLanguageFollowsTheExtensionAndPicksTheStyler) {
   }
 }
 
+TEST_F(TScriptPageTest, ANewUserTypesAScriptPressesF9AndOpensAShippedDeviceScript) {
+  const std::unique_ptr<TDeviceList> list = CreateDeviceList();
+  SetDeviceList(list.get());
+  TScriptPage* page = NewScript();
+  ASSERT_NE(page, nullptr);
+  page->Editor()->selectAll();
+  for (const char* line : {"begin", "  AddMsg('Hello from ' + IntToStr(2026));", "end."}) {
+    QTest::keyClicks(page->Editor(), line);
+    QTest::keyClick(page->Editor(), Qt::Key_Return);
+  }
+  EXPECT_EQ(page->Editor()->text().toStdString(),
+            "begin\n  AddMsg('Hello from ' + IntToStr(2026));\n  end.\n  ");
+  Form->ClearMessages();
+  QTest::keyClick(page->Editor(), Qt::Key_F9);
+  QStringList lines = Messages();
+  ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[0].toStdString(), "Untited1.ksc: Executing... ");
+  EXPECT_EQ(lines[1].toStdString(), "Hello from 2026");
+  EXPECT_TRUE(lines[2].startsWith("Successful executed in ")) << lines[2].toStdString();
+
+  Form->OpenFileByExtension(std::string(KV_TEST_DATA) + "/../../packaging/DeviceScripts/LabEeproms.kds");
+  auto* shipped = qobject_cast<TScriptPage*>(Form->GetActivePage());
+  ASSERT_NE(shipped, nullptr);
+  EXPECT_EQ(shipped->Caption(), "LabEeproms");
+  EXPECT_EQ(shipped->Language(), 0);
+  Form->ClearMessages();
+  QTest::keyClick(shipped->Editor(), Qt::Key_F9);
+  EXPECT_TRUE(Messages().last().startsWith("Successful executed in "))
+      << Messages().join('\n').toStdString();
+  EXPECT_GE(list->IndexOfName("Lab24C02"), 0);
+  SetDeviceList(nullptr);
+}
+
 TEST_F(TScriptPageTest, AFileThatCannotBeReadOpensNoPage) {
   std::vector<std::string> warnings;
   Form->AnswerQuestion = [&](const std::string&, const std::string& text, bool) {
@@ -280,10 +315,17 @@ TEST_F(TScriptPageTest, TypingADDDOffersAddDeviceAndChoosingItInsertsTheName) {
   edit->cancelList();
   edit->InsertCompletion(QString::fromStdString(addDevice->Text));
   EXPECT_EQ(edit->text(2).toStdString(), "AddDevice//... add your code here\n");
-  // A dotted token completes its last part.
+  // A dotted token completes its last part; a bare dot offers nothing by itself.
   edit->setCursorPosition(3, 0);
-  QTest::keyClicks(edit, "x.Na");
-  edit->ShowCompletion();
+  QTest::keyClicks(edit, "x.");
+  EXPECT_FALSE(edit->isListActive());
+  QTest::keyClicks(edit, "Na");
+  QTest::keyClick(edit, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_TRUE(edit->isListActive());
+  ASSERT_FALSE(edit->Offered().empty());
+  for (const auto& item : edit->Offered())
+    EXPECT_EQ(kv::script::TCompletionList::NameOf(item.Text).substr(0, 2), "Na") << item.Text;
+  edit->cancelList();
   edit->InsertCompletion("property Name: string (TDevice) ");
   EXPECT_EQ(edit->text(3).toStdString(), "x.Nameend.");
 }

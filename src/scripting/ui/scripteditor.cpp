@@ -175,7 +175,11 @@ void TScriptEditor::CharAdded(int ch) {
   }
   const QString token = TokenAtCaret();
   const int lastPart = static_cast<int>(token.size() - (token.lastIndexOf(QLatin1Char('.')) + 1));
-  if (c == QLatin1Char('.') || lastPart >= CompletionThreshold) ShowCompletion();
+  // Not on a bare dot: "end." and "3.5" would bring up every item.
+  if (lastPart >= CompletionThreshold)
+    ShowCompletion();
+  else if (isListActive())
+    cancelList();
 }
 
 void TScriptEditor::ShowParamHint() {
