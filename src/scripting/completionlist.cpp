@@ -54,7 +54,8 @@ std::string ValueText(const TValue& value) {
     return std::to_string(value.I);
   case TTag::Float: {
     std::string text = std::to_string(value.F);
-    while (text.size() > 1 && text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();
+    while (text.size() > 1 && text.back() == '0' && text[text.size() - 2] != '.')
+      text.pop_back();
     return text;
   }
   case TTag::Str:
@@ -65,9 +66,9 @@ std::string ValueText(const TValue& value) {
 }
 
 // Words that lead an item's text without naming it.
-const char* const LeadWords[] = {"TYPE ",   "CONST ",     "PROPERTY ",  "VAR ",    "EVENT ",
-                                 "METHOD ", "FUNCTION ",  "PROCEDURE ", "CONSTRUCTOR ",
-                                 "DESTRUCTOR ", ">>>>>>>>"};
+const char* const LeadWords[] = {"TYPE ",        "CONST ",      "PROPERTY ", "VAR ",
+                                 "EVENT ",       "METHOD ",     "FUNCTION ", "PROCEDURE ",
+                                 "CONSTRUCTOR ", "DESTRUCTOR ", ">>>>>>>>"};
 
 std::string WithoutLeadWords(std::string text) {
   for (bool again = true; again;) {
@@ -131,8 +132,8 @@ void TCompletionList::Build(const TScriptLibrary& library) {
         if (isEvent)
           List.push_back({property->Name + owner, ctEvent});
         else if (property->IndexType)
-          List.push_back({"property " + property->Name + "[" +
-                              TypeText(property->IndexType.get()) + "]: " + TypeText(type) + owner,
+          List.push_back({"property " + property->Name + "[" + TypeText(property->IndexType.get()) +
+                              "]: " + TypeText(type) + owner,
                           ctNone});
         else
           List.push_back({property->Name + ": " + TypeText(type) + owner, ctProperty});
@@ -184,7 +185,8 @@ std::vector<TCompletionItem> TCompletionList::Offer(const std::string& token) co
     // Any case matches; so does the name behind a leading "type " or "const ",
     // so that typing a constant's or class's name finds it.
     const std::string upper = Upper(item.Text);
-    if (last.empty() || StartsWith(upper, last) || StartsWith(Upper(WithoutLeadWords(item.Text)), last))
+    if (last.empty() || StartsWith(upper, last) ||
+        StartsWith(Upper(WithoutLeadWords(item.Text)), last))
       offered.push_back({KindPrefix(item.Tag) + item.Text, item.Tag});
   }
   return offered;
@@ -195,7 +197,8 @@ std::string TCompletionList::HintFor(const std::string& name) const {
   for (const std::string& hint : Hints) {
     const std::string bare = WithoutLeadWords(hint);
     std::size_t end = 0;
-    while (end < bare.size() && IsIdentChar(bare[end])) ++end;
+    while (end < bare.size() && IsIdentChar(bare[end]))
+      ++end;
     if (end > 0 && Upper(bare.substr(0, end)) == wanted) return hint;
   }
   return "";
@@ -204,9 +207,11 @@ std::string TCompletionList::HintFor(const std::string& name) const {
 std::string TCompletionList::NameOf(const std::string& offered) {
   std::string text = WithoutLeadWords(offered);
   std::size_t start = 0;
-  while (start < text.size() && text[start] == ' ') ++start;
+  while (start < text.size() && text[start] == ' ')
+    ++start;
   std::size_t end = start;
-  while (end < text.size() && IsIdentChar(text[end])) ++end;
+  while (end < text.size() && IsIdentChar(text[end]))
+    ++end;
   return text.substr(start, end - start);
 }
 

@@ -135,8 +135,8 @@ TEST_F(TScriptPageTest, TheLanguageFollowsTheExtensionAndPicksTheStyler) {
     int Language;
     TScriptEditor::TStyler Styler;
   } cases[] = {
-      {"a.ksc", 0, TScriptEditor::StylerPascal},  {"b.KDS", 0, TScriptEditor::StylerPascal},
-      {"c.pas", 1, TScriptEditor::StylerPascal},  {"test.js", 2, TScriptEditor::StylerJavaScript},
+      {"a.ksc", 0, TScriptEditor::StylerPascal}, {"b.KDS", 0, TScriptEditor::StylerPascal},
+      {"c.pas", 1, TScriptEditor::StylerPascal}, {"test.js", 2, TScriptEditor::StylerJavaScript},
       {"e.cpp", 3, TScriptEditor::StylerCSharp}, {"f.vb", 4, TScriptEditor::StylerBasic},
   };
   for (const auto& c : cases) {
@@ -151,8 +151,9 @@ TEST_F(TScriptPageTest, TheLanguageFollowsTheExtensionAndPicksTheStyler) {
   EXPECT_EQ(TScriptPage::LanguageOfExtension("/x/readme.txt"), 5);
   auto* js = qobject_cast<TScriptPage*>(Form->Pages().at(3));
   EXPECT_NE(qobject_cast<QsciLexerJavaScript*>(js->Editor()->lexer()), nullptr);
-  EXPECT_NE(qobject_cast<QsciLexerCSharp*>(Form->Pages().at(4)->findChild<TScriptEditor*>()->lexer()),
-            nullptr);
+  EXPECT_NE(
+      qobject_cast<QsciLexerCSharp*>(Form->Pages().at(4)->findChild<TScriptEditor*>()->lexer()),
+      nullptr);
   EXPECT_NE(qobject_cast<TBasicLexer*>(Form->Pages().at(5)->findChild<TScriptEditor*>()->lexer()),
             nullptr);
 
@@ -195,7 +196,8 @@ TEST_F(TScriptPageTest, ANewUserTypesAScriptPressesF9AndOpensAShippedDeviceScrip
   EXPECT_EQ(lines[1].toStdString(), "Hello from 2026");
   EXPECT_TRUE(lines[2].startsWith("Successful executed in ")) << lines[2].toStdString();
 
-  Form->OpenFileByExtension(std::string(KV_TEST_DATA) + "/../../packaging/DeviceScripts/LabEeproms.kds");
+  Form->OpenFileByExtension(std::string(KV_TEST_DATA) +
+                            "/../../packaging/DeviceScripts/LabEeproms.kds");
   auto* shipped = qobject_cast<TScriptPage*>(Form->GetActivePage());
   ASSERT_NE(shipped, nullptr);
   EXPECT_EQ(shipped->Caption(), "LabEeproms");
@@ -451,7 +453,8 @@ TEST_F(TScriptPageTest, ScreenshotsOfEachStyler) {
                      "  AddMsg(s + IntToStr(42));\nend.\n"},
       {"jscript.js", "// a comment\nvar s = \"text\";\nif (s != \"\") {\n  AddMsg(s + 42);\n}\n"},
       {"cscript.cpp", "// a comment\n{\n  string s = \"text\";\n  AddMsg(s + IntToStr(42));\n}\n"},
-      {"basic.vb", "' a comment\nDim s\ns = \"text\"\nIf s <> \"\" Then\n  AddMsg(s & 42)\nEnd If\n"},
+      {"basic.vb",
+       "' a comment\nDim s\ns = \"text\"\nIf s <> \"\" Then\n  AddMsg(s & 42)\nEnd If\n"},
   };
   TScriptOptions options;
   options.Font.Name = "DejaVu Sans Mono";
@@ -461,7 +464,8 @@ TEST_F(TScriptPageTest, ScreenshotsOfEachStyler) {
     ASSERT_NE(page, nullptr);
     page->ApplyScriptOptions(options);
     EXPECT_EQ(page->Editor()->lexer()->font(0).pointSize(), 11) << name;
-    SaveScreenshot(Form.get(), std::string("script_page_") + QFileInfo(name).baseName().toStdString());
+    SaveScreenshot(Form.get(),
+                   std::string("script_page_") + QFileInfo(name).baseName().toStdString());
   }
 }
 

@@ -41,8 +41,9 @@ const std::vector<std::string> ViewCommands = {"ZoomInAction", "ZoomOutAction", 
                                                "FitInWindowAction"};
 // Run, Stop and the language commands: the script page's only.
 const std::vector<std::string> ScriptCommands = {
-    "ScriptRunAction", "ScriptStopAction",  "RemObjectsPascaScriptAction", "PascalScriptAction",
-    "JScriptAction",   "CScriptAction",     "BasicScriptAction"};
+    "ScriptRunAction",    "ScriptStopAction", "RemObjectsPascaScriptAction",
+    "PascalScriptAction", "JScriptAction",    "CScriptAction",
+    "BasicScriptAction"};
 const std::vector<std::string> ScopeModes = {"ScopeSelectModeAction", "ScopeZoomWinModeAction",
                                              "ScopeMeasureModeAction"};
 

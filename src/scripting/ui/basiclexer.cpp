@@ -57,12 +57,12 @@ QFont TBasicLexer::defaultFont(int style) const {
 
 bool TBasicLexer::IsKeyword(const QByteArray& word) {
   static const std::array<const char*, 48> keywords = {
-      "and",   "as",      "byref",   "byval", "call",   "case",   "catch",    "const",
-      "dim",   "do",      "each",    "else",  "elseif", "end",    "exit",     "false",
-      "finally", "for",   "function", "goto", "if",     "imports", "in",      "is",
-      "loop",  "mod",     "new",     "next",  "not",    "nothing", "or",      "rem",
-      "return", "select", "set",     "step",  "sub",    "then",   "to",       "true",
-      "try",   "until",   "wend",    "while", "with",   "xor",    "redim",    "preserve"};
+      "and",     "as",     "byref",    "byval", "call",   "case",    "catch", "const",
+      "dim",     "do",     "each",     "else",  "elseif", "end",     "exit",  "false",
+      "finally", "for",    "function", "goto",  "if",     "imports", "in",    "is",
+      "loop",    "mod",    "new",      "next",  "not",    "nothing", "or",    "rem",
+      "return",  "select", "set",      "step",  "sub",    "then",    "to",    "true",
+      "try",     "until",  "wend",     "while", "with",   "xor",     "redim", "preserve"};
   const QByteArray lower = word.toLower();
   for (const char* k : keywords)
     if (lower == k) return true;
@@ -86,7 +86,8 @@ void TBasicLexer::styleText(int start, int end) {
     const char c = text[i];
     const int from = i;
     if (c == '\'') {
-      while (i < n && text[i] != '\n' && text[i] != '\r') ++i;
+      while (i < n && text[i] != '\n' && text[i] != '\r')
+        ++i;
       run(from, i, Comment);
     } else if (c == '"') {
       ++i;
@@ -105,13 +106,16 @@ void TBasicLexer::styleText(int start, int end) {
     } else if (std::isdigit(static_cast<unsigned char>(c)) ||
                (c == '&' && i + 1 < n && (text[i + 1] == 'h' || text[i + 1] == 'H'))) {
       i += c == '&' ? 2 : 1;
-      while (i < n && (std::isxdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) ++i;
+      while (i < n && (std::isxdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
+        ++i;
       run(from, i, Number);
     } else if (IsWordChar(c)) {
-      while (i < n && IsWordChar(text[i])) ++i;
+      while (i < n && IsWordChar(text[i]))
+        ++i;
       const QByteArray word = text.mid(from, i - from);
       if (word.compare("rem", Qt::CaseInsensitive) == 0) {
-        while (i < n && text[i] != '\n' && text[i] != '\r') ++i;
+        while (i < n && text[i] != '\n' && text[i] != '\r')
+          ++i;
         run(from, i, Comment);
       } else {
         run(from, i, IsKeyword(word) ? Keyword : Default);

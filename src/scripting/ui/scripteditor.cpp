@@ -24,9 +24,12 @@ bool IsTokenChar(QChar c) {
 // A small mark per item kind, shown before each completion item.
 QPixmap KindMark(int tag) {
   static const char* const letters = " vpemfp";
-  static const QColor colours[] = {Qt::gray,           QColor(0x20, 0x60, 0xA0),
-                                   QColor(0x60, 0x20, 0xA0), QColor(0xA0, 0x60, 0x00),
-                                   QColor(0x00, 0x80, 0x40), QColor(0x00, 0x50, 0xC0),
+  static const QColor colours[] = {Qt::gray,
+                                   QColor(0x20, 0x60, 0xA0),
+                                   QColor(0x60, 0x20, 0xA0),
+                                   QColor(0xA0, 0x60, 0x00),
+                                   QColor(0x00, 0x80, 0x40),
+                                   QColor(0x00, 0x50, 0xC0),
                                    QColor(0x80, 0x00, 0x40)};
   QPixmap pixmap(12, 12);
   pixmap.fill(Qt::transparent);
@@ -124,7 +127,8 @@ QString TScriptEditor::TokenAtCaret() const {
   getCursorPosition(&line, &index);
   const QString lineText = text(line);
   int start = std::min(index, static_cast<int>(lineText.size()));
-  while (start > 0 && IsTokenChar(lineText[start - 1])) --start;
+  while (start > 0 && IsTokenChar(lineText[start - 1]))
+    --start;
   return lineText.mid(start, index - start);
 }
 
@@ -151,7 +155,8 @@ void TScriptEditor::ShowCompletion() {
 }
 
 void TScriptEditor::InsertCompletion(const QString& offered) {
-  const QString name = QString::fromStdString(kv::script::TCompletionList::NameOf(offered.toStdString()));
+  const QString name =
+      QString::fromStdString(kv::script::TCompletionList::NameOf(offered.toStdString()));
   if (name.isEmpty()) return;
   const QString token = TokenAtCaret();
   const int typed = static_cast<int>(token.size() - (token.lastIndexOf(QLatin1Char('.')) + 1));

@@ -330,7 +330,7 @@ void TScriptPage::FillContextMenu(QMenu& menu) {
     menu.addAction(MainForm.QtAction(name));
   menu.addSeparator();
   QMenu* languages = menu.addMenu(QStringLiteral("Script Language"));
-  for (const char* name : {"RemObjectsPascaScriptAction", "PascalScriptAction",
-                           "BasicScriptAction", "CScriptAction", "JScriptAction"})
+  for (const char* name : {"RemObjectsPascaScriptAction", "PascalScriptAction", "BasicScriptAction",
+                           "CScriptAction", "JScriptAction"})
     languages->addAction(MainForm.QtAction(name));
 }
