@@ -456,17 +456,29 @@ TEST_F(TScriptPageTest, ScreenshotsOfEachStyler) {
       {"basic.vb",
        "' a comment\nDim s\ns = \"text\"\nIf s <> \"\" Then\n  AddMsg(s & 42)\nEnd If\n"},
   };
+  // New pages take the program's script options; Apply changes open ones.
   TScriptOptions options;
   options.Font.Name = "DejaVu Sans Mono";
   options.Font.Size = 11;
+  TScriptPage::ScriptOptions = &options;
   for (auto [name, text] : files) {
     TScriptPage* page = Open(name, text);
     ASSERT_NE(page, nullptr);
-    page->ApplyScriptOptions(options);
     EXPECT_EQ(page->Editor()->lexer()->font(0).pointSize(), 11) << name;
     SaveScreenshot(Form.get(),
                    std::string("script_page_") + QFileInfo(name).baseName().toStdString());
   }
+  TScriptPage::ScriptOptions = nullptr;
+  options.Font.Size = 14;
+  for (TBasePage* page : Form->Pages()) {
+    page->ApplyScriptOptions(options);
+    EXPECT_EQ(page->findChild<TScriptEditor*>()->lexer()->font(0).pointSize(), 14);
+  }
+  // A language change keeps the font.
+  Form->QtAction("PascalScriptAction")->trigger();
+  EXPECT_EQ(
+      qobject_cast<TScriptPage*>(Form->GetActivePage())->Editor()->lexer()->font(0).pointSize(),
+      14);
 }
 
 } // namespace

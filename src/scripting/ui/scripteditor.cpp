@@ -89,15 +89,15 @@ QsciLexer* TScriptEditor::LexerOf(TStyler styler) const {
 
 void TScriptEditor::SetStyler(TStyler styler) {
   if (styler == Current && lexer() == LexerOf(styler)) return;
-  // setLexer resets the fonts to the lexer's own: keep the page's.
-  const QFont keep = font();
-  const QColor colour = color();
   Current = styler;
   setLexer(LexerOf(styler));
-  ApplyFont(keep, colour);
+  // setLexer brings the styler's own fonts: the script font again.
+  ApplyFont(ScriptFont, ScriptColour);
 }
 
 void TScriptEditor::ApplyFont(const QFont& font, const QColor& colour) {
+  ScriptFont = font;
+  ScriptColour = colour;
   for (QsciLexer* lexer : {Pascal, JavaScript, CSharp, Basic}) {
     lexer->setDefaultFont(font);
     lexer->setDefaultColor(colour);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <Qsci/qsciscintilla.h>
 #include <functional>
 #include <vector>
@@ -52,5 +54,7 @@ private:
   QsciLexer* CSharp;
   QsciLexer* Basic;
   TStyler Current = StylerNone;
+  QFont ScriptFont;
+  QColor ScriptColour;
   std::vector<kv::script::TCompletionItem> LastOffer;
 };
