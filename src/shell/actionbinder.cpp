@@ -73,11 +73,11 @@ const TActionDef ActionDefs[] = {
     {"FuseBitsAction", "&Fuse Bits", "", "Fuse bits", false},
     {"ScriptRunAction", "&Run", "F9", "Run the script", false},
     {"ScriptStopAction", "&Stop", "", "Stop the script", false},
-    {"ScriptLangRemObjectsAction", "&RemObjects Pascal", "", "Pascal Script engine", true},
-    {"ScriptLangPascalAction", "&Pascal", "", "PascalScript", true},
-    {"ScriptLangBasicAction", "&Basic", "", "BasicScript", true},
-    {"ScriptLangCppAction", "&C++", "", "C++Script", true},
-    {"ScriptLangJScriptAction", "&JScript", "", "JScript", true},
+    {"RemObjectsPascaScriptAction", "&RemObjects Pascal", "", "Pascal Script engine", true},
+    {"PascalScriptAction", "&Pascal", "", "PascalScript", true},
+    {"BasicScriptAction", "&Basic", "", "BasicScript", true},
+    {"CScriptAction", "&C++", "", "C++Script", true},
+    {"JScriptAction", "&JScript", "", "JScript", true},
     {"ScopeAddChannelAction", "&Add Channel", "", "Add a channel", false},
     {"ScopeDeleteChannelAction", "&Delete Channel", "", "Delete the channel", false},
     {"ScopePlaceCursorAction", "Place Cursor", "", "Place a cursor", false},
@@ -187,6 +187,13 @@ const std::vector<std::string>& TActionBinder::DisabledOnDisconnect() {
   return names;
 }
 
+const std::vector<std::string>& TActionBinder::ScriptLanguageNames() {
+  static const std::vector<std::string> names = {"RemObjectsPascaScriptAction",
+                                                 "PascalScriptAction", "JScriptAction",
+                                                 "CScriptAction", "BasicScriptAction"};
+  return names;
+}
+
 const std::vector<std::string>& TActionBinder::TextFormatNames() {
   static const std::vector<std::string> names = {
       "BoldAction",    "ItalicAction",    "UnderlineAction",  "StrikeoutAction",
@@ -199,6 +206,12 @@ void TActionBinder::DisconnectPageActions(TMenuModel& actionsMenu) {
     (*this)[name].Unbind();
   // Without a text page there is no format at a caret to show.
   for (const auto& name : TextFormatNames()) {
+    (*this)[name].Checked = false;
+    (*this)[name].Unbind();
+  }
+  // The language commands act on a script page; another page must not reach
+  // one that is hidden or gone.
+  for (const auto& name : ScriptLanguageNames()) {
     (*this)[name].Checked = false;
     (*this)[name].Unbind();
   }

@@ -52,6 +52,8 @@ public:
   // The word-processor commands: bound by a text page only, so they are
   // cleared with the other page commands.
   static const std::vector<std::string>& TextFormatNames();
+  // The script page's five language commands, by language code 0 to 4.
+  static const std::vector<std::string>& ScriptLanguageNames();
 
 private:
   std::map<std::string, TSharedAction> Actions;

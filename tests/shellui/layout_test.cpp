@@ -39,18 +39,24 @@ const std::vector<std::string> FormatCommands = {
     "BulletsAction", "AlignLeftAction", "AlignRightAction", "AlignCenterAction"};
 const std::vector<std::string> ViewCommands = {"ZoomInAction", "ZoomOutAction", "ActualViewAction",
                                                "FitInWindowAction"};
+// Run, Stop and the language commands: the script page's only.
+const std::vector<std::string> ScriptCommands = {
+    "ScriptRunAction",    "ScriptStopAction", "RemObjectsPascaScriptAction",
+    "PascalScriptAction", "JScriptAction",    "CScriptAction",
+    "BasicScriptAction"};
 const std::vector<std::string> ScopeModes = {"ScopeSelectModeAction", "ScopeZoomWinModeAction",
                                              "ScopeMeasureModeAction"};
 
 TEST_F(WindowLayout, OnlyTheCommandsOfTheActivePageKindAreEnabled) {
   struct {
     TPageKind Kind;
-    bool Format, View, Modes, FindBar;
+    bool Format, View, Modes, FindBar, Script;
   } cases[] = {
-      {TPageKind::Programmer, false, false, false, true},
-      {TPageKind::Text, true, false, false, false},
-      {TPageKind::Image, false, true, false, false},
-      {TPageKind::Scope, false, true, true, false},
+      {TPageKind::Programmer, false, false, false, true, false},
+      {TPageKind::Text, true, false, false, false, false},
+      {TPageKind::Image, false, true, false, false, false},
+      {TPageKind::Scope, false, true, true, false, false},
+      {TPageKind::Script, false, false, false, false, true},
   };
   auto expectGroup = [&](const std::vector<std::string>& names, bool on) {
     for (const auto& name : names)
@@ -61,6 +67,7 @@ TEST_F(WindowLayout, OnlyTheCommandsOfTheActivePageKindAreEnabled) {
     expectGroup(FormatCommands, false);
     expectGroup(ViewCommands, false);
     expectGroup(ScopeModes, false);
+    expectGroup(ScriptCommands, false);
   }
   std::vector<TBasePage*> pages;
   for (const auto& c : cases) {
@@ -80,6 +87,9 @@ TEST_F(WindowLayout, OnlyTheCommandsOfTheActivePageKindAreEnabled) {
       expectGroup(ViewCommands, c.View);
       expectGroup(ScopeModes, c.Modes);
       EXPECT_EQ(Enabled("FindBarAction"), c.FindBar);
+      expectGroup(ScriptCommands, c.Script);
+      // Only a script page shows its language as checked.
+      EXPECT_EQ(Form->QtAction("RemObjectsPascaScriptAction")->isChecked(), c.Script);
       if (round == 0) Screenshot(Form.get(), std::string("layout_") + PageKindName(c.Kind));
     }
   }
@@ -88,6 +98,7 @@ TEST_F(WindowLayout, OnlyTheCommandsOfTheActivePageKindAreEnabled) {
     Form->ClosePage();
   expectGroup(FormatCommands, false);
   expectGroup(ScopeModes, false);
+  expectGroup(ScriptCommands, false);
 }
 
 TEST_F(WindowLayout, FormatCommandsWorkOnTheTextPageAndShowTheCaretsFormat) {

@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include "editor/ui/xform.h"
+#include "scripting/ui/scriptpage.h"
 #include "shell/ui/imgform.h"
 #include "shell/ui/mainwin.h"
 #include "shell/ui/txtform.h"
@@ -12,4 +13,5 @@ void RegisterPages(TMainForm& mainForm) {
   mainForm.RegisterPageKind(TPageKind::Text, [](TMainForm& m) { return new TTextPage(m); });
   mainForm.RegisterPageKind(TPageKind::Image, [](TMainForm& m) { return new TImagePage(m); });
   mainForm.RegisterPageKind(TPageKind::Scope, [](TMainForm& m) { return new TScopePage(m); });
+  mainForm.RegisterPageKind(TPageKind::Script, [](TMainForm& m) { return new TScriptPage(m); });
 }

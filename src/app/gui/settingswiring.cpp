@@ -7,6 +7,7 @@
 
 #include "devices/taskexec.h"
 #include "editor/ui/xform.h"
+#include "scripting/ui/scriptpage.h"
 #include "shell/recfiles.h"
 #include "shell/settingsvalues.h"
 #include "shell/ui/about.h"
@@ -74,6 +75,7 @@ void TGuiSettings::Apply() {
   MainForm.OpenFileInSamePage = Hex.OpenFileInSamePage;
   // The programmer pages read their options here; the open ones take them now.
   THepPage::HexOptions = &Hex;
+  TScriptPage::ScriptOptions = &Script;
   THepPage::ProgramModifiedOnlyDef = Programmer.ProgramModifiedOnlyDef;
   TaskForm().ProgramConfirmation = Programmer.ProgramConfirmation;
   TaskForm().VerifyAfterProgram = Programmer.VerifyAfterProgram;
