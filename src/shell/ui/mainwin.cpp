@@ -415,7 +415,11 @@ void TMainForm::ToggleMessages() {
 }
 
 void TMainForm::OpenHelp() {
-  const QString path = QDir(ProgramFolder).filePath(QStringLiteral("help/kvprog.pdf"));
+  QString path = QDir(ProgramFolder).filePath(QStringLiteral("help/kvprog.pdf"));
+  // An installed program keeps it under share/, beside bin/.
+  const QString installed = QDir::cleanPath(
+      QDir(ProgramFolder).filePath(QStringLiteral("../share/kvprog/help/kvprog.pdf")));
+  if (!QFileInfo::exists(path) && QFileInfo::exists(installed)) path = installed;
   if (!QFileInfo::exists(path)) {
     AddMessage("Help file not found: " + path.toStdString());
     return;
