@@ -9,7 +9,8 @@ DEB_PACKAGES := cmake ninja-build g++ ccache pkg-config make \
                 libgtest-dev libgmock-dev libbenchmark-dev \
                 srecord binutils \
                 fp-compiler nodejs liblua5.4-dev \
-                qt6-base-dev libgl-dev libqt6svg6
+                qt6-base-dev libgl-dev libqt6svg6 \
+                groff-base
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "clicontext.h"
+#include "clidoc.h"
 
 int main(int argc, char** argv) {
   TCliContext ctx;
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   AddScriptCommands(app, ctx);
   AddToolCommands(app, ctx);
   AddMcuCommands(app, ctx);
+  if (int rc = 0; WriteCliDoc(app, argc, argv, rc)) return rc;
 
   try {
     app.parse(argc, argv);
