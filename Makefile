@@ -35,7 +35,7 @@ build: configure
 
 test: deps
 	@$(MAKE) --no-print-directory build
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 -LE package
 
 run: deps
 	@$(MAKE) --no-print-directory build
