@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
-#include <QTimer>
 
 #include "gui/guisession.h"
 #include "gui/virtualmenu.h"
@@ -23,23 +22,6 @@ QString CliFaultHelp() {
   return from < 0 || to < 0 ? QString() : help.mid(from, to - from).simplified();
 }
 
-// Runs a menu item whose dialog is modal: `look` sees the dialog, which is then cancelled.
-void WithModalDialog(QAction* item, const std::function<void(QWidget*)>& look) {
-  bool seen = false;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) {
-      timer.stop();
-      seen = true;
-      look(dialog);
-      static_cast<QDialog*>(dialog)->reject();
-    }
-  });
-  timer.start(10);
-  item->trigger();
-  EXPECT_TRUE(seen);
-}
-
 TEST_F(TMainFormTest, FaultHelpListsWhatTheCommandLineListsInAFixedFont) {
   TServicesScope scope(*Form);
   Form->AnswerQuestion = [](const std::string&, const std::string&, bool) { return TAnswer::No; };
@@ -54,13 +36,14 @@ TEST_F(TMainFormTest, FaultHelpListsWhatTheCommandLineListsInAFixedFont) {
 
   const QString cli = CliFaultHelp();
   ASSERT_TRUE(cli.contains("part:NAME")) << cli.toStdString();
-  WithModalDialog(inject, [&](QWidget* dialog) {
+  const bool shown = WithModalDialog(inject, [&](QWidget* dialog) {
     auto* label = dialog->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->text().simplified().contains(cli)) << label->text().toStdString();
     EXPECT_TRUE(QFontInfo(label->font()).fixedPitch());
     Screenshot(dialog, "virtual_inject_fault");
   });
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(TMainFormTest, PartFaultsListedInTheHelpReachThePartInTheSocket) {
