@@ -70,6 +70,11 @@ std::string OptionTerm(const CLI::Option& opt) {
 }
 
 void ManOptions(std::ostream& out, const CLI::App& app) {
+  for (const CLI::Option* pos : Positionals(app)) {
+    if (pos->get_description().empty()) continue;
+    out << ".TP\n\\fI" << Roff(pos->get_name(true)) << "\\fR\n";
+    out << RoffText(pos->get_description());
+  }
   for (const CLI::Option* opt : Shown(app)) {
     out << ".TP\n" << OptionTerm(*opt) << "\n";
     out << RoffText(opt->get_description());
