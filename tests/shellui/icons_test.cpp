@@ -42,8 +42,12 @@ TEST_F(TMainFormTest, EveryCommandOfTheMenusAndToolBarsHasAnIcon) {
   for (QAction* top : Form->menuBar()->actions())
     if (top->menu()) CollectMenu(top->menu(), top->text(), items);
   ASSERT_GT(items.size(), 80u);
-  for (const auto& [path, action] : items)
-    EXPECT_TRUE(Draws(action->icon())) << path.toStdString();
+  for (const auto& [path, action] : items) {
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_TRUE(Draws(action->icon()));
+    // A menu shows an on/off command's check mark where it would draw the icon.
+    EXPECT_EQ(action->isIconVisibleInMenu(), !action->isCheckable());
+  }
 
   for (auto* bar : Form->findChildren<QToolBar*>()) {
     SCOPED_TRACE(bar->windowTitle().toStdString());
@@ -58,6 +62,15 @@ TEST_F(TMainFormTest, EveryCommandOfTheMenusAndToolBarsHasAnIcon) {
     }
   }
   EXPECT_EQ(Form->QtAction("UndoAction")->toolTip(), "Undo the last change");
+
+  // Menus with icons beside check marks, for review.
+  for (const char* caption : {"E&dit", "&Format", "&Virtual Module"}) {
+    QMenu* menu = Form->FindMenu(caption);
+    ASSERT_NE(menu, nullptr);
+    menu->popup(Form->mapToGlobal(QPoint(40, 20)));
+    Screenshot(menu, "menu_" + QString(caption).remove('&').toStdString());
+    menu->hide();
+  }
 
   // A sheet of every shared action's icon, for review.
   const auto& all = Form->Actions().All();

@@ -75,6 +75,7 @@ void AddVirtualModuleMenu(TMainForm& mainForm, TGuiSession& session) {
   for (TPersonality p : Personalities) {
     QAction* action = personality->addAction(moduleIcon, QString::fromUtf8(PersonalityName(p)));
     action->setCheckable(true);
+    action->setIconVisibleInMenu(false); // the choice's mark goes where the icon would
     action->setChecked(p == session.Personality());
     group->addAction(action);
     QObject::connect(action, &QAction::triggered, &mainForm, [&session, p] {
@@ -118,6 +119,7 @@ void AddVirtualModuleMenu(TMainForm& mainForm, TGuiSession& session) {
   QAction* jumper = menu->addAction(NamedIcon(QStringLiteral("kvprog-jumper")),
                                     QStringLiteral("Jumper J&1 Closed (5 V)"));
   jumper->setCheckable(true);
+  jumper->setIconVisibleInMenu(false);
   jumper->setChecked(true);
   QObject::connect(jumper, &QAction::toggled, &mainForm, [&session](bool closed) {
     if (session.Module()) session.Module()->Pins().SetJumperJ1(closed);

@@ -257,6 +257,8 @@ void TMainForm::CreateActions() {
     action->setCheckable(model->Checkable);
     action->setEnabled(model->Enabled);
     action->setIcon(ActionIcon(model->Name));
+    // A menu draws the icon where the check mark goes: on/off commands show the mark there.
+    if (model->Checkable) action->setIconVisibleInMenu(false);
     QtActions[model->Name] = action;
     model->OnChange = [action, model] {
       action->setText(Q(model->Caption));
