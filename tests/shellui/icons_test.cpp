@@ -7,6 +7,7 @@
 
 #include "gui/guisession.h"
 #include "gui/virtualmenu.h"
+#include "shell/ui/actionicons.h"
 #include "shelluifixture.h"
 
 namespace {
@@ -62,6 +63,8 @@ TEST_F(TMainFormTest, EveryCommandOfTheMenusAndToolBarsHasAnIcon) {
     }
   }
   EXPECT_EQ(Form->QtAction("UndoAction")->toolTip(), "Undo the last change");
+  // The program's own icon for its windows.
+  EXPECT_TRUE(Draws(NamedIcon("kvprog")));
 
   // Menus with icons beside check marks, for review.
   for (const char* caption : {"E&dit", "&Format", "&Virtual Module"}) {
