@@ -9,7 +9,8 @@ DEB_PACKAGES := cmake ninja-build g++ ccache pkg-config make \
                 libgtest-dev libgmock-dev libbenchmark-dev \
                 srecord binutils \
                 fp-compiler nodejs liblua5.4-dev \
-                qt6-base-dev libgl-dev libqscintilla2-qt6-dev
+                qt6-base-dev libgl-dev libqscintilla2-qt6-dev libqt6svg6 \
+                groff-base dpkg-dev file
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -34,7 +35,7 @@ build: configure
 
 test: deps
 	@$(MAKE) --no-print-directory build
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 -LE package
 
 run: deps
 	@$(MAKE) --no-print-directory build

@@ -233,6 +233,33 @@ TEST_F(TMainFormTest, HelpOpensThePdfBesideTheProgram) {
   EXPECT_EQ(Opened, std::vector<std::string>{QUrl::fromLocalFile(pdf).toString().toStdString()});
 }
 
+TEST_F(TMainFormTest, HelpOfAnInstalledProgramIsFoundUnderShare) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath("bin");
+  QDir(dir.path()).mkpath("share/kvprog/help");
+  const QString pdf = dir.filePath("share/kvprog/help/kvprog.pdf");
+  QFile(pdf).open(QIODevice::WriteOnly);
+  Form->ProgramFolder = dir.filePath("bin");
+  Form->QtAction("HelpContentsAction")->trigger();
+  EXPECT_EQ(Opened, std::vector<std::string>{QUrl::fromLocalFile(pdf).toString().toStdString()});
+  EXPECT_TRUE(Form->MsgsPanel()->Lines().isEmpty());
+}
+
+// The manual the build made beside the program is what Help > Contents opens.
+TEST_F(TMainFormTest, HelpContentsOpensTheBuiltManual) {
+  Form->ProgramFolder = QStringLiteral(KV_PROGRAM_DIR);
+  const QString pdf = QDir(Form->ProgramFolder).filePath("help/kvprog.pdf");
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
+  const QByteArray bytes = file.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF-"));
+  EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+  // A manual of several pages, not an empty document.
+  EXPECT_GE(bytes.count("/Type /Page\n"), 3);
+  Form->QtAction("HelpContentsAction")->trigger();
+  EXPECT_EQ(Opened, std::vector<std::string>{QUrl::fromLocalFile(pdf).toString().toStdString()});
+}
+
 TEST_F(TMainFormTest, ModelsDriveDeviceCommandsAndTheActionsMenu) {
   TServicesScope scope(*Form);
   int runs = 0;

@@ -1,6 +1,9 @@
 #include "shelluifixture.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QPixmap>
+#include <QTimer>
 
 QApplication& TestApp() {
   static int argc = 1;
@@ -9,6 +12,22 @@ QApplication& TestApp() {
   // Never destroyed: after main returns Qt's own globals are gone already.
   static auto* app = new QApplication(argc, argv);
   return *app;
+}
+
+bool WithModalDialog(QAction* command, const std::function<void(QWidget*)>& look) {
+  bool seen = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      timer.stop();
+      seen = true;
+      look(dialog);
+      dialog->reject();
+    }
+  });
+  timer.start(10);
+  command->trigger();
+  return seen;
 }
 
 const std::vector<std::string>& BoundBy(TPageKind kind) {

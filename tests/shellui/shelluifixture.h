@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@
 
 // One application object for every widget test of the binary.
 QApplication& TestApp();
+
+// Triggers a command that opens a modal dialog; `look` sees the dialog, which
+// is then cancelled. False when no dialog came up.
+bool WithModalDialog(QAction* command, const std::function<void(QWidget*)>& look);
 
 // A page that binds the actions of its kind and records what the window asks.
 class TFakePage : public TBasePage {

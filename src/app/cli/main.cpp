@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "clicontext.h"
+#include "clidoc.h"
 #include "shell/settingsvalues.h"
 
 int main(int argc, char** argv) {
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   AddScriptCommands(app, ctx);
   AddToolCommands(app, ctx);
   AddMcuCommands(app, ctx);
+  if (int rc = 0; WriteCliDoc(app, argc, argv, rc)) return rc;
 
   try {
     app.parse(argc, argv);

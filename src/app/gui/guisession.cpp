@@ -112,6 +112,15 @@ bool TGuiSession::AddFault(const std::string& text, std::string& error) {
     error = "There is no virtual module";
     return false;
   }
+  // "part:NAME" goes to the part in the socket, as on the command line.
+  const std::string partPrefix = "part:";
+  if (text.rfind(partPrefix, 0) == 0) {
+    if (!SocketValue) {
+      error = "no part in the socket";
+      return false;
+    }
+    return SocketValue->AddFault(text.substr(partPrefix.size()), error);
+  }
   return VirtualModule->AddFault(text, error);
 }
 

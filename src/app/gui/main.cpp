@@ -15,6 +15,7 @@
 #include "scriptwiring.h"
 #include "settingswiring.h"
 #include "shell/aboutlist.h"
+#include "shell/ui/actionicons.h"
 #include "shell/ui/mainwin.h"
 #include "toolwindows.h"
 #include "virtualmenu.h"
@@ -23,6 +24,9 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kvprog"));
   QApplication::setOrganizationName(QStringLiteral("Morlisk"));
+  // The desktop entry's name and icon, so docks and task bars show ours.
+  QGuiApplication::setDesktopFileName(QStringLiteral("kvprog"));
+  QApplication::setWindowIcon(NamedIcon(QStringLiteral("kvprog")));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Korvane Device Programmer"));

@@ -1,15 +1,19 @@
 #include "virtualmenu.h"
 
 #include <QActionGroup>
+#include <QFontDatabase>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 
 #include "guisession.h"
+#include "shell/ui/actionicons.h"
 #include "shell/ui/mainwin.h"
 #include "sim/fault.h"
 #include "sim/pinmodel.h"
 #include "sim/signalsource.h"
 #include "sim/virtualmodule.h"
+#include "sim/virtualsocket.h"
 
 namespace {
 
@@ -17,24 +21,42 @@ const TPersonality Personalities[] = {TPersonality::Blank,  TPersonality::KvBoot
                                       TPersonality::KvBoot, TPersonality::KvSpOld,
                                       TPersonality::KvSp,   TPersonality::OtherMaker};
 
+// Asks for one line under a grammar help; the help's columns line up only in
+// a fixed-width font. Empty when cancelled.
+QString AskWithGrammar(QWidget* parent, const QString& title, const QString& grammar) {
+  QInputDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("GrammarDialog"));
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(grammar);
+  if (auto* label = dialog.findChild<QLabel*>())
+    label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  return dialog.exec() == QDialog::Accepted ? dialog.textValue().trimmed() : QString();
+}
+
 } // namespace
+
+std::string VirtualFaultHelp() {
+  return std::string(FaultGrammar) + SocketFaultHelp();
+}
 
 void AddVirtualModuleMenu(TMainForm& mainForm, TGuiSession& session) {
   QMenu* menu = mainForm.AddExtraMenu(QStringLiteral("&Virtual Module"));
   menu->setObjectName(QStringLiteral("VirtualModuleMenu"));
   auto say = [&mainForm](const std::string& text) { mainForm.AddMessage(text); };
 
-  QAction* plug = menu->addAction(QStringLiteral("&Plug In"), &mainForm, [&session, say] {
-    std::string error;
-    if (!session.Plug(error)) say(error);
-    session.Poll();
-  });
+  QAction* plug = menu->addAction(NamedIcon(QStringLiteral("kvprog-plug")),
+                                  QStringLiteral("&Plug In"), &mainForm, [&session, say] {
+                                    std::string error;
+                                    if (!session.Plug(error)) say(error);
+                                    session.Poll();
+                                  });
   plug->setObjectName(QStringLiteral("VirtualPlugAction"));
-  QAction* unplug = menu->addAction(QStringLiteral("&Unplug"), &mainForm, [&session, say] {
-    std::string error;
-    if (!session.Unplug(error)) say(error);
-    session.Poll();
-  });
+  QAction* unplug = menu->addAction(NamedIcon(QStringLiteral("kvprog-unplug")),
+                                    QStringLiteral("&Unplug"), &mainForm, [&session, say] {
+                                      std::string error;
+                                      if (!session.Unplug(error)) say(error);
+                                      session.Poll();
+                                    });
   unplug->setObjectName(QStringLiteral("VirtualUnplugAction"));
   // A fault may pull the module out mid-transfer, so the state is read each
   // time the menu opens.
@@ -47,11 +69,13 @@ void AddVirtualModuleMenu(TMainForm& mainForm, TGuiSession& session) {
   QObject::connect(unplug, &QAction::triggered, &mainForm, showPlugState);
   showPlugState();
 
-  QMenu* personality = menu->addMenu(QStringLiteral("P&ersonality"));
+  const QIcon moduleIcon = NamedIcon(QStringLiteral("kvprog-module"));
+  QMenu* personality = menu->addMenu(moduleIcon, QStringLiteral("P&ersonality"));
   auto* group = new QActionGroup(personality);
   for (TPersonality p : Personalities) {
-    QAction* action = personality->addAction(QString::fromUtf8(PersonalityName(p)));
+    QAction* action = personality->addAction(moduleIcon, QString::fromUtf8(PersonalityName(p)));
     action->setCheckable(true);
+    action->setIconVisibleInMenu(false); // the choice's mark goes where the icon would
     action->setChecked(p == session.Personality());
     group->addAction(action);
     QObject::connect(action, &QAction::triggered, &mainForm, [&session, p] {
@@ -61,40 +85,41 @@ void AddVirtualModuleMenu(TMainForm& mainForm, TGuiSession& session) {
   }
 
   menu->addSeparator();
-  menu->addAction(QStringLiteral("Inject &Fault..."), &mainForm, [&mainForm, &session, say] {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(&mainForm, QStringLiteral("Inject Fault"),
-                              QString::fromUtf8(FaultGrammar), QLineEdit::Normal, {}, &ok);
-    if (!ok || text.trimmed().isEmpty()) return;
-    std::string error;
-    if (session.AddFault(text.trimmed().toStdString(), error))
-      say("Virtual module: fault " + text.trimmed().toStdString());
-    else
-      say("Virtual module: " + error);
-  });
-  menu->addAction(QStringLiteral("&Clear Faults"), &mainForm, [&session, say] {
-    session.ClearFaults();
-    say("Virtual module: faults cleared");
-  });
+  menu->addAction(NamedIcon(QStringLiteral("kvprog-fault")), QStringLiteral("Inject &Fault..."),
+                  &mainForm, [&mainForm, &session, say] {
+                    const QString text = AskWithGrammar(&mainForm, QStringLiteral("Inject Fault"),
+                                                        QString::fromStdString(VirtualFaultHelp()));
+                    if (text.isEmpty()) return;
+                    std::string error;
+                    if (session.AddFault(text.toStdString(), error))
+                      say("Virtual module: fault " + text.toStdString());
+                    else
+                      say("Virtual module: " + error);
+                  });
+  menu->addAction(NamedIcon(QStringLiteral("edit-clear")), QStringLiteral("&Clear Faults"),
+                  &mainForm, [&session, say] {
+                    session.ClearFaults();
+                    say("Virtual module: faults cleared");
+                  });
 
   menu->addSeparator();
   // What the scope input sees, and the jumper the self-test asks to close and open.
-  menu->addAction(QStringLiteral("Scope &Signal..."), &mainForm, [&mainForm, &session, say] {
-    if (!session.Module()) return;
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(&mainForm, QStringLiteral("Scope Signal"),
-                              QString::fromUtf8(SignalGrammar), QLineEdit::Normal, {}, &ok);
-    if (!ok || text.trimmed().isEmpty()) return;
-    std::string error;
-    if (ParseSignal(text.trimmed().toStdString(), session.Module()->Signal(), error))
-      say("Virtual module: scope signal " + text.trimmed().toStdString());
-    else
-      say("Virtual module: " + error);
-  });
-  QAction* jumper = menu->addAction(QStringLiteral("Jumper J&1 Closed (5 V)"));
+  menu->addAction(NamedIcon(QStringLiteral("kvprog-signal")), QStringLiteral("Scope &Signal..."),
+                  &mainForm, [&mainForm, &session, say] {
+                    if (!session.Module()) return;
+                    const QString text = AskWithGrammar(&mainForm, QStringLiteral("Scope Signal"),
+                                                        QString::fromUtf8(SignalGrammar));
+                    if (text.isEmpty()) return;
+                    std::string error;
+                    if (ParseSignal(text.toStdString(), session.Module()->Signal(), error))
+                      say("Virtual module: scope signal " + text.toStdString());
+                    else
+                      say("Virtual module: " + error);
+                  });
+  QAction* jumper = menu->addAction(NamedIcon(QStringLiteral("kvprog-jumper")),
+                                    QStringLiteral("Jumper J&1 Closed (5 V)"));
   jumper->setCheckable(true);
+  jumper->setIconVisibleInMenu(false);
   jumper->setChecked(true);
   QObject::connect(jumper, &QAction::toggled, &mainForm, [&session](bool closed) {
     if (session.Module()) session.Module()->Pins().SetJumperJ1(closed);

@@ -7,3 +7,9 @@ class TMainForm;
 // module, choose its personality and inject faults, so that every path can be
 // tried without hardware.
 void AddVirtualModuleMenu(TMainForm& mainForm, TGuiSession& session);
+
+#include <string>
+
+// The faults the "Inject Fault" dialog lists: the module's, then the parts'
+// ("part:NAME"), as kvprog-cli --help lists them.
+std::string VirtualFaultHelp();

@@ -25,6 +25,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "shell/ui/actionicons.h"
 #include "shell/ui/bpage.h"
 #include "shell/ui/msgpanel.h"
 #include "shell/ui/taskview.h"
@@ -134,6 +135,12 @@ const std::vector<TToolBarDef>& ToolBarDefs() {
       {"ScriptToolBar", "Script", {"ScriptRunAction", "ScriptStopAction"}},
   };
   return defs;
+}
+
+QIcon SubmenuIcon(const std::string& caption) {
+  if (caption == "&New") return NamedIcon(QStringLiteral("document-new"));
+  if (caption == "&Fill In") return NamedIcon(QStringLiteral("kvprog-fill"));
+  return NamedIcon(QStringLiteral("kvprog-script-language"));
 }
 
 const char* const HomePageUrl = "https://www.morlisk.example/";
@@ -249,6 +256,9 @@ void TMainForm::CreateActions() {
     action->setToolTip(Q(model->Hint));
     action->setCheckable(model->Checkable);
     action->setEnabled(model->Enabled);
+    action->setIcon(ActionIcon(model->Name));
+    // A menu draws the icon where the check mark goes: on/off commands show the mark there.
+    if (model->Checkable) action->setIconVisibleInMenu(false);
     QtActions[model->Name] = action;
     model->OnChange = [action, model] {
       action->setText(Q(model->Caption));
@@ -280,11 +290,12 @@ void TMainForm::CreateMenus() {
       if (text == "-") {
         stack.back()->addSeparator();
       } else if (text[0] == '>') {
-        stack.push_back(stack.back()->addMenu(Q(text.substr(1))));
+        stack.push_back(stack.back()->addMenu(SubmenuIcon(text.substr(1)), Q(text.substr(1))));
       } else if (text == "<") {
         stack.pop_back();
       } else if (text == "@Recent") {
-        RecentMenu = stack.back()->addMenu(QStringLiteral("&Recent Files"));
+        RecentMenu = stack.back()->addMenu(NamedIcon(QStringLiteral("document-open-recent")),
+                                           QStringLiteral("&Recent Files"));
       } else if (text == "@Actions") {
         ActionsQMenu = menu;
       } else {
@@ -381,7 +392,8 @@ void TMainForm::RebuildActionsMenu() {
   if (!ActionsQMenu) return;
   ActionsQMenu->clear();
   for (const auto& item : ActionsMenu.Items) {
-    QAction* action = ActionsQMenu->addAction(Q(item.Caption));
+    QAction* action =
+        ActionsQMenu->addAction(NamedIcon(QStringLiteral("kvprog-action")), Q(item.Caption));
     if (item.Execute) connect(action, &QAction::triggered, this, [exec = item.Execute] { exec(); });
   }
 }
@@ -389,11 +401,11 @@ void TMainForm::RebuildActionsMenu() {
 void TMainForm::RebuildRecentMenu() {
   RecentMenu->clear();
   if (Recent.Items().empty()) {
-    RecentMenu->addAction(QStringLiteral("&Empty"));
+    RecentMenu->addAction(NamedIcon(QStringLiteral("text-x-generic")), QStringLiteral("&Empty"));
     return;
   }
   for (const std::string& path : Recent.Items()) {
-    QAction* action = RecentMenu->addAction(Q(path));
+    QAction* action = RecentMenu->addAction(NamedIcon(QStringLiteral("text-x-generic")), Q(path));
     connect(action, &QAction::triggered, this, [this, file = path] { OpenRecentFile(file); });
   }
 }
@@ -405,7 +417,11 @@ void TMainForm::ToggleMessages() {
 }
 
 void TMainForm::OpenHelp() {
-  const QString path = QDir(ProgramFolder).filePath(QStringLiteral("help/kvprog.pdf"));
+  QString path = QDir(ProgramFolder).filePath(QStringLiteral("help/kvprog.pdf"));
+  // An installed program keeps it under share/, beside bin/.
+  const QString installed = QDir::cleanPath(
+      QDir(ProgramFolder).filePath(QStringLiteral("../share/kvprog/help/kvprog.pdf")));
+  if (!QFileInfo::exists(path) && QFileInfo::exists(installed)) path = installed;
   if (!QFileInfo::exists(path)) {
     AddMessage("Help file not found: " + path.toStdString());
     return;

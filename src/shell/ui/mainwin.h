@@ -86,7 +86,8 @@ public:
   QTabWidget* PageControl() const { return PageControlEx1; }
   // Option the programmer-page rule of OpenFileByExtension reads.
   bool OpenFileInSamePage = false;
-  // Where help/kvprog.pdf is looked for (the program's folder by default).
+  // Where help/kvprog.pdf is looked for (the program's folder by default;
+  // then ../share/kvprog/help/ from there, where the package installs it).
   QString ProgramFolder;
   // Opens a document or address with the desktop; replaceable in tests.
   std::function<bool(const QString& url)> OpenWithDesktop;

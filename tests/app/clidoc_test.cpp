@@ -1,0 +1,148 @@
+// The manual page and bash completion the build made from kvprog-cli's own
+// definitions, checked against what `kvprog-cli --help` says.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "families/clirun.h"
+
+namespace {
+
+std::string Slurp(const char* path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The shell's output and exit status of a command line.
+TRun Shell(const std::string& command) {
+  TRun run;
+  FILE* p = popen((command + " 2>&1 </dev/null").c_str(), "r");
+  if (!p) return run;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p))
+    run.Out += buf;
+  const int status = pclose(p);
+  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// The commands --help lists under "Subcommands:".
+std::vector<std::string> HelpCommands() {
+  std::vector<std::string> commands;
+  bool in = false;
+  for (const auto& line : Lines(RunCli("--help").Out)) {
+    if (line == "Subcommands:") {
+      in = true;
+    } else if (in && line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ') {
+      commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+  }
+  return commands;
+}
+
+// The option names (-d, --device, ...) `COMMAND --help` lists.
+std::vector<std::string> HelpOptions(const std::string& command) {
+  std::vector<std::string> names;
+  for (const auto& line : Lines(RunCli(command + " --help").Out)) {
+    if (line.rfind("  -", 0) != 0) continue;
+    std::istringstream first(line.substr(2, line.find(' ', 2) - 2));
+    for (std::string name; std::getline(first, name, ',');)
+      names.push_back(name);
+  }
+  return names;
+}
+
+std::string Roff(std::string text) {
+  std::string out;
+  for (char c : text)
+    out += c == '-' ? std::string("\\-") : std::string(1, c);
+  return out;
+}
+
+// The words bash completion offers for a command line being typed.
+std::string Complete(const std::string& words) {
+  const auto script = std::filesystem::temp_directory_path() /
+                      ("kv_complete_" + std::to_string(::getpid()) + ".sh");
+  std::ofstream(script) << "source '" KV_CLI_COMPLETION "'\n"
+                        << "COMP_WORDS=(kvprog-cli " << words << ")\n"
+                        << "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                        << "_kvprog_cli\n"
+                        << "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+  const std::string offered = Shell("bash '" + script.string() + "'").Out;
+  std::filesystem::remove(script);
+  return offered;
+}
+
+TEST(CliDocs, ManualPageHasEveryCommandWithEveryOption) {
+  const std::string man = Slurp(KV_CLI_MAN);
+  ASSERT_FALSE(man.empty()) << KV_CLI_MAN;
+  const auto commands = HelpCommands();
+  ASSERT_GE(commands.size(), 20u);
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command);
+    const auto at = man.find("\n.SS " + Roff(command));
+    ASSERT_NE(at, std::string::npos);
+    const auto end = man.find("\n.S", at + 1);
+    const std::string section = man.substr(at, end - at);
+    for (const auto& option : HelpOptions(command))
+      EXPECT_NE(section.find("\\fB" + Roff(option) + "\\fR"), std::string::npos) << option;
+  }
+  for (const auto& option : HelpOptions(""))
+    EXPECT_NE(man.find("\\fB" + Roff(option) + "\\fR"), std::string::npos) << option;
+}
+
+TEST(CliDocs, ManualPageFormatsWithoutWarnings) {
+  if (Shell("command -v groff").Code != 0) GTEST_SKIP() << "groff is not installed";
+  const TRun run = Shell("groff -man -ww -z '" KV_CLI_MAN "'");
+  EXPECT_EQ(run.Code, 0);
+  EXPECT_EQ(run.Out, "");
+}
+
+TEST(CliDocs, BashCompletionOffersCommandsOptionsAndFiles) {
+  ASSERT_EQ(Shell("bash -n '" KV_CLI_COMPLETION "'").Code, 0);
+  struct {
+    const char* Typed;
+    std::vector<std::string> Offered;
+  } cases[] = {
+      {"re", {"read"}},
+      {"--virtual -y pro", {"program"}},
+      {"--vi", {"--virtual"}},
+      {"read --ra", {"--range"}},
+      {"program --no", {"--no-verify"}},
+      {"--virtual scope --tr", {"--trigger"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    std::string expected;
+    for (const auto& word : c.Offered)
+      expected += word + "\n";
+    EXPECT_EQ(Complete(c.Typed), expected);
+  }
+  // Every option of a command is offered after it.
+  const std::string offered = Complete("read -");
+  for (const auto& option : HelpOptions("read"))
+    EXPECT_NE(offered.find(option + "\n"), std::string::npos) << option;
+  // The value of an option gets no words, so bash falls back to file names.
+  EXPECT_EQ(Complete("read -o ''"), "\n");
+}
+
+TEST(CliDocs, CompletionForAnotherShellIsAUsageError) {
+  const TRun run = RunCli("--completion zsh", TCliOutput::Stderr);
+  EXPECT_EQ(run.Code, 2);
+  EXPECT_NE(run.Out.find("bash"), std::string::npos);
+}
+
+} // namespace
