@@ -96,9 +96,9 @@ TEST_F(OpLog, ProcessesAppendingTogetherKeepEveryLineWhole) {
       std::string error;
       if (!log.Open(Path, error)) ::_exit(1);
       for (int i = 0; i < Each; ++i)
-        if (!log.Append(Entry("p" + std::to_string(p) + "-" + std::to_string(i) +
-                              std::string(200, 'x')),
-                        error))
+        if (!log.Append(
+                Entry("p" + std::to_string(p) + "-" + std::to_string(i) + std::string(200, 'x')),
+                error))
           ::_exit(1);
       ::_exit(0);
     }

@@ -15,7 +15,7 @@ constexpr int ExitNoModule = 3; // no module was found
 
 // Options shared by every command, filled by CLI11 before a command runs.
 struct TCliContext {
-  int Virtual = 0; // how many virtual modules (--virtual=N); 0: the modules on USB
+  int Virtual = 0;          // how many virtual modules (--virtual=N); 0: the modules on USB
   std::string ModuleName;   // --module EZUSB-n: the one module this process uses
   std::string ModuleSerial; // --serial XXXXXXXX: the same, chosen by the pod's serial number
   bool Yes = false;

@@ -85,11 +85,12 @@ bool TCliSession::SelectModule() {
       }
     }
     if (name.empty()) {
-      std::fprintf(stderr, "kvprog-cli: no module with serial number %08X (see: kvprog-cli modules)",
+      std::fprintf(stderr,
+                   "kvprog-cli: no module with serial number %08X (see: kvprog-cli modules)",
                    static_cast<unsigned>(*WantedSerial));
       if (busy > 0)
-        std::fprintf(stderr, "; %d module%s could not be opened (in use by another program?)",
-                     busy, busy == 1 ? "" : "s");
+        std::fprintf(stderr, "; %d module%s could not be opened (in use by another program?)", busy,
+                     busy == 1 ? "" : "s");
       std::fprintf(stderr, "\n");
       Ctx.ExitCode = ExitNoModule;
       return false;

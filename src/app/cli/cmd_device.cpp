@@ -196,19 +196,17 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   std::vector<std::uint8_t> input;
   int inputSize = 0;
   TProductionRun production(o.Production, name, device->Name);
+  std::optional<std::uint32_t> fileCrc; // the crc command's, for --expect-crc
   if (op == TOp::Program || op == TOp::Verify) {
     TXHexEdit file;
     if (!LoadInput(o.File, file, o.Raw)) return ExitUsage;
-    const TRangeFields* range = front->Range();
-    if (const int code = production.Prepare(
-            file.Data(), static_cast<std::size_t>(file.DataSize()), range ? range->RangeStart : 0,
-            range ? range->RangeEnd : buffer.DataSize() - 1);
-        code != ExitOk)
-      return code;
+    if (!o.Production.ExpectCrc.empty())
+      fileCrc = BufferCrc(file.Data(), static_cast<std::size_t>(file.DataSize()));
     // The file's layout as the device's buffer has it (a word kept elsewhere).
     input.assign(file.Data(), file.Data() + file.DataSize());
     device->FileToBuffer(input);
     inputSize = static_cast<int>(input.size());
+    const TRangeFields* range = front->Range();
     if (range && inputSize > range->EndLimit())
       return Fail(o.File + " holds " + std::to_string(inputSize) + " bytes; " + device->Name +
                   " holds " + std::to_string(range->EndLimit()));
@@ -217,8 +215,12 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
     std::string why;
     if (!CheckWritable(o.File, why)) return Fail(why);
   }
-  if (op != TOp::Program && op != TOp::Verify)
-    if (const int code = production.Prepare(nullptr, 0, 0, 0); code != ExitOk) return code;
+  {
+    const TRangeFields* range = front->Range();
+    const int code = production.Prepare(fileCrc, range ? range->RangeStart : 0,
+                                        range ? range->RangeEnd : buffer.DataSize() - 1);
+    if (code != ExitOk) return code;
+  }
 
   TCliSession session(ctx);
   if (!session.Ready()) return ctx.ExitCode;

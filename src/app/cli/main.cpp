@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
                "with serial numbers 0123ABCD, 0123ABCE, ...")
       ->check(CLI::Range(1, 64))
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  CLI::Option* moduleName = app.add_option("--module", ctx.ModuleName,
-                 "use this module only (EZUSB-0, EZUSB-1, ...: see kvprog-cli modules)")
-      ->type_name("NAME");
+  CLI::Option* moduleName =
+      app.add_option("--module", ctx.ModuleName,
+                     "use this module only (EZUSB-0, EZUSB-1, ...: see kvprog-cli modules)")
+          ->type_name("NAME");
   app.add_option("--serial", ctx.ModuleSerial,
                  "use the module with this serial number only (8 hexadecimal digits)")
       ->type_name("XXXXXXXX")

@@ -72,14 +72,14 @@ TProductionRun::TProductionRun(const TProductionOptions& o, std::string operatio
                                std::string device)
     : O(o), Operation(std::move(operation)), Device(std::move(device)) {}
 
-int TProductionRun::Prepare(const std::uint8_t* file, std::size_t fileSize, int rangeStart,
-                            int rangeEnd) {
+int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart, int rangeEnd) {
   if (!O.ExpectCrc.empty()) {
     const auto expected = ParseCrcText(O.ExpectCrc);
     if (!expected)
       return CliFail("--expect-crc " + O.ExpectCrc +
                      ": a CRC-32 is up to eight hexadecimal digits, e.g. 340BC6D9h");
-    const std::uint32_t crc = BufferCrc(file, fileSize);
+    if (!fileCrc) return CliFail("--expect-crc: there is no data file to check");
+    const std::uint32_t crc = *fileCrc;
     if (crc != *expected)
       return CliFail("the data file's CRC-32 is " + Crc32Text(crc) + ", not " +
                      Crc32Text(*expected) + " as --expect-crc says; nothing was programmed");

@@ -36,12 +36,12 @@ class TProductionRun {
 public:
   TProductionRun(const TProductionOptions& o, std::string operation, std::string device);
 
-  // Checks the options, opens the log, reads the serial file and compares the
-  // data file's CRC-32 (`file`: its bytes as loaded, the bytes `kvprog-cli crc`
-  // runs over) with --expect-crc. The serial number must lie inside
+  // Checks the options, reads the serial file, compares the data file's
+  // CRC-32 (of its bytes as loaded, the bytes `kvprog-cli crc` runs over) with
+  // --expect-crc and opens the log. The serial number must lie inside
   // `rangeStart`..`rangeEnd`, the range being programmed. ExitOk, or
   // ExitUsage after a message.
-  int Prepare(const std::uint8_t* file, std::size_t fileSize, int rangeStart, int rangeEnd);
+  int Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart, int rangeEnd);
   // Takes this part's number and writes it into `buffer` at its offset,
   // marking the bytes modified. ExitOk, or an exit code after a message.
   int PutSerial(std::uint8_t* buffer, int bufferSize, TModifiedList& marks);

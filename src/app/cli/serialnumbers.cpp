@@ -262,8 +262,8 @@ bool TSerialFile::GiveBack(std::uint64_t number, std::uint64_t step, std::string
     // The last number handed out: the file reads as before it was taken.
     state.Next = number;
   } else if (!std::binary_search(state.Returned.begin(), state.Returned.end(), number)) {
-    state.Returned.insert(
-        std::upper_bound(state.Returned.begin(), state.Returned.end(), number), number);
+    state.Returned.insert(std::upper_bound(state.Returned.begin(), state.Returned.end(), number),
+                          number);
   }
   return Write(state, error);
 }
