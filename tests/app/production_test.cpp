@@ -250,14 +250,18 @@ TEST_F(Production, EveryOperationIsLogged) {
             0);
   EXPECT_EQ(RunCli("--virtual blank -d 24C02" + log).Code, 0);
   EXPECT_EQ(RunCli("--virtual --module EZUSB-1 blank -d 24C02" + log).Code, 3);
+  EXPECT_EQ(RunCli("--virtual --module EZUSB-0 blank -d 24C02 --range 5:1" + log).Code, 2);
   const auto rows = CsvRows(P("log.csv"));
-  ASSERT_EQ(rows.size(), 3u) << "no line for a module that is not there";
+  ASSERT_EQ(rows.size(), 4u) << "bad input is not logged";
   EXPECT_EQ(rows[1][3], "read");
   EXPECT_EQ(rows[1][6] + "\n", RunCli("crc -i " + P("back.bin")).Out);
   EXPECT_EQ(rows[2][3], "blank");
   EXPECT_EQ(rows[2][4], "Blank Checking: Success  Device: 24C02 Range: 0 - FF");
   EXPECT_EQ(rows[2][6], "");
   EXPECT_EQ(rows[2][7], "");
+  EXPECT_EQ(rows[3][1], "");
+  EXPECT_EQ(rows[3][4], "no module named 'EZUSB-1'");
+  EXPECT_EQ(rows[3][8], "3");
 }
 
 } // namespace

@@ -85,19 +85,19 @@ bool TCliSession::SelectModule() {
       }
     }
     if (name.empty()) {
-      std::fprintf(stderr,
-                   "kvprog-cli: no module with serial number %08X (see: kvprog-cli modules)",
-                   static_cast<unsigned>(*WantedSerial));
+      char text[96];
+      std::snprintf(text, sizeof text, "no module with serial number %08X",
+                    static_cast<unsigned>(*WantedSerial));
+      Failure = text;
       if (busy > 0)
-        std::fprintf(stderr, "; %d module%s could not be opened (in use by another program?)", busy,
-                     busy == 1 ? "" : "s");
-      std::fprintf(stderr, "\n");
-      Ctx.ExitCode = ExitNoModule;
-      return false;
+        Failure += "; " + std::to_string(busy) + (busy == 1 ? " module" : " modules") +
+                   " could not be opened (in use by another program?)";
     }
   } else if (!UsbConList().Find(name)) {
-    std::fprintf(stderr, "kvprog-cli: no module named '%s' (see: kvprog-cli modules)\n",
-                 name.c_str());
+    Failure = "no module named '" + name + "'";
+  }
+  if (!Failure.empty()) {
+    std::fprintf(stderr, "kvprog-cli: %s (see: kvprog-cli modules)\n", Failure.c_str());
     Ctx.ExitCode = ExitNoModule;
     return false;
   }

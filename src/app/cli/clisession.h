@@ -43,6 +43,8 @@ public:
   bool DumpTarget(std::string& error);
   // The pod's serial number once OpenModule identified it ("0123ABCD"), else empty.
   std::string ModuleSerialText() const;
+  // Why the module chosen with --module or --serial could not be had.
+  const std::string& FailureText() const { return Failure; }
 
 private:
   // Narrows the driver to the module --module or --serial names; false (with a
@@ -58,6 +60,7 @@ private:
   std::unique_ptr<TSelectedDriver> Selected; // over Driver, with a module chosen
   std::optional<std::uint32_t> WantedSerial;
   std::optional<std::uint32_t> Identified; // the pod's serial number after OpenModule
+  std::string Failure;
   std::shared_ptr<TVirtualModule> Module;
   std::unique_ptr<TVirtualSocket> Socket;
   std::vector<std::string> PartFaults; // "part:" faults, armed once the part is in

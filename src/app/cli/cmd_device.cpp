@@ -223,13 +223,16 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   }
 
   TCliSession session(ctx);
-  if (!session.Ready()) return ctx.ExitCode;
   // From here on every outcome goes into the log, and a serial number taken
   // goes back unless the part succeeded.
   const auto finish = [&](int code, std::optional<std::uint32_t> crc = std::nullopt) {
-    return production.Finish(code, session.ModuleSerialText(), session.Console().LastMessage(),
-                             TaskForm().ErrorCount, crc);
+    const std::string& last = session.Console().LastMessage();
+    return production.Finish(code, session.ModuleSerialText(),
+                             last.empty() ? session.FailureText() : last, TaskForm().ErrorCount,
+                             crc);
   };
+  // A module that is not there is worth a line; bad options are not.
+  if (!session.Ready()) return ctx.ExitCode == ExitNoModule ? finish(ctx.ExitCode) : ctx.ExitCode;
   if (int code = ExitOk; !session.OpenModule(code)) return finish(code);
   std::string error;
   if (!session.InsertTarget(SocketPartOf(*device), error)) return finish(Fail(error));
