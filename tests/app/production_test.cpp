@@ -219,15 +219,16 @@ TEST_F(Production, BadSerialOptionsChangeNothing) {
       "--serial-at FE --serial-format u32le" + file, // crosses the end
       "--serial-at 10",                              // no number to write
       "--serial-number 10",                          // nowhere to write it
-      "--serial-at zz" + file,                       //
-      "--serial-at 10 --serial-format u24le" + file, //
+      "--serial-at zz" + file,
+      "--serial-at 10 --serial-format u24le" + file,
       "--serial-at 10 --serial-number 70000 --serial-format u16le",
-      "--serial-at 10 --serial-number 123456789",         // 9 digits in 8 characters
-      "--serial-at 10 --serial-number 12ab",              //
-      "--serial-at 10 --serial-file " + P("damaged.txt"), //
-      "--serial-at 10 --serial-width 0" + file,           //
-      "--serial-at 10 --serial-step 0" + file,            //
-      "--log " + Dir.string(),                            // a folder
+      "--serial-at 10 --serial-number 123456789", // 9 digits in 8 characters
+      "--serial-at 10 --serial-number 12ab",
+      "--serial-at 10 --serial-file " + P("damaged.txt"),
+      "--serial-at 10 --serial-file " + P("none/serial.txt"), // no such folder
+      "--serial-at 10 --serial-width 0" + file,
+      "--serial-at 10 --serial-step 0" + file,
+      "--log " + Dir.string(), // a folder
   };
   for (const std::string& c : cases) {
     SCOPED_TRACE(c);

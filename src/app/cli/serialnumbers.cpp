@@ -212,7 +212,15 @@ bool TSerialFile::Write(const TState& state, std::string& error) const {
 bool TSerialFile::Check(std::string& error) const {
   TState state;
   bool exists = false;
-  return Read(state, exists, error);
+  if (!Read(state, exists, error)) return false;
+  // The file is replaced beside itself and locked through a file beside it.
+  std::filesystem::path folder = std::filesystem::path(Path).parent_path();
+  if (folder.empty()) folder = ".";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = Path + ": its folder cannot be written (" + SystemError() + ")";
+    return false;
+  }
+  return true;
 }
 
 bool TSerialFile::Take(std::optional<std::uint64_t> start, std::uint64_t step,

@@ -35,7 +35,8 @@ public:
   explicit TSerialFile(std::string path) : Path(std::move(path)) {}
 
   // Reads the file without changing it: false with the reason when it exists
-  // but is not a serial-number file or cannot be read.
+  // but is not a serial-number file or cannot be read, or when its folder
+  // cannot take the new file.
   bool Check(std::string& error) const;
   // Takes a number: the lowest given back, else the next new one (and the next
   // new one moves on by `step`). A missing file starts at `start`; without it,
