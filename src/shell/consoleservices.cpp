@@ -69,6 +69,7 @@ void TConsoleServices::TaskHide() {
 }
 
 void TConsoleServices::AddMessage(const std::string& text) {
+  Last = text;
   if (BarShown) {
     std::fprintf(Err, "\r\x1b[K");
     std::fflush(Err);

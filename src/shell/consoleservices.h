@@ -29,6 +29,8 @@ public:
   void TaskHide() override;
 
   int ErrorCount() const { return Errors; }
+  // The last message line (a production log keeps an operation's result line).
+  const std::string& LastMessage() const { return Last; }
   // The page a headless script works on (kvprog-cli run --page).
   TDevicePage* ActivePage = nullptr;
   TDevicePage* GetActiveProgrammerPage() override { return ActivePage; }
@@ -47,6 +49,7 @@ private:
   std::FILE* Out;
   std::FILE* Err;
   int Errors = 0;
+  std::string Last;
   bool DrawProgress = false;
   bool BarShown = false;
   int Minimum = 0, Maximum = 0, Position = 0;

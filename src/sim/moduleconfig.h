@@ -37,6 +37,12 @@ struct TModuleConfig {
   std::optional<TModuleStrings> Strings; // replaces the personality's strings at plug
 };
 
+// The serial number of the index-th of several virtual modules plugged
+// together: the default one's, counted up, so every run plugs the same pods.
+inline std::uint32_t VirtualModuleSerial(int index) {
+  return (TModuleConfig{}.SerialNumber + static_cast<std::uint32_t>(index)) & 0x0FFFFFFFu;
+}
+
 // "blank", "kvboot-old", "kvboot", "kvsp-old", "kvsp", "other-maker".
 const char* PersonalityName(TPersonality personality);
 std::optional<TPersonality> ParsePersonality(const std::string& name);

@@ -59,8 +59,9 @@ std::vector<std::string> HelpOptions(const std::string& command) {
   for (const auto& line : Lines(RunCli(command + " --help").Out)) {
     if (line.rfind("  -", 0) != 0) continue;
     std::istringstream first(line.substr(2, line.find(' ', 2) - 2));
+    // A flag with a value shows its default after the name: "--virtual{1}".
     for (std::string name; std::getline(first, name, ',');)
-      names.push_back(name);
+      names.push_back(name.substr(0, name.find('{')));
   }
   return names;
 }

@@ -15,7 +15,9 @@ constexpr int ExitNoModule = 3; // no module was found
 
 // Options shared by every command, filled by CLI11 before a command runs.
 struct TCliContext {
-  bool Virtual = false;
+  int Virtual = 0;          // how many virtual modules (--virtual=N); 0: the modules on USB
+  std::string ModuleName;   // --module EZUSB-n: the one module this process uses
+  std::string ModuleSerial; // --serial XXXXXXXX: the same, chosen by the pod's serial number
   bool Yes = false;
   bool Quiet = false;
   std::string TargetImage;
@@ -40,7 +42,7 @@ TDevice* FindCliDevice(const std::string& key);
 int CliFail(const std::string& text, int code = ExitUsage);
 
 // Each group of commands lives in its own unit and registers itself here.
-void AddModuleCommands(CLI::App& app, TCliContext& ctx);   // info, pins
+void AddModuleCommands(CLI::App& app, TCliContext& ctx);   // info, pins, modules
 void AddFileCommands(CLI::App& app, TCliContext& ctx);     // convert, crc
 void AddDeviceCommands(CLI::App& app, TCliContext& ctx);   // devices
 void AddDeviceOpCommands(CLI::App& app, TCliContext& ctx); // read, program, verify, blank, erase

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "devices/connection.h"
+#include "devices/modulescan.h"
 #include "editor/datafile.h"
 #include "link/debugwnd.h"
 #include "link/usb/ezusbdriver.h"
 #include "link/usb/libusbbackend.h"
+#include "link/usb/selecteddriver.h"
 #include "link/usb/virtualbackend.h"
 #include "link/usbinterface.h"
 #include "sim/fault.h"
@@ -33,20 +35,24 @@ TCliSession::TCliSession(TCliContext& ctx)
     ctx.ExitCode = ExitUsage;
     return;
   }
+  if (!ctx.ModuleSerial.empty()) {
+    WantedSerial = ParseModuleSerial(ctx.ModuleSerial);
+    if (!WantedSerial) {
+      std::fprintf(stderr,
+                   "kvprog-cli: --serial %s: a module's serial number is up to eight "
+                   "hexadecimal digits, as kvprog-cli modules lists it\n",
+                   ctx.ModuleSerial.c_str());
+      ctx.ExitCode = ExitUsage;
+      return;
+    }
+  }
   if (ctx.Virtual) {
     auto backend = std::make_unique<TVirtualBackend>();
-    Module = backend->Plug();
-    for (const auto& text : ctx.Faults) {
-      if (text.rfind(PartFaultPrefix, 0) == 0) {
-        PartFaults.push_back(text.substr(std::string(PartFaultPrefix).size()));
-        continue;
-      }
-      std::string error;
-      if (!Module->AddFault(text, error)) {
-        std::fprintf(stderr, "--fault %s: %s\n", text.c_str(), error.c_str());
-        ctx.ExitCode = ExitUsage;
-        return;
-      }
+    // Serial numbers follow the index, so every run plugs the same modules.
+    for (int i = 0; i < ctx.Virtual; ++i) {
+      TModuleConfig config;
+      config.SerialNumber = VirtualModuleSerial(i);
+      backend->Plug(config);
     }
     Backend = std::move(backend);
   } else {
@@ -54,14 +60,82 @@ TCliSession::TCliSession(TCliContext& ctx)
   }
   Driver = std::make_unique<TEzUsbDriver>(*Backend);
   SetUsbDriver(Driver.get());
-  // The module may unplug itself (a fault); the backend sees it at the next poll.
-  if (Module) {
+  if (ctx.Virtual) {
+    // A module may unplug itself (a fault); the backend sees it at the next poll.
     auto* backend = static_cast<TVirtualBackend*>(Backend.get());
-    Module->OnUnplugRequest = [backend, m = Module.get()] { backend->Unplug(*m); };
+    for (const auto& m : backend->Modules())
+      m->OnUnplugRequest = [backend, module = m.get()] { backend->Unplug(*module); };
   }
   Driver->PollEvents();
   StartLink();
+  if ((!ctx.ModuleName.empty() || WantedSerial) && !SelectModule()) return;
+  if (ctx.Virtual && !ArmFaults()) return;
   IsReady = true;
+}
+
+bool TCliSession::SelectModule() {
+  std::string name = Ctx.ModuleName;
+  if (WantedSerial) {
+    int busy = 0;
+    for (const TModuleEntry& m : ScanModules()) {
+      if (!m.Opened) ++busy;
+      if (m.Opened && m.Ours() && m.SerialNumber() == WantedSerial) {
+        name = m.Name;
+        break;
+      }
+    }
+    if (name.empty()) {
+      char text[96];
+      std::snprintf(text, sizeof text, "no module with serial number %08X",
+                    static_cast<unsigned>(*WantedSerial));
+      Failure = text;
+      if (busy > 0)
+        Failure += "; " + std::to_string(busy) + (busy == 1 ? " module" : " modules") +
+                   " could not be opened (in use by another program?)";
+    }
+  } else if (!UsbConList().Find(name)) {
+    Failure = "no module named '" + name + "'";
+  }
+  if (!Failure.empty()) {
+    std::fprintf(stderr, "kvprog-cli: %s (see: kvprog-cli modules)\n", Failure.c_str());
+    Ctx.ExitCode = ExitNoModule;
+    return false;
+  }
+  Selected = std::make_unique<TSelectedDriver>(*Driver, name);
+  SetUsbDriver(Selected.get());
+  StartLink(); // the connection list again, through the narrowed driver
+  return true;
+}
+
+// Module faults go to the module in use; part faults wait for the part.
+bool TCliSession::ArmFaults() {
+  auto* backend = static_cast<TVirtualBackend*>(Backend.get());
+  const auto modules = backend->Modules();
+  const auto names = static_cast<TEzUsbDriver*>(Driver.get())->Names();
+  const std::string wanted = Selected ? Selected->Selected() : names.front();
+  for (std::size_t i = 0; i < names.size() && i < modules.size(); ++i)
+    if (names[i] == wanted) Module = modules[i];
+  if (!Module) Module = modules.front();
+  for (const auto& text : Ctx.Faults) {
+    if (text.rfind(PartFaultPrefix, 0) == 0) {
+      PartFaults.push_back(text.substr(std::string(PartFaultPrefix).size()));
+      continue;
+    }
+    std::string error;
+    if (!Module->AddFault(text, error)) {
+      std::fprintf(stderr, "--fault %s: %s\n", text.c_str(), error.c_str());
+      Ctx.ExitCode = ExitUsage;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string TCliSession::ModuleSerialText() const {
+  if (!Identified) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(*Identified));
+  return text;
 }
 
 bool TCliSession::InsertTarget(const TSocketPartDesc& partDesc, std::string& error) {
@@ -127,7 +201,24 @@ bool TCliSession::OpenModule(int& exitCode) {
   // The initialisation says what the search found, as the message panel does
   // ("Programmer not Found 1001").
   const TTaskResult r = Link().InitModule();
-  if (found && r == trSuccess) return true;
+  if (found && r == trSuccess) {
+    // The descriptor chose the module; the pod's own identification must agree
+    // before anything is written to a part.
+    if (WantedSerial && Link().SerialNumber != *WantedSerial) {
+      std::fprintf(stderr, "kvprog-cli: %s identifies itself as serial number %08X, not %08X\n",
+                   Link().DeviceName().c_str(), static_cast<unsigned>(Link().SerialNumber),
+                   static_cast<unsigned>(*WantedSerial));
+      exitCode = ExitFailure;
+      return false;
+    }
+    Identified = Link().SerialNumber;
+    return true;
+  }
+  if (Selected && !found)
+    std::fprintf(stderr,
+                 "kvprog-cli: %s could not be opened as a programmer module (another program "
+                 "may be using it)\n",
+                 Selected->Selected().c_str());
   if (!found && UsbConList().Count() == 0) {
     std::fprintf(stderr,
                  "kvprog-cli: no programmer module found. Check the USB cable, and that you may "

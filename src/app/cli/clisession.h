@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "clicontext.h"
 #include "shell/consoleservices.h"
 
+class TSelectedDriver;
 class TUsbBackend;
 class TUsbDriver;
 class TVirtualModule;
@@ -15,7 +18,8 @@ struct TSocketPartDesc;
 
 // What a command needs around it: the console services, the USB driver (the
 // virtual module with --virtual, else libusb), the connection list probed and
-// the link's transport errors worded as the message panel words them.
+// the link's transport errors worded as the message panel words them. With
+// --module or --serial the session sees that one module only.
 class TCliSession {
 public:
   explicit TCliSession(TCliContext& ctx);
@@ -37,13 +41,26 @@ public:
   bool OpenModule(int& exitCode);
   // Writes the part's contents to --target-dump when asked; false with a reason.
   bool DumpTarget(std::string& error);
+  // The pod's serial number once OpenModule identified it ("0123ABCD"), else empty.
+  std::string ModuleSerialText() const;
+  // Why the module chosen with --module or --serial could not be had.
+  const std::string& FailureText() const { return Failure; }
 
 private:
+  // Narrows the driver to the module --module or --serial names; false (with a
+  // message and the exit code) when there is none.
+  bool SelectModule();
+  bool ArmFaults();
+
   TCliContext& Ctx;
   TConsoleServices ConsoleServices;
   TServicesScope Scope;
   std::unique_ptr<TUsbBackend> Backend;
   std::unique_ptr<TUsbDriver> Driver;
+  std::unique_ptr<TSelectedDriver> Selected; // over Driver, with a module chosen
+  std::optional<std::uint32_t> WantedSerial;
+  std::optional<std::uint32_t> Identified; // the pod's serial number after OpenModule
+  std::string Failure;
   std::shared_ptr<TVirtualModule> Module;
   std::unique_ptr<TVirtualSocket> Socket;
   std::vector<std::string> PartFaults; // "part:" faults, armed once the part is in

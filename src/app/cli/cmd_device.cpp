@@ -26,6 +26,7 @@
 #include "families/framedpage.h"
 #include "families/rangefields.h"
 #include "link/usbinterface.h"
+#include "production.h"
 #include "shell/textcase.h"
 #include "socketpart.h"
 
@@ -57,6 +58,7 @@ struct TOpOptions {
   bool Raw = false;
   bool NoVerify = false;
   std::vector<std::pair<std::string, std::string>> Panel; // option, value as given
+  TProductionOptions Production;
 };
 
 // The captions of a panel's erase button, whichever the family's panel has.
@@ -154,7 +156,15 @@ int ApplyPanelOptions(TFramedPage& page, TPanel& front, const TDevice& device,
   return ExitOk;
 }
 
-int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
+// The CRC-32 of the buffer's bytes inside the panel's range.
+std::uint32_t RangeCrc(const TXHexEdit& buffer, const TRangeFields* range) {
+  const int start = range ? std::max(range->RangeStart, 0) : 0;
+  const int end = std::min(range ? range->RangeEnd : buffer.DataSize() - 1, buffer.DataSize() - 1);
+  return end < start ? BufferCrc(nullptr, 0)
+                     : BufferCrc(buffer.Data() + start, static_cast<std::size_t>(end - start + 1));
+}
+
+int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o) {
   // Everything the user gave is checked before the module is touched.
   TDevice* device = FindCliDevice(o.Device);
   if (!device) return Fail("no device named '" + o.Device + "' (see: kvprog-cli devices)");
@@ -185,9 +195,13 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
 
   std::vector<std::uint8_t> input;
   int inputSize = 0;
+  TProductionRun production(o.Production, name, device->Name);
+  std::optional<std::uint32_t> fileCrc; // the crc command's, for --expect-crc
   if (op == TOp::Program || op == TOp::Verify) {
     TXHexEdit file;
     if (!LoadInput(o.File, file, o.Raw)) return ExitUsage;
+    if (!o.Production.ExpectCrc.empty())
+      fileCrc = BufferCrc(file.Data(), static_cast<std::size_t>(file.DataSize()));
     // The file's layout as the device's buffer has it (a word kept elsewhere).
     input.assign(file.Data(), file.Data() + file.DataSize());
     device->FileToBuffer(input);
@@ -201,12 +215,27 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
     std::string why;
     if (!CheckWritable(o.File, why)) return Fail(why);
   }
+  {
+    const TRangeFields* range = front->Range();
+    const int code = production.Prepare(fileCrc, range ? range->RangeStart : 0,
+                                        range ? range->RangeEnd : buffer.DataSize() - 1);
+    if (code != ExitOk) return code;
+  }
 
   TCliSession session(ctx);
-  if (!session.Ready()) return ctx.ExitCode;
-  if (int code = ExitOk; !session.OpenModule(code)) return code;
+  // From here on every outcome goes into the log, and a serial number taken
+  // goes back unless the part succeeded.
+  const auto finish = [&](int code, std::optional<std::uint32_t> crc = std::nullopt) {
+    const std::string& last = session.Console().LastMessage();
+    return production.Finish(code, session.ModuleSerialText(),
+                             last.empty() ? session.FailureText() : last, TaskForm().ErrorCount,
+                             crc);
+  };
+  // A module that is not there is worth a line; bad options are not.
+  if (!session.Ready()) return ctx.ExitCode == ExitNoModule ? finish(ctx.ExitCode) : ctx.ExitCode;
+  if (int code = ExitOk; !session.OpenModule(code)) return finish(code);
   std::string error;
-  if (!session.InsertTarget(SocketPartOf(*device), error)) return Fail(error);
+  if (!session.InsertTarget(SocketPartOf(*device), error)) return finish(Fail(error));
 
   if (inputSize > 0) {
     // Past the file's end the buffer holds what an erased part holds.
@@ -214,6 +243,10 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
     std::copy(input.begin(), input.end(), buffer.Data());
     std::fill(buffer.Data() + inputSize, buffer.Data() + buffer.DataSize(), 0xFF);
   }
+  if (op == TOp::Program)
+    if (const int code = production.PutSerial(buffer.Data(), buffer.DataSize(), page.ModifiedList);
+        code != ExitOk)
+      return finish(code);
 
   TTaskForm& task = TaskForm();
   task.VerifyAfterProgram = !o.NoVerify;
@@ -239,18 +272,21 @@ int RunOperation(TCliContext& ctx, TOp op, const TOpOptions& o) {
   if (task.TaskResult == trProgramCancel || task.TaskResult == trEraseCancel)
     std::cerr << "kvprog-cli: the confirmation was refused; nothing was written\n";
   int code = failed ? ExitFailure : ExitOk;
+  std::optional<std::uint32_t> crc;
+  if (op == TOp::Program || op == TOp::Verify) crc = RangeCrc(buffer, front->Range());
   if (code == ExitOk && op == TOp::Read) {
     const TRangeFields* range = front->Range();
     const int start = range ? range->RangeStart : 0;
     const int end = range ? range->RangeEnd : buffer.DataSize() - 1;
     std::vector<std::uint8_t> bytes(buffer.Data() + start, buffer.Data() + end + 1);
     if (start == 0) device->BufferToFile(bytes);
+    crc = BufferCrc(bytes.data(), bytes.size());
     std::string why;
     if (!SaveDataFile(o.File, bytes.data(), bytes.size(), FormatFromExtension(o.File), why))
       code = Fail(why, ExitFailure);
   }
   if (!session.DumpTarget(error)) code = Fail(error, ExitFailure);
-  return code;
+  return finish(code, crc);
 }
 
 CLI::App* AddOp(CLI::App& app, TCliContext& ctx, TOp op, const char* name, const char* help) {
@@ -280,7 +316,8 @@ CLI::App* AddOp(CLI::App& app, TCliContext& ctx, TOp op, const char* name, const
     cmd->add_flag("--no-verify", o->NoVerify,
                   "do not verify the range after programming (verified by default)");
   }
-  cmd->callback([&ctx, op, o] { ctx.ExitCode = RunOperation(ctx, op, *o); });
+  AddProductionOptions(*cmd, o->Production, op == TOp::Program);
+  cmd->callback([&ctx, op, name, o] { ctx.ExitCode = RunOperation(ctx, op, name, *o); });
   return cmd;
 }
 

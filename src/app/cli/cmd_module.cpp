@@ -1,9 +1,12 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "clicontext.h"
 #include "clisession.h"
 #include "devices/connection.h"
+#include "devices/modulescan.h"
 #include "link/usbinterface.h"
 
 namespace {
@@ -44,6 +47,33 @@ void RunPins(TCliContext& ctx) {
   if (r != trSuccess) ctx.ExitCode = ExitFailure;
 }
 
+// One line per module, for the operator and for scripts that pick modules by
+// serial number: nothing is installed on them, so a module another process is
+// programming is listed as busy and left alone.
+void RunModules(TCliContext& ctx) {
+  TCliSession session(ctx);
+  if (!session.Ready()) return;
+  const std::vector<TModuleEntry> modules = ScanModules();
+  if (modules.empty()) {
+    ctx.ExitCode = CliFail("no programmer module found. Check the USB cable, and that you may "
+                           "open the module (install the udev rule "
+                           "packaging/udev/60-kvprog.rules, then plug it in again).",
+                           ExitNoModule);
+    return;
+  }
+  for (const TModuleEntry& m : modules) {
+    std::string line = m.Name + "  ";
+    if (!m.Opened)
+      line += "cannot be opened (in use by another program, or no permission)";
+    else if (!m.Ours())
+      line += "not a programmer module (maker \"" + m.Maker + "\", product \"" + m.Product + "\")";
+    else
+      line += "Serial Number: " + (m.Serial.empty() ? std::string("unknown") : m.Serial) +
+              "  Firmware: " + m.FirmwareText();
+    std::printf("%s\n", line.c_str());
+  }
+}
+
 } // namespace
 
 void AddModuleCommands(CLI::App& app, TCliContext& ctx) {
@@ -51,4 +81,6 @@ void AddModuleCommands(CLI::App& app, TCliContext& ctx) {
       ->callback([&ctx] { RunInfo(ctx); });
   app.add_subcommand("pins", "measure the nine pins: volts, level and check (OK, Bad, N/A)")
       ->callback([&ctx] { RunPins(ctx); });
+  app.add_subcommand("modules", "list the attached modules with their serial numbers and firmware")
+      ->callback([&ctx] { RunModules(ctx); });
 }

@@ -19,7 +19,19 @@ int main(int argc, char** argv) {
                "2 usage or input error, 3 no module found.",
                "kvprog-cli"};
   app.require_subcommand(1);
-  app.add_flag("--virtual", ctx.Virtual, "use the virtual programmer module instead of USB");
+  app.add_flag("--virtual{1}", ctx.Virtual,
+               "use the virtual programmer module instead of USB; --virtual=N plugs N of them, "
+               "with serial numbers 0123ABCD, 0123ABCE, ...")
+      ->check(CLI::Range(1, 64))
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* moduleName =
+      app.add_option("--module", ctx.ModuleName,
+                     "use this module only (EZUSB-0, EZUSB-1, ...: see kvprog-cli modules)")
+          ->type_name("NAME");
+  app.add_option("--serial", ctx.ModuleSerial,
+                 "use the module with this serial number only (8 hexadecimal digits)")
+      ->type_name("XXXXXXXX")
+      ->excludes(moduleName);
   app.add_flag("-y,--yes", ctx.Yes, "answer every confirmation with Yes");
   app.add_flag("-q,--quiet", ctx.Quiet, "no progress bar");
   app.add_option("--target-image", ctx.TargetImage,

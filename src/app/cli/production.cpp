@@ -1,0 +1,175 @@
+#include "production.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <ctime>
+#include <vector>
+
+#include "clicontext.h"
+#include "editor/crc32.h"
+#include "editor/modifiedlist.h"
+
+void AddProductionOptions(CLI::App& cmd, TProductionOptions& o, bool program) {
+  cmd.add_option("--log", o.Log,
+                 "append one CSV line for the operation to FILE (time, module, device, "
+                 "operation, result, errors, crc32, serial, exit)")
+      ->type_name("FILE");
+  if (!program) return;
+  cmd.add_option("--expect-crc", o.ExpectCrc,
+                 "program only when the data file's CRC-32 (as kvprog-cli crc prints it) is this")
+      ->type_name("HEX");
+  CLI::Option* at =
+      cmd.add_option("--serial-at", o.SerialAt,
+                     "write a serial number into the buffer at this hexadecimal offset first")
+          ->type_name("OFFSET");
+  cmd.add_option("--serial-number", o.SerialNumber,
+                 "the serial number (decimal, or hexadecimal after 0x); with --serial-file, the "
+                 "first one when the file does not exist yet")
+      ->type_name("START")
+      ->needs(at);
+  cmd.add_option("--serial-format", o.SerialFormat,
+                 "dec-ascii, hex-ascii (--serial-width characters), u16le, u16be, u32le or u32be "
+                 "(default dec-ascii)")
+      ->type_name("FORMAT")
+      ->needs(at);
+  cmd.add_option("--serial-width", o.SerialWidth,
+                 "characters of the dec-ascii and hex-ascii formats (default 8)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 20))
+      ->needs(at);
+  cmd.add_option("--serial-step", o.SerialStep, "what the next part's number adds (default 1)")
+      ->type_name("N")
+      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1000000000}))
+      ->needs(at);
+  cmd.add_option("--serial-file", o.SerialFile,
+                 "the file that hands out the numbers to every process of the line (the next "
+                 "number; a failed part gives its number back)")
+      ->type_name("FILE")
+      ->needs(at);
+}
+
+std::uint32_t BufferCrc(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = Crc32Start;
+  UpdateCrc32(data, size, crc);
+  return crc;
+}
+
+std::optional<std::uint32_t> ParseCrcText(const std::string& text) {
+  std::string_view s = text;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+    s.remove_prefix(2);
+  else if (!s.empty() && (s.back() == 'h' || s.back() == 'H'))
+    s.remove_suffix(1);
+  if (s.empty() || s.size() > 8) return std::nullopt;
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, 16);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+TProductionRun::TProductionRun(const TProductionOptions& o, std::string operation,
+                               std::string device)
+    : O(o), Operation(std::move(operation)), Device(std::move(device)) {}
+
+int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart, int rangeEnd) {
+  if (!O.ExpectCrc.empty()) {
+    const auto expected = ParseCrcText(O.ExpectCrc);
+    if (!expected)
+      return CliFail("--expect-crc " + O.ExpectCrc +
+                     ": a CRC-32 is up to eight hexadecimal digits, e.g. 340BC6D9h");
+    if (!fileCrc) return CliFail("--expect-crc: there is no data file to check");
+    const std::uint32_t crc = *fileCrc;
+    if (crc != *expected)
+      return CliFail("the data file's CRC-32 is " + Crc32Text(crc) + ", not " +
+                     Crc32Text(*expected) + " as --expect-crc says; nothing was programmed");
+  }
+  if (!O.SerialAt.empty()) {
+    std::string_view at = O.SerialAt;
+    int offset = -1;
+    const auto [end, ec] = std::from_chars(at.data(), at.data() + at.size(), offset, 16);
+    if (at.empty() || ec != std::errc() || end != at.data() + at.size() || offset < 0)
+      return CliFail("--serial-at " + O.SerialAt + ": a hexadecimal buffer offset, e.g. 1F0");
+    At = offset;
+    const auto format = ParseSerialFormat(O.SerialFormat);
+    if (!format)
+      return CliFail("--serial-format " + O.SerialFormat +
+                     ": dec-ascii, hex-ascii, u16le, u16be, u32le or u32be");
+    Format = *format;
+    const int bytes = SerialBytes(Format, O.SerialWidth);
+    if (At < rangeStart || At + bytes - 1 > rangeEnd) {
+      char range[48];
+      std::snprintf(range, sizeof range, "%X - %X", static_cast<unsigned>(rangeStart),
+                    static_cast<unsigned>(rangeEnd));
+      return CliFail("--serial-at " + O.SerialAt + ": the serial number's " +
+                     std::to_string(bytes) + " bytes lie outside the range programmed (" + range +
+                     ")");
+    }
+    if (!O.SerialNumber.empty()) {
+      Start = ParseSerialNumber(O.SerialNumber);
+      if (!Start)
+        return CliFail("--serial-number " + O.SerialNumber +
+                       ": a whole number (decimal, or hexadecimal after 0x)");
+      // A number that cannot be written is refused before any part is touched.
+      std::vector<std::uint8_t> bytesOut;
+      std::string error;
+      if (!EncodeSerial(*Start, Format, O.SerialWidth, bytesOut, error)) return CliFail(error);
+    }
+    if (!O.SerialFile.empty()) {
+      File.emplace(O.SerialFile);
+      std::string error;
+      if (!File->Check(error)) return CliFail("--serial-file " + error);
+    } else if (!Start) {
+      return CliFail("--serial-at needs --serial-number or --serial-file");
+    }
+  }
+  if (!O.Log.empty()) {
+    std::string error;
+    if (!Log.Open(O.Log, error)) return CliFail(error);
+  }
+  return ExitOk;
+}
+
+int TProductionRun::PutSerial(std::uint8_t* buffer, int bufferSize, TModifiedList& marks) {
+  if (At < 0) return ExitOk;
+  std::uint64_t number = Start.value_or(0);
+  std::string error;
+  if (File && !File->Take(Start, O.SerialStep, number, error))
+    return CliFail("--serial-file " + error, ExitFailure);
+  Taken = number;
+  std::vector<std::uint8_t> bytes;
+  if (!EncodeSerial(number, Format, O.SerialWidth, bytes, error) ||
+      At + static_cast<int>(bytes.size()) > bufferSize) {
+    if (error.empty()) error = "the serial number lies past the buffer's end";
+    return CliFail(error, ExitUsage);
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    buffer[At + static_cast<int>(i)] = bytes[i];
+    marks.AddOffset(At + static_cast<int>(i));
+  }
+  return ExitOk;
+}
+
+int TProductionRun::Finish(int code, const std::string& module, const std::string& result,
+                           int errors, std::optional<std::uint32_t> crc) {
+  int exit = code;
+  std::string error;
+  if (Taken && File && code != ExitOk && !File->GiveBack(*Taken, O.SerialStep, error))
+    exit = CliFail("--serial-file " + error + " (serial number " + std::to_string(*Taken) +
+                       " is not handed out again)",
+                   ExitFailure);
+  if (Log.IsOpen()) {
+    TOpLogEntry entry;
+    entry.Time = std::time(nullptr);
+    entry.Module = module;
+    entry.Device = Device;
+    entry.Operation = Operation;
+    entry.Result = result;
+    entry.Errors = errors;
+    entry.Crc = crc;
+    entry.Serial = Taken;
+    entry.Exit = exit;
+    if (!Log.Append(entry, error)) exit = CliFail(error, ExitFailure);
+  }
+  return exit;
+}
