@@ -133,6 +133,7 @@ private:
   TType* ResolveType(const TNode& t, const std::string& name = {});
   void ConstDecl(const TNode& n);
   void VarDecl(const TNode& n);
+  TValue TypedValue(const TNode& n, TType* t);
   void ProcDecl(const TNode& n);
   void ProcBody(TSymbol& sym, const TNode& decl);
   std::shared_ptr<TSignature> MakeSig(const TNode& heading);

@@ -164,14 +164,65 @@ void TPasParser::ConstSection(TNode& block) {
   do {
     auto c = Make(TNodeKind::ConstDecl);
     c->Name = ExpectIdent();
-    TNodePtr type;
-    if (Accept(TTok::Colon)) type = TypeExpr();
-    Expect(TTok::Eq);
-    c->Kids.push_back(Expr());
-    if (type) c->Kids.push_back(std::move(type));
+    if (Accept(TTok::Colon)) {
+      // A typed constant is an initialised variable with static storage, as
+      // in Free Pascal: a routine's own keeps its value between calls.
+      c->Kind = TNodeKind::VarDecl;
+      c->Flags |= nfStatic;
+      c->Names.push_back(std::move(c->Name));
+      c->Kids.push_back(TypeExpr());
+      Expect(TTok::Eq);
+      c->Aux = TypedValue();
+    } else {
+      Expect(TTok::Eq);
+      c->Kids.push_back(Expr());
+    }
     Expect(TTok::Semi);
     block.Kids.push_back(std::move(c));
   } while (Is(TTok::Ident));
+}
+
+// The value of a typed constant or an initialised variable: an expression, or
+// in parentheses the elements of an array or the fields of a record.
+TNodePtr TPasParser::TypedValue() {
+  TDepthGuard guard(Depth, Cur());
+  if (!Is(TTok::LParen)) return Expr();
+  const bool record = Ahead(1).Kind == TTok::Ident && Ahead(2).Kind == TTok::Colon;
+  bool list = record;
+  if (!list) {
+    // A comma at the first level makes a list; "(a + b) * c" stays an expression.
+    int depth = 0;
+    for (size_t i = P; i < Toks.size() && Toks[i].Kind != TTok::Eof; ++i) {
+      TTok k = Toks[i].Kind;
+      if (k == TTok::LParen || k == TTok::LBrack)
+        ++depth;
+      else if (k == TTok::RParen || k == TTok::RBrack) {
+        if (--depth == 0) break;
+      } else if (k == TTok::Comma && depth == 1) {
+        list = true;
+        break;
+      } else if (k == TTok::Semi && depth == 1) {
+        break;
+      }
+    }
+  }
+  if (!list) return Expr();
+  auto l = Make(TNodeKind::ConstList);
+  Expect(TTok::LParen);
+  if (record) {
+    while (!Is(TTok::RParen)) {
+      l->Names.push_back(ExpectIdent());
+      Expect(TTok::Colon);
+      l->Kids.push_back(TypedValue());
+      if (!Accept(TTok::Semi)) break;
+    }
+  } else {
+    do
+      l->Kids.push_back(TypedValue());
+    while (Accept(TTok::Comma));
+  }
+  Expect(TTok::RParen);
+  return l;
 }
 
 void TPasParser::TypeSection(TNode& block) {
@@ -193,7 +244,7 @@ void TPasParser::VarSection(TNode& block) {
     while (Accept(TTok::Comma));
     Expect(TTok::Colon);
     v->Kids.push_back(TypeExpr());
-    if (Accept(TTok::Eq)) v->Aux = Expr();
+    if (Accept(TTok::Eq)) v->Aux = TypedValue();
     Expect(TTok::Semi);
     block.Kids.push_back(std::move(v));
   } while (Is(TTok::Ident));

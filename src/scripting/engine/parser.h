@@ -39,6 +39,7 @@ private:
 
   TNodePtr Block();
   void ConstSection(TNode& block);
+  TNodePtr TypedValue();
   void TypeSection(TNode& block);
   void VarSection(TNode& block);
   TNodePtr ProcDecl();

@@ -27,11 +27,119 @@ std::string Scientific(double v, int decimals, int expDigits) {
   return mant + "E" + (exp < 0 ? "-" : "+") + digits;
 }
 
-std::string Fixed(double v, int decimals) {
-  if (decimals > 60) decimals = 60;
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
+// A double's decimal digits as far as it holds them (15 significant), so that
+// 1.005 rounds to two places as "1.01", the way it was written.
+struct TDecimal {
+  std::string Digits; // no leading zero, except for the value 0
+  int Exp = 0;        // value = 0.Digits * 10^Exp
+  bool Neg = false;
+};
+
+TDecimal ToDecimal(double v) {
+  TDecimal d;
+  d.Neg = std::signbit(v);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+  const char* e = std::strchr(buf, 'e');
+  d.Digits = std::string(1, buf[0]) + std::string(static_cast<const char*>(buf + 2), e);
+  d.Exp = std::atoi(e + 1) + 1;
+  if (v == 0) d.Exp = 1;
+  return d;
+}
+
+// Keeps `keep` significant digits, rounding half away from zero.
+void RoundDigits(TDecimal& d, int keep) {
+  if (keep >= static_cast<int>(d.Digits.size())) return;
+  if (keep < 0) {
+    d.Digits = "0";
+    d.Exp = 1;
+    return;
+  }
+  const bool up = d.Digits[static_cast<size_t>(keep)] >= '5';
+  d.Digits.resize(static_cast<size_t>(keep));
+  if (up) {
+    int i = keep - 1;
+    for (; i >= 0 && d.Digits[static_cast<size_t>(i)] == '9'; --i)
+      d.Digits[static_cast<size_t>(i)] = '0';
+    if (i >= 0) {
+      ++d.Digits[static_cast<size_t>(i)];
+    } else {
+      d.Digits.insert(d.Digits.begin(), '1');
+      ++d.Exp;
+    }
+  }
+  if (d.Digits.empty()) {
+    d.Digits = "0";
+    d.Exp = 1;
+  }
+}
+
+bool IsZero(const TDecimal& d) {
+  return d.Digits.find_first_not_of('0') == std::string::npos;
+}
+
+char DigitAt(const TDecimal& d, int i) {
+  return i >= 0 && i < static_cast<int>(d.Digits.size()) ? d.Digits[static_cast<size_t>(i)] : '0';
+}
+
+std::string Special(double v) {
+  return std::isnan(v) ? "Nan" : v > 0 ? "+Inf" : "-Inf";
+}
+
+// "-1234.50"; a value that rounds to zero keeps its sign only for Write.
+std::string Fixed(double v, int decimals, bool keepNegativeZero = false) {
+  if (!std::isfinite(v)) return Special(v);
+  decimals = std::clamp(decimals, 0, 1000);
+  TDecimal d = ToDecimal(v);
+  RoundDigits(d, d.Exp + decimals);
+  std::string s;
+  if (d.Neg && (keepNegativeZero || !IsZero(d))) s = "-";
+  if (d.Exp <= 0) s += '0';
+  for (int i = 0; i < d.Exp; ++i)
+    s += DigitAt(d, i);
+  if (decimals > 0) s += '.';
+  for (int i = 0; i < decimals; ++i)
+    s += DigitAt(d, d.Exp + i);
+  return s;
+}
+
+// Format's %e: `digits` significant digits and a three-digit exponent.
+std::string FormatScientific(double v, int digits) {
+  if (!std::isfinite(v)) return Special(v);
+  digits = std::clamp(digits, 1, 1000);
+  TDecimal d = ToDecimal(v);
+  RoundDigits(d, digits);
+  const int exp = IsZero(d) ? 0 : d.Exp - 1;
+  std::string s = d.Neg && !IsZero(d) ? "-" : "";
+  s += DigitAt(d, 0);
+  if (digits > 1) s += '.';
+  for (int i = 1; i < digits; ++i)
+    s += DigitAt(d, i);
+  std::string e = std::to_string(std::abs(exp));
+  return s + "E" + (exp < 0 ? "-" : "+") + std::string(e.size() < 3 ? 3 - e.size() : 0, '0') + e;
+}
+
+// The general form: fixed while the digits reach the point, else "1.5E-7".
+std::string General(double v, int precision) {
+  if (!std::isfinite(v)) return Special(v);
+  precision = std::clamp(precision, 1, 15);
+  TDecimal d = ToDecimal(v);
+  RoundDigits(d, precision);
+  if (IsZero(d)) return "0";
+  while (d.Digits.size() > 1 && d.Digits.back() == '0')
+    d.Digits.pop_back();
+  const int n = static_cast<int>(d.Digits.size());
+  std::string s = d.Neg ? "-" : "";
+  if (d.Exp > precision || d.Exp < -4) {
+    s += d.Digits[0];
+    if (n > 1) s += "." + d.Digits.substr(1);
+    return s + "E" + std::to_string(d.Exp - 1);
+  }
+  if (d.Exp <= 0) return s + "0." + std::string(static_cast<size_t>(-d.Exp), '0') + d.Digits;
+  for (int i = 0; i < d.Exp; ++i)
+    s += DigitAt(d, i);
+  if (n > d.Exp) s += "." + d.Digits.substr(static_cast<size_t>(d.Exp));
+  return s;
 }
 
 std::string Thousands(const std::string& fixed) {
@@ -48,15 +156,12 @@ std::string Thousands(const std::string& fixed) {
 }
 
 [[noreturn]] void BadFormat(const std::string& fmt) {
-  throw TScriptError("Format '" + fmt + "' invalid or incompatible with argument");
+  throw TScriptError("Format '" + fmt + "' invalid or incompatible with argument", "EConvertError");
 }
 } // namespace
 
 std::string FormatWriteFloat(double v, int width, int prec) {
-  if (prec >= 0) {
-    std::string s = Fixed(v, prec);
-    return s;
-  }
+  if (prec >= 0) return Fixed(v, prec, true);
   int decimals = 16;
   if (width > 0) decimals = std::max(1, std::min(16, width - 7));
   std::string s = Scientific(v, decimals, 3);
@@ -65,28 +170,7 @@ std::string FormatWriteFloat(double v, int width, int prec) {
 }
 
 std::string FloatToText(double v) {
-  if (std::isnan(v)) return "Nan";
-  if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
-  if (v == 0) return "0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14E", v);
-  int exp = std::atoi(std::strchr(buf, 'E') + 1);
-  if (exp >= 15 || exp < -5) {
-    std::string mant(buf, std::strchr(buf, 'E'));
-    while (!mant.empty() && mant.back() == '0')
-      mant.pop_back();
-    if (!mant.empty() && mant.back() == '.') mant.pop_back();
-    return mant + "E" + std::to_string(exp);
-  }
-  int decimals = 14 - exp;
-  if (decimals < 0) decimals = 0;
-  std::string s = Fixed(v, decimals);
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0')
-      s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  return s;
+  return General(v, 15);
 }
 
 std::string IntToHexText(int64_t value, int digits) {
@@ -202,16 +286,23 @@ std::string FormatText(const std::string& fmt, const std::vector<TValue>& args) 
     case 'm': {
       if (a.Tag != TTag::Float && a.Tag != TTag::Int) BadFormat(fmt);
       double v = a.AsFloat();
-      if (conv == 'f' || conv == 'm')
+      if (conv == 'f')
         piece = Fixed(v, prec < 0 ? 2 : prec);
-      else if (conv == 'n')
+      else if (conv == 'n' || conv == 'm')
         piece = Thousands(Fixed(v, prec < 0 ? 2 : prec));
       else if (conv == 'e')
-        piece = Scientific(v, prec < 0 ? 14 : std::max(0, prec - 1), 3);
+        piece = FormatScientific(v, prec < 0 ? 15 : std::max(2, prec));
       else
-        piece = FloatToText(v);
+        piece = General(v, prec < 0 ? 15 : prec);
       break;
     }
+    case 'p':
+      // Script values have no address to show; nil is all zeros, as natively.
+      if (a.Tag != TTag::Nil && a.Tag != TTag::Obj) BadFormat(fmt);
+      piece = IntToHexText(static_cast<int64_t>(reinterpret_cast<uintptr_t>(
+                               a.Tag == TTag::Obj && a.H ? ObjectPtr(a) : nullptr)),
+                           16);
+      break;
     default:
       BadFormat(fmt);
     }
