@@ -4,7 +4,6 @@
 #include "scripting/engine/textformat.h"
 #include "scripting/engine/types.h"
 #include "scripting/engine/vm.h"
-#include "shell/strtoint.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,10 +18,6 @@ namespace {
 std::mt19937_64& Rng() {
   static thread_local std::mt19937_64 rng(5489u);
   return rng;
-}
-
-bool ParseInt(const std::string& text, int64_t& out) {
-  return ParseInteger(text, out) == TIntParse::Ok;
 }
 
 std::string Trimmed(const std::string& s, bool left, bool right) {
@@ -247,18 +242,6 @@ std::string AsciiUpper(std::string s) {
 }
 
 void RegisterStrings(TScriptLibrary& lib) {
-  lib.AddFunction("function IntToStr(Value: Int64): string",
-                  [](THostCall& c) { c.SetStr(std::to_string(c.Int(0))); });
-  lib.AddFunction("function StrToInt(const S: string): Int64", [](THostCall& c) {
-    int64_t v;
-    if (!ParseInt(c.Str(0), v))
-      throw TScriptError("\"" + c.Str(0) + "\" is an invalid integer", "EConvertError");
-    c.SetInt(v);
-  });
-  lib.AddFunction("function StrToIntDef(const S: string; Default: Int64): Int64", [](THostCall& c) {
-    int64_t v;
-    c.SetInt(ParseInt(c.Str(0), v) ? v : c.Int(1));
-  });
   lib.AddType("TReplaceFlag", "(rfReplaceAll, rfIgnoreCase)");
   lib.AddType("TReplaceFlags", "set of TReplaceFlag");
   lib.AddFunction(
@@ -288,19 +271,6 @@ void RegisterStrings(TScriptLibrary& lib) {
         out.append(s, pos, std::string::npos);
         c.SetStr(out);
       });
-  lib.AddFunction("function IntToHex(Value: Int64; Digits: Integer): string", [](THostCall& c) {
-    c.SetStr(IntToHexText(c.Int(0), static_cast<int>(c.Int(1))));
-  });
-  lib.AddFunction("function FloatToStr(Value: Double): string",
-                  [](THostCall& c) { c.SetStr(FloatToText(c.Float(0))); });
-  lib.AddFunction("function StrToFloat(const S: string): Double", [](THostCall& c) {
-    std::string s = Trimmed(c.Str(0), true, true);
-    char* end = nullptr;
-    double v = s.empty() ? 0 : std::strtod(s.c_str(), &end);
-    if (s.empty() || *end)
-      throw TScriptError("\"" + c.Str(0) + "\" is an invalid float", "EConvertError");
-    c.SetFloat(v);
-  });
   lib.AddFunction("function Format(const Fmt: string; const Args: array of const): string",
                   [](THostCall& c) {
                     std::vector<TValue> args;
@@ -380,10 +350,6 @@ void RegisterStrings(TScriptLibrary& lib) {
   });
   lib.AddFunction("function SameText(const S1, S2: string): Boolean",
                   [](THostCall& c) { c.SetBool(SameText(c.Str(0), c.Str(1))); });
-  lib.AddFunction("function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): string",
-                  [](THostCall& c) {
-                    c.SetStr(c.Bool(1) ? (c.Bool(0) ? "True" : "False") : (c.Bool(0) ? "-1" : "0"));
-                  });
 }
 
 void RegisterMath(TScriptLibrary& lib) {
@@ -441,6 +407,7 @@ void RegisterMath(TScriptLibrary& lib) {
 void RegisterStandardLibrary(TScriptLibrary& lib) {
   RegisterClasses(lib);
   RegisterStrings(lib);
+  RegisterConversions(lib);
   RegisterMath(lib);
 }
 

@@ -6,5 +6,7 @@ namespace kv::script {
 // What a script writer expects without asking: string, number and
 // conversion routines, TObject, Exception and TStringList.
 void RegisterStandardLibrary(TScriptLibrary& lib);
+// Its conversions between numbers, truth values and text (stdconvert.cpp).
+void RegisterConversions(TScriptLibrary& lib);
 
 } // namespace kv::script

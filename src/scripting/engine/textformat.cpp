@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,12 @@
 namespace kv::script {
 
 namespace {
-// "1.2345E+03" from printf becomes the mantissa and a signed three-digit exponent.
+// "1.2345E+03" becomes the mantissa and a signed three-digit exponent.
 std::string Scientific(double v, int decimals, int expDigits) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*E", decimals, v);
-  std::string s = buf;
-  size_t e = s.find('E');
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, decimals);
+  std::string s(buf, r.ptr);
+  size_t e = s.find('e');
   if (e == std::string::npos) return s; // inf, nan
   std::string mant = s.substr(0, e);
   int exp = std::atoi(s.c_str() + e + 1);
@@ -39,8 +40,9 @@ TDecimal ToDecimal(double v) {
   TDecimal d;
   d.Neg = std::signbit(v);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
-  const char* e = std::strchr(buf, 'e');
+  auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+  *r.ptr = '\0';
+  const char* e = std::find(buf, r.ptr, 'e');
   d.Digits = std::string(1, buf[0]) + std::string(static_cast<const char*>(buf + 2), e);
   d.Exp = std::atoi(e + 1) + 1;
   if (v == 0) d.Exp = 1;
@@ -183,6 +185,50 @@ std::string IntToHexText(int64_t value, int digits) {
   if (static_cast<int>(s.size()) < digits)
     s = std::string(static_cast<size_t>(digits) - s.size(), '0') + s;
   return s;
+}
+
+double ReadDecimal(std::string_view text) {
+  double v = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value alone: huge is infinity, tiny is zero
+    const size_t e = text.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+    v = tiny ? 0.0 : HUGE_VAL;
+  }
+  return v;
+}
+
+bool ParseFloatText(std::string_view text, double& value) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  std::string_view s = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  const bool negative = s[0] == '-';
+  if (s[0] == '+' || s[0] == '-') s.remove_prefix(1);
+  // digits [. digits] [e [sign] digits], with a digit before or after the point
+  size_t i = 0, mantissa = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+    ++i, ++mantissa;
+  if (i < s.size() && s[i] == '.')
+    for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));)
+      ++i, ++mantissa;
+  if (mantissa == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+      ++i, ++digits;
+    if (digits == 0) return false;
+  }
+  if (i != s.size()) return false;
+  double v = 0;
+  std::string plain(s);
+  if (plain[0] == '.') plain.insert(plain.begin(), '0'); // from_chars wants a digit first
+  auto r = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+  if (r.ec != std::errc() || r.ptr != plain.data() + plain.size()) return false;
+  value = negative ? -v : v;
+  return true;
 }
 
 std::string FormatText(const std::string& fmt, const std::vector<TValue>& args) {

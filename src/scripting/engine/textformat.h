@@ -2,6 +2,7 @@
 #include "scripting/engine/value.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv::script {
@@ -13,5 +14,13 @@ std::string FloatToText(double v);
 // Format(fmt, [args]); throws TScriptError on a bad specifier or argument.
 std::string FormatText(const std::string& fmt, const std::vector<TValue>& args);
 std::string IntToHexText(int64_t value, int digits);
+
+// Numbers as text whatever the process's C locale says (the GUI's toolkit sets
+// it from the user's settings, and a decimal comma must not change a script).
+// A numeral the lexers have already checked; too large gives infinity.
+double ReadDecimal(std::string_view text);
+// StrToFloat's rule: blanks around, an optional sign, digits with an optional
+// point and exponent. False for anything else or a value out of range.
+bool ParseFloatText(std::string_view text, double& value);
 
 } // namespace kv::script
