@@ -408,6 +408,7 @@ void RegisterStandardLibrary(TScriptLibrary& lib) {
   RegisterClasses(lib);
   RegisterStrings(lib);
   RegisterConversions(lib);
+  RegisterStringUtilities(lib);
   RegisterMath(lib);
 }
 

@@ -8,5 +8,7 @@ namespace kv::script {
 void RegisterStandardLibrary(TScriptLibrary& lib);
 // Its conversions between numbers, truth values and text (stdconvert.cpp).
 void RegisterConversions(TScriptLibrary& lib);
+// Its further text routines: case, comparison, pieces, file names (stdtext.cpp).
+void RegisterStringUtilities(TScriptLibrary& lib);
 
 } // namespace kv::script
