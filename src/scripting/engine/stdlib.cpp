@@ -31,20 +31,6 @@ std::string Trimmed(const std::string& s, bool left, bool right) {
   return s.substr(a, b - a);
 }
 
-struct TStringListObj {
-  std::vector<std::string> Items;
-  bool Sorted = false;
-};
-
-TStringListObj& List(THostCall& c) {
-  return *static_cast<TStringListObj*>(c.Self);
-}
-
-void CheckIndex(const TStringListObj& l, int64_t i) {
-  if (i < 0 || i >= static_cast<int64_t>(l.Items.size()))
-    throw TScriptError("List index out of bounds (" + std::to_string(i) + ")");
-}
-
 void RegisterClasses(TScriptLibrary& lib) {
   TClassDef& obj = lib.AddClass("TObject", "");
   obj.AddConstructor("constructor Create", [](THostCall& c) {
@@ -68,171 +54,14 @@ void RegisterClasses(TScriptLibrary& lib) {
       "Message", "string",
       [](THostCall& c) { c.SetStr(static_cast<TExceptionObject*>(c.Self)->Message); },
       [](THostCall& c) { static_cast<TExceptionObject*>(c.Self)->Message = c.Str(0); });
-  for (const char* name :
-       {"EConvertError", "EMathError", "ERangeError", "EListError", "EVariantError"})
+  for (const char* name : {"EConvertError", "EMathError", "ERangeError", "EListError",
+                           "EVariantError", "EStreamError"})
     lib.AddClass(name, "Exception");
   lib.AddClass("EDivByZero", "EMathError");
+  lib.AddClass("EStringListError", "EListError");
+  lib.AddClass("EFOpenError", "EStreamError");
+  lib.AddClass("EFCreateError", "EStreamError");
 
-  TClassDef& strs = lib.AddClass("TStrings", "TObject");
-  strs.AddMethod("function Add(const S: string): Integer", [](THostCall& c) {
-    auto& l = List(c);
-    if (l.Sorted) {
-      auto it = std::lower_bound(l.Items.begin(), l.Items.end(), c.Str(0));
-      c.SetInt(it - l.Items.begin());
-      l.Items.insert(it, c.Str(0));
-      return;
-    }
-    l.Items.push_back(c.Str(0));
-    c.SetInt(static_cast<int64_t>(l.Items.size()) - 1);
-  });
-  strs.AddMethod("procedure Insert(Index: Integer; const S: string)", [](THostCall& c) {
-    auto& l = List(c);
-    int64_t i = c.Int(0);
-    if (i < 0 || i > static_cast<int64_t>(l.Items.size()))
-      throw TScriptError("List index out of bounds (" + std::to_string(i) + ")", "EListError");
-    l.Items.insert(l.Items.begin() + i, c.Str(1));
-  });
-  strs.AddMethod("procedure Delete(Index: Integer)", [](THostCall& c) {
-    auto& l = List(c);
-    CheckIndex(l, c.Int(0));
-    l.Items.erase(l.Items.begin() + c.Int(0));
-  });
-  strs.AddMethod("procedure Clear", [](THostCall& c) { List(c).Items.clear(); });
-  strs.AddMethod("function IndexOf(const S: string): Integer", [](THostCall& c) {
-    auto& l = List(c);
-    for (size_t i = 0; i < l.Items.size(); ++i)
-      if (SameText(l.Items[i], c.Str(0))) {
-        c.SetInt(static_cast<int64_t>(i));
-        return;
-      }
-    c.SetInt(-1);
-  });
-  strs.AddMethod("procedure Exchange(Index1, Index2: Integer)", [](THostCall& c) {
-    auto& l = List(c);
-    CheckIndex(l, c.Int(0));
-    CheckIndex(l, c.Int(1));
-    std::swap(l.Items[static_cast<size_t>(c.Int(0))], l.Items[static_cast<size_t>(c.Int(1))]);
-  });
-  strs.AddProperty(
-      "Count", "Integer",
-      [](THostCall& c) { c.SetInt(static_cast<int64_t>(List(c).Items.size())); }, nullptr);
-  strs.AddProperty(
-      "Text", "string",
-      [](THostCall& c) {
-        std::string t;
-        for (auto& s : List(c).Items)
-          t += s + "\n";
-        c.SetStr(t);
-      },
-      [](THostCall& c) {
-        auto& l = List(c);
-        l.Items.clear();
-        const std::string& t = c.Str(0);
-        size_t start = 0;
-        while (start < t.size()) {
-          size_t nl = t.find('\n', start);
-          std::string line =
-              t.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          l.Items.push_back(line);
-          if (nl == std::string::npos) break;
-          start = nl + 1;
-        }
-      });
-  strs.AddProperty(
-      "CommaText", "string",
-      [](THostCall& c) {
-        // Items with blanks, commas or quotes are quoted, inner quotes doubled.
-        const auto& items = List(c).Items;
-        std::string t;
-        for (size_t i = 0; i < items.size(); ++i) {
-          const std::string& s = items[i];
-          bool quote = items.size() == 1 && s.empty();
-          for (unsigned char ch : s)
-            if (ch <= ' ' || ch == ',' || ch == '"') quote = true;
-          if (i) t += ',';
-          if (!quote) {
-            t += s;
-            continue;
-          }
-          t += '"';
-          for (char ch : s)
-            t += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-          t += '"';
-        }
-        c.SetStr(t);
-      },
-      [](THostCall& c) {
-        // Items end at a comma or a blank; quoted items may hold both.
-        auto& l = List(c);
-        l.Items.clear();
-        const std::string& t = c.Str(0);
-        size_t i = 0;
-        const auto skipBlanks = [&] {
-          while (i < t.size() && static_cast<unsigned char>(t[i]) <= ' ')
-            ++i;
-        };
-        skipBlanks();
-        while (i < t.size()) {
-          std::string item;
-          if (t[i] == '"') {
-            ++i;
-            while (i < t.size()) {
-              if (t[i] == '"') {
-                if (i + 1 < t.size() && t[i + 1] == '"') {
-                  item += '"';
-                  i += 2;
-                  continue;
-                }
-                ++i;
-                break;
-              }
-              item += t[i++];
-            }
-          } else {
-            while (i < t.size() && t[i] != ',' && static_cast<unsigned char>(t[i]) > ' ')
-              item += t[i++];
-          }
-          l.Items.push_back(item);
-          skipBlanks();
-          if (i < t.size() && t[i] == ',') {
-            ++i;
-            skipBlanks();
-            if (i == t.size()) l.Items.push_back("");
-          }
-        }
-      });
-  strs.AddIndexedProperty(
-      "Strings", "Integer", "string",
-      [](THostCall& c) {
-        auto& l = List(c);
-        CheckIndex(l, c.Int(0));
-        c.SetStr(l.Items[static_cast<size_t>(c.Int(0))]);
-      },
-      [](THostCall& c) {
-        auto& l = List(c);
-        CheckIndex(l, c.Int(0));
-        l.Items[static_cast<size_t>(c.Int(0))] = c.Str(1);
-      },
-      true);
-
-  TClassDef& sl = lib.AddClass("TStringList", "TStrings");
-  sl.Destroy = [](void* p) { delete static_cast<TStringListObj*>(p); };
-  sl.AddConstructor("constructor Create",
-                    [](THostCall& c) { c.Result = NewObject(new TStringListObj, c.Class, true); });
-  sl.AddMethod("procedure Sort", [](THostCall& c) {
-    auto& l = List(c).Items;
-    std::stable_sort(l.begin(), l.end(), [](const std::string& a, const std::string& b) {
-      return Lower(a) < Lower(b);
-    });
-  });
-  sl.AddProperty(
-      "Sorted", "Boolean", [](THostCall& c) { c.SetBool(List(c).Sorted); },
-      [](THostCall& c) {
-        auto& l = List(c);
-        l.Sorted = c.Bool(0);
-        if (l.Sorted) std::sort(l.Items.begin(), l.Items.end());
-      });
 }
 
 std::string AsciiUpper(std::string s) {
@@ -406,6 +235,7 @@ void RegisterMath(TScriptLibrary& lib) {
 
 void RegisterStandardLibrary(TScriptLibrary& lib) {
   RegisterClasses(lib);
+  RegisterStringList(lib);
   RegisterStrings(lib);
   RegisterConversions(lib);
   RegisterStringUtilities(lib);
