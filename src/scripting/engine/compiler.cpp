@@ -243,7 +243,8 @@ void TCompiler::DeclareBuiltins() {
       {"Include", inInclude},   {"Exclude", inExclude},
       {"Assigned", inAssigned}, {"Odd", inOdd},
       {"Sqr", inSqr},           {"Abs", inAbs},
-      {"Halt", inHalt}};
+      {"Halt", inHalt},         {"Hi", inHi},
+      {"Lo", inLo}};
   for (auto& [name, id] : intrinsics) {
     TSymbol s;
     s.Kind = TSymKind::Intrinsic;

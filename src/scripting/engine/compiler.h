@@ -166,6 +166,7 @@ private:
   void Coerce(TType* from, TType* to, const TNode& at);
   bool Assignable(TType* from, TType* to) const;
   TType* Binary(const TNode& n);
+  bool IsConstExpr(const TNode& n);
   TType* Logical(const TNode& n, bool isAnd);
   void CondExpr(const TNode& n); // leaves a Boolean
   bool StaticBinaryOk(const TNode& n);

@@ -648,16 +648,8 @@ TNodePtr TPasParser::Expr() {
 }
 
 TNodePtr TPasParser::Simple() {
-  TNodePtr left;
-  if (Is(TTok::Minus) || Is(TTok::Plus)) {
-    auto u = Make(TNodeKind::Unary);
-    u->Op = UnaryOper(Cur().Kind);
-    ++P;
-    u->Kids.push_back(Term());
-    left = std::move(u);
-  } else {
-    left = Term();
-  }
+  // A leading sign belongs to the first factor, so "-1 and $FF" is 255.
+  TNodePtr left = Term();
   for (int chain = 0;; ++chain) {
     if (chain > kMaxChain) Fail("Expression too complex");
     TTok k = Cur().Kind;
