@@ -6,19 +6,10 @@
 #include "scripting/engine/vm.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <random>
-#include <thread>
 
 namespace kv::script {
 
 namespace {
-
-std::mt19937_64& Rng() {
-  static thread_local std::mt19937_64 rng(5489u);
-  return rng;
-}
 
 std::string Trimmed(const std::string& s, bool left, bool right) {
   size_t a = 0, b = s.size();
@@ -50,6 +41,12 @@ void RegisterClasses(TScriptLibrary& lib) {
   exc.AddConstructor("constructor Create(const Msg: string)", [](THostCall& c) {
     c.Result = NewObject(new TExceptionObject{c.Str(0)}, c.Class, true);
   });
+  exc.AddConstructor(
+      "constructor CreateFmt(const Msg: string; const Args: array of const)", [](THostCall& c) {
+        std::vector<TValue> args;
+        if (auto* a = static_cast<TAggCell*>(c.Arg(1).H)) args = a->Items;
+        c.Result = NewObject(new TExceptionObject{FormatText(c.Str(0), args)}, c.Class, true);
+      });
   exc.AddProperty(
       "Message", "string",
       [](THostCall& c) { c.SetStr(static_cast<TExceptionObject*>(c.Self)->Message); },
@@ -58,6 +55,7 @@ void RegisterClasses(TScriptLibrary& lib) {
                            "EVariantError", "EStreamError"})
     lib.AddClass(name, "Exception");
   lib.AddClass("EDivByZero", "EMathError");
+  lib.AddClass("EInvalidOp", "EMathError");
   lib.AddClass("EStringListError", "EListError");
   lib.AddClass("EFOpenError", "EStreamError");
   lib.AddClass("EFCreateError", "EStreamError");
@@ -181,65 +179,15 @@ void RegisterStrings(TScriptLibrary& lib) {
                   [](THostCall& c) { c.SetBool(SameText(c.Str(0), c.Str(1))); });
 }
 
-void RegisterMath(TScriptLibrary& lib) {
-  auto checked = [](double v) {
-    if (std::isnan(v) || std::isinf(v) || v >= 9.2233720368547758e18 || v < -9.2233720368547758e18)
-      throw TScriptError("Invalid floating point operation");
-    return v;
-  };
-  lib.AddFunction("function Round(X: Double): Int64", [checked](THostCall& c) {
-    c.SetInt(static_cast<int64_t>(std::nearbyint(checked(c.Float(0)))));
-  });
-  lib.AddFunction("function Trunc(X: Double): Int64", [checked](THostCall& c) {
-    c.SetInt(static_cast<int64_t>(std::trunc(checked(c.Float(0)))));
-  });
-  lib.AddFunction("function Int(X: Double): Double",
-                  [](THostCall& c) { c.SetFloat(std::trunc(c.Float(0))); });
-  lib.AddFunction("function Frac(X: Double): Double",
-                  [](THostCall& c) { c.SetFloat(c.Float(0) - std::trunc(c.Float(0))); });
-  lib.AddFunction("function Sqrt(X: Double): Double", [](THostCall& c) {
-    if (c.Float(0) < 0) throw TScriptError("Invalid floating point operation");
-    c.SetFloat(std::sqrt(c.Float(0)));
-  });
-  lib.AddFunction("function Sin(X: Double): Double",
-                  [](THostCall& c) { c.SetFloat(std::sin(c.Float(0))); });
-  lib.AddFunction("function Cos(X: Double): Double",
-                  [](THostCall& c) { c.SetFloat(std::cos(c.Float(0))); });
-  lib.AddFunction("function Exp(X: Double): Double",
-                  [](THostCall& c) { c.SetFloat(std::exp(c.Float(0))); });
-  lib.AddFunction("function Ln(X: Double): Double", [](THostCall& c) {
-    if (c.Float(0) <= 0) throw TScriptError("Invalid floating point operation");
-    c.SetFloat(std::log(c.Float(0)));
-  });
-  lib.AddFunction("function Random(Range: Int64): Int64", [](THostCall& c) {
-    int64_t r = c.Int(0);
-    c.SetInt(r <= 0 ? 0 : static_cast<int64_t>(Rng()() % static_cast<uint64_t>(r)));
-  });
-  lib.AddFunction("function Random: Double", [](THostCall& c) {
-    c.SetFloat(std::uniform_real_distribution<double>(0.0, 1.0)(Rng()));
-  });
-  lib.AddFunction("procedure Randomize", [](THostCall&) {
-    Rng().seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  });
-  lib.AddFunction("procedure Sleep(Milliseconds: Int64)", [](THostCall& c) {
-    // Sliced so that a stop request ends the wait.
-    auto until = std::chrono::steady_clock::now() +
-                 std::chrono::milliseconds(std::max<int64_t>(c.Int(0), 0));
-    while (std::chrono::steady_clock::now() < until && !c.Vm.StopRequested())
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-          std::chrono::milliseconds(10), until - std::chrono::steady_clock::now()));
-  });
-}
-
 } // namespace
 
 void RegisterStandardLibrary(TScriptLibrary& lib) {
   RegisterClasses(lib);
   RegisterStringList(lib);
   RegisterStrings(lib);
+  RegisterMath(lib);
   RegisterConversions(lib);
   RegisterStringUtilities(lib);
-  RegisterMath(lib);
 }
 
 } // namespace kv::script

@@ -10,6 +10,8 @@ void RegisterStandardLibrary(TScriptLibrary& lib);
 void RegisterStringList(TScriptLibrary& lib);
 // Its conversions between numbers, truth values and text (stdconvert.cpp).
 void RegisterConversions(TScriptLibrary& lib);
+// Its arithmetic: rounding, roots, logarithms, chance, Min/Max (stdmath.cpp).
+void RegisterMath(TScriptLibrary& lib);
 // Its further text routines: case, comparison, pieces, file names (stdtext.cpp).
 void RegisterStringUtilities(TScriptLibrary& lib);
 

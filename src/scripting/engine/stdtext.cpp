@@ -50,6 +50,10 @@ std::string Slice(const std::string& s, int64_t index, int64_t count) {
 
 void RegisterCaseAndCompare(TScriptLibrary& lib) {
   // Strings are bytes here: the Ansi forms compare and convert as the plain ones.
+  lib.AddFunction("function UpCase(C: Char): Char", [](THostCall& c) {
+    const int64_t ch = c.Int(0);
+    c.SetInt(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+  });
   lib.AddFunction("function AnsiUpperCase(const S: string): string",
                   [](THostCall& c) { c.SetStr(Upper(c.Str(0))); });
   lib.AddFunction("function AnsiLowerCase(const S: string): string",
