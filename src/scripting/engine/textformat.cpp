@@ -271,8 +271,14 @@ std::string FormatText(const std::string& fmt, const std::vector<TValue>& args) 
       left = true;
       ++i;
     }
+    // Widths and precisions from the arguments have the same bounds as written ones.
+    const auto fromArg = [&](int64_t most) {
+      const TValue& v = next();
+      if (v.Tag != TTag::Int || v.I > most) BadFormat(fmt);
+      return static_cast<int>(std::max<int64_t>(v.I, -1));
+    };
     if (i < fmt.size() && fmt[i] == '*') {
-      width = static_cast<int>(next().I);
+      width = fromArg(100000);
       ++i;
     } else {
       while (i < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[i]))) {
@@ -284,7 +290,7 @@ std::string FormatText(const std::string& fmt, const std::vector<TValue>& args) 
       ++i;
       prec = 0;
       if (i < fmt.size() && fmt[i] == '*') {
-        prec = static_cast<int>(next().I);
+        prec = fromArg(1000);
         ++i;
       } else {
         while (i < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[i]))) {
