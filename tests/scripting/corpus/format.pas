@@ -25,6 +25,7 @@ begin
   WriteLn(Format('%.2f%%', [99.5]));
   WriteLn(-0.04:0:1, ' ', 2.5:0:0, ' ', 1.0005:0:3, ' ', 0.125:0:2, ' ', -1.5:6:1, '|');
   WriteLn(Format('Device %s: %d bytes at $%.4X', ['24C02', 256, 160]));
+  WriteLn(Format(' %2.2x Errors: %u|Verify Error [%x] = %2.2x read %2.2x|%x - %2.2x| %d ', [$1F, 3, $1234, 5, $AB, 0, 255, 7]));
   WriteLn(Format('%-10s|%6.2f|%4d|', ['name', 1.0 / 3, 12]));
   s := '';
   for i := 0 to 3 do

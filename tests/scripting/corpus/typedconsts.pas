@@ -12,6 +12,13 @@ type
     Corner: TPoint;
   end;
   TGrid = array[0..1, 0..2] of Integer;
+  TColors = set of TColor;
+  TDev = record
+    Name: string;
+    Ids: array[0..1] of Byte;
+    Colors: TColors;
+    Scale: Double;
+  end;
 const
   Count: Integer = 3;
   Title: string = 'parts';
@@ -30,6 +37,13 @@ const
   Mask = $F0;
   Masks: array[0..1] of Byte = (Mask, Mask shr 4);
   Sizes: array[0..2] of Integer = (1 shl 8, 2 * 1024, -(4 + 4));
+  Devs: array[1..2] of TDev = (
+    (Name: 'a'; Ids: (1, 2); Colors: [clRed, clBlue]; Scale: 1),
+    (Name: 'b'; Ids: ($10, $20); Colors: []; Scale: 2.5));
+  Warm: TColors = [clRed..clGreen];
+  Digits: set of Char = ['0'..'9'];
+  Dyn: array of Integer = (4, 5, 6);
+  Partial: TDev = (Name: 'p');
 var
   i, sum: Integer;
   c: TColor;
@@ -93,4 +107,13 @@ begin
   WriteLn(s);
   Primes[0] := 13;
   WriteLn(Primes[0]);
+  for i := 1 to 2 do
+  begin
+    Write(Devs[i].Name, ' ', Devs[i].Ids[0] + Devs[i].Ids[1], ' ', Devs[i].Scale:0:1);
+    for c := Low(TColor) to High(TColor) do
+      Write(' ', c in Devs[i].Colors);
+    WriteLn;
+  end;
+  WriteLn(clGreen in Warm, ' ', clBlue in Warm, ' ', '5' in Digits, ' ', 'x' in Digits);
+  WriteLn(Length(Dyn), ' ', Dyn[2], ' ', Partial.Name, ' ', Partial.Ids[1], ' ', Partial.Scale:0:1);
 end.
