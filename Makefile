@@ -9,7 +9,7 @@ DEB_PACKAGES := cmake ninja-build g++ ccache pkg-config make \
                 libgtest-dev libgmock-dev libbenchmark-dev \
                 srecord binutils \
                 fp-compiler nodejs liblua5.4-dev \
-                qt6-base-dev libgl-dev
+                qt6-base-dev libgl-dev locales
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
