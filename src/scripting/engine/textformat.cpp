@@ -164,8 +164,9 @@ std::string Thousands(const std::string& fixed) {
 
 std::string FormatWriteFloat(double v, int width, int prec) {
   if (prec >= 0) return Fixed(v, prec, true);
+  // The field holds a sign or blank, "d.", the decimals and "E+ddd".
   int decimals = 16;
-  if (width > 0) decimals = std::max(1, std::min(16, width - 7));
+  if (width >= 0) decimals = std::clamp(width - 8, 1, 16);
   std::string s = Scientific(v, decimals, 3);
   if (!std::signbit(v)) s = " " + s;
   return s;

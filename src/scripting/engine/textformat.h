@@ -7,7 +7,7 @@
 
 namespace kv::script {
 
-// Write(x) and Write(x:w:d) of a floating-point value.
+// Write(x) and Write(x:w:d) of a floating-point value; width -1 when none is given.
 std::string FormatWriteFloat(double v, int width, int prec);
 // FloatToStr: the shortest general form with 15 significant digits.
 std::string FloatToText(double v);

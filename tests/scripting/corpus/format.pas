@@ -4,6 +4,7 @@ var
   i: Integer;
   big: Int64;
   s: string;
+  x, y: Double;
 begin
   WriteLn(Format('[%d] [%5d] [%-5d] [%.3d] [%5.3d] [%d]', [42, 42, 42, 7, 7, -42]));
   WriteLn(Format('[%.4d] [%0.4d] [%8.4d] [%-8.4d]|', [-7, 12, -123, 5]));
@@ -24,6 +25,9 @@ begin
   WriteLn(Format('[%s] [%d]', ['x', Ord('A')]));
   WriteLn(Format('%.2f%%', [99.5]));
   WriteLn(-0.04:0:1, ' ', 2.5:0:0, ' ', 1.0005:0:3, ' ', 0.125:0:2, ' ', -1.5:6:1, '|');
+  x := 3.14159;
+  y := 2.5;
+  WriteLn(x:12, '|', x:0, '|', -x:10, '|', y:9, '|', y:30, '|', 5:3, '|', 'ab':5, '|', True:6, '|', 'long':2, '|');
   WriteLn(Format('Device %s: %d bytes at $%.4X', ['24C02', 256, 160]));
   WriteLn(Format(' %2.2x Errors: %u|Verify Error [%x] = %2.2x read %2.2x|%x - %2.2x| %d ', [$1F, 3, $1234, 5, $AB, 0, 255, 7]));
   WriteLn(Format('%-10s|%6.2f|%4d|', ['name', 1.0 / 3, 12]));
