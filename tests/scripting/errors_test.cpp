@@ -195,6 +195,11 @@ TEST(CompileLimits, DeepOrLongExpressionsAreRefused) {
       {"var i: Integer;\nbegin\n  i := i" + Repeat("[1]", 100000) + ";\nend.",
        "Expression too complex"},
       {"begin\n" + Repeat("if True then ", 100000) + "WriteLn;\nend.", "Nesting too deep"},
+      // typed constants: nested groups and nested lists
+      {"const A: Integer = " + Repeat("(", 100000) + "1" + Repeat(")", 100000) + ";\nbegin\nend.",
+       "Nesting too deep"},
+      {"const A: Integer = " + Repeat("(1, ", 5000) + "1" + Repeat(")", 5000) + ";\nbegin\nend.",
+       "Nesting too deep"},
   };
   for (auto& [source, text] : cases) {
     auto r = test::RunScript(source);

@@ -182,30 +182,43 @@ void TPasParser::ConstSection(TNode& block) {
   } while (Is(TTok::Ident));
 }
 
+// Whether the parenthesised group at `at` lists values rather than holding an
+// expression: a record's "Name:" first, a comma at its own level, or a single
+// group inside that is itself a list, as in "((X: 1; Y: 2))".
+bool TPasParser::GroupIsList(size_t at) const {
+  const auto kind = [&](size_t i) { return i < Toks.size() ? Toks[i].Kind : TTok::Eof; };
+  // one round per group nested as "((...))", bounded as all nesting is
+  for (int level = 0; level <= kMaxDepth; ++level, ++at) {
+    if (kind(at + 1) == TTok::Ident && kind(at + 2) == TTok::Colon) return true;
+    int depth = 0;
+    size_t close = at, innerClose = at;
+    for (size_t i = at; kind(i) != TTok::Eof; ++i) {
+      const TTok k = kind(i);
+      if (k == TTok::LParen || k == TTok::LBrack) {
+        ++depth;
+      } else if (k == TTok::RParen || k == TTok::RBrack) {
+        if (--depth == 0) {
+          close = i;
+          break;
+        }
+        if (depth == 1 && innerClose == at) innerClose = i;
+      } else if ((k == TTok::Comma || k == TTok::Semi) && depth == 1) {
+        return k == TTok::Comma;
+      }
+    }
+    // "((...))": only a single inner group that ends just before the outer one
+    if (close == at || kind(at + 1) != TTok::LParen || innerClose + 1 != close) return false;
+  }
+  return false;
+}
+
 // The value of a typed constant or an initialised variable: an expression, or
 // in parentheses the elements of an array or the fields of a record.
 TNodePtr TPasParser::TypedValue() {
   TDepthGuard guard(Depth, Cur());
   if (!Is(TTok::LParen)) return Expr();
   const bool record = Ahead(1).Kind == TTok::Ident && Ahead(2).Kind == TTok::Colon;
-  bool list = record;
-  if (!list) {
-    // A comma at the first level makes a list; "(a + b) * c" stays an expression.
-    int depth = 0;
-    for (size_t i = P; i < Toks.size() && Toks[i].Kind != TTok::Eof; ++i) {
-      TTok k = Toks[i].Kind;
-      if (k == TTok::LParen || k == TTok::LBrack)
-        ++depth;
-      else if (k == TTok::RParen || k == TTok::RBrack) {
-        if (--depth == 0) break;
-      } else if (k == TTok::Comma && depth == 1) {
-        list = true;
-        break;
-      } else if (k == TTok::Semi && depth == 1) {
-        break;
-      }
-    }
-  }
+  const bool list = GroupIsList(P);
   if (!list) return Expr();
   auto l = Make(TNodeKind::ConstList);
   Expect(TTok::LParen);

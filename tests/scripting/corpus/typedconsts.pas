@@ -44,6 +44,11 @@ const
   Digits: set of Char = ['0'..'9'];
   Dyn: array of Integer = (4, 5, 6);
   Partial: TDev = (Name: 'p');
+  OnePoint: array[0..0] of TPoint = ((X: 1; Y: 2));
+  OneRow: array[0..0, 0..1] of Integer = ((3, 4));
+  OneSum: array[0..0] of Integer = ((1 + 2) * 3);
+  OneItem: array[0..0] of Integer = (7);
+  Paren: Integer = ((2));
 var
   i, sum: Integer;
   c: TColor;
@@ -116,4 +121,5 @@ begin
   end;
   WriteLn(clGreen in Warm, ' ', clBlue in Warm, ' ', '5' in Digits, ' ', 'x' in Digits);
   WriteLn(Length(Dyn), ' ', Dyn[2], ' ', Partial.Name, ' ', Partial.Ids[1], ' ', Partial.Scale:0:1);
+  WriteLn(OnePoint[0].X + OnePoint[0].Y, ' ', OneRow[0, 1], ' ', OneSum[0], ' ', OneItem[0], ' ', Paren);
 end.
