@@ -626,8 +626,7 @@ TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, co
       Emit(TOp::Shr);
     }
     Emit(TOp::AndI);
-    const char* result = bits <= 4 ? "Byte" : bits == 8 ? "Byte" : bits == 16 ? "Word" : "Cardinal";
-    return done(Find(result)->Type);
+    return done(bits <= 8 ? TByte : bits == 16 ? Scopes[0].at("word").Type : TCard);
   }
   default:
     Fail("Unknown routine", at);

@@ -566,9 +566,11 @@ TValue TCompiler::EvalConst(const TNode& n, TType** type) {
       if (s && s->Kind == TSymKind::Intrinsic) {
         if (s->Intrinsic == inHigh || s->Intrinsic == inLow) {
           const TNode& arg = *n.Kids[1];
+          // of a type, or of a variable whose type fixes the bounds
           TSymbol* ts = arg.Kind == TNodeKind::Name ? Find(arg.Name) : nullptr;
-          if (ts && ts->Kind == TSymKind::Type &&
+          if (ts && (ts->Kind == TSymKind::Type || ts->Kind == TSymKind::Var) &&
               (ts->Type->IsOrdinal() || ts->Type->Kind == TTypeKind::StaticArray)) {
+            ts->Used = true;
             TType* tt = ts->Type;
             *type = tt->Kind == TTypeKind::StaticArray ? tt->IndexType : tt;
             return TValue::Int(s->Intrinsic == inHigh ? tt->High : tt->Low);

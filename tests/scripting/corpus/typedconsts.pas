@@ -49,6 +49,8 @@ const
   OneSum: array[0..0] of Integer = ((1 + 2) * 3);
   OneItem: array[0..0] of Integer = (7);
   Paren: Integer = ((2));
+  FirstPrime = Low(Primes);
+  LastPrime = High(Primes);
 var
   i, sum: Integer;
   c: TColor;
@@ -121,5 +123,6 @@ begin
   end;
   WriteLn(clGreen in Warm, ' ', clBlue in Warm, ' ', '5' in Digits, ' ', 'x' in Digits);
   WriteLn(Length(Dyn), ' ', Dyn[2], ' ', Partial.Name, ' ', Partial.Ids[1], ' ', Partial.Scale:0:1);
+  WriteLn(FirstPrime, ' ', LastPrime, ' ', Primes[LastPrime]);
   WriteLn(OnePoint[0].X + OnePoint[0].Y, ' ', OneRow[0, 1], ' ', OneSum[0], ' ', OneItem[0], ' ', Paren);
 end.
