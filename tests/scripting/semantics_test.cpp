@@ -44,6 +44,11 @@ const TSemanticsCase kCases[] = {
      "1.23456780000000E+003|0.333333333333333|1E15|0.667\n"},
     {"MoneyIsGroupedWithoutASymbol", "begin\n  WriteLn(Format('%m|%.0m', [-1234.5, 3]));\nend.",
      true, "-1,234.50|3\n"},
+    // a value that rounds to zero shows no sign; an empty negative section means the first one
+    {"FloatPicturesOfZeroAndEmptySections",
+     "begin\n  WriteLn(FormatFloat('0.0', -0.04), '|', FormatFloat('0.00;;z', -2.5), '|',"
+     " FormatFloat('0.00;;z', 0));\nend.",
+     true, "0.0|-2.50|z\n"},
     {"FreedObjectIsNil",
      "var l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.Free;\n  l.Add('x');\nend.",
      false, ""},

@@ -69,6 +69,8 @@ void RegisterConversions(TScriptLibrary& lib) {
   });
   lib.AddFunction("function FloatToStr(Value: Double): string",
                   [](THostCall& c) { c.SetStr(FloatToText(c.Float(0))); });
+  lib.AddFunction("function FormatFloat(const Format: string; Value: Double): string",
+                  [](THostCall& c) { c.SetStr(FormatFloatText(c.Str(0), c.Float(1))); });
   lib.AddFunction("function StrToFloat(const S: string): Double",
                   [](THostCall& c) { c.SetFloat(FloatOrError(c.Str(0))); });
   lib.AddFunction("function StrToFloatDef(const S: string; Default: Double): Double",

@@ -188,6 +188,171 @@ std::string IntToHexText(int64_t value, int digits) {
   return s;
 }
 
+namespace {
+// One section of a FormatFloat picture, read into its parts.
+struct TPicture {
+  enum TKind { IntDigit, DecDigit, Point, Literal, Exponent };
+  struct TItem {
+    TKind Kind;
+    std::string Text; // a literal; '0' or '#' of a digit; "E+"/"E-" of an exponent
+    int ExpDigits = 0;
+  };
+  std::vector<TItem> Items;
+  bool Grouping = false;
+  int IntDigits = 0, MinInt = 0, DecDigits = 0, MinDec = 0;
+};
+
+TPicture ReadPicture(const std::string& f) {
+  TPicture p;
+  bool point = false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    const char c = f[i];
+    if (c == '"' || c == '\'') {
+      const size_t end = f.find(c, i + 1);
+      p.Items.push_back({TPicture::Literal, f.substr(i + 1, end == std::string::npos ? end : end - i - 1)});
+      if (end == std::string::npos) break;
+      i = end;
+    } else if (c == '0' || c == '#') {
+      p.Items.push_back({point ? TPicture::DecDigit : TPicture::IntDigit, std::string(1, c)});
+    } else if (c == '.' && !point) {
+      point = true;
+      p.Items.push_back({TPicture::Point, "."});
+    } else if (c == ',' && !point) {
+      p.Grouping = true;
+    } else if ((c == 'E' || c == 'e') && i + 1 < f.size() && (f[i + 1] == '+' || f[i + 1] == '-')) {
+      TPicture::TItem e{TPicture::Exponent, std::string(1, 'E') + f[i + 1]};
+      for (i += 2; i < f.size() && f[i] == '0'; ++i)
+        ++e.ExpDigits;
+      --i;
+      p.Items.push_back(e);
+    } else {
+      p.Items.push_back({TPicture::Literal, std::string(1, c)});
+    }
+  }
+  int firstZero = -1, lastDecZero = -1;
+  for (auto& it : p.Items) {
+    if (it.Kind == TPicture::IntDigit) {
+      if (it.Text == "0" && firstZero < 0) firstZero = p.IntDigits;
+      ++p.IntDigits;
+    } else if (it.Kind == TPicture::DecDigit) {
+      if (it.Text == "0") lastDecZero = p.DecDigits;
+      ++p.DecDigits;
+    }
+  }
+  p.MinInt = firstZero < 0 ? 0 : p.IntDigits - firstZero;
+  p.MinDec = lastDecZero + 1;
+  return p;
+}
+
+std::string Grouped(const std::string& digits) {
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string FormatSection(const TPicture& p, double v, bool withSign) {
+  std::string ip, dp, exp;
+  bool zero = false;
+  const auto exponent = std::find_if(p.Items.begin(), p.Items.end(),
+                                     [](auto& it) { return it.Kind == TPicture::Exponent; });
+  if (exponent != p.Items.end()) {
+    // the mantissa keeps as many integer digits as the picture shows
+    const int intDigits = std::max(p.IntDigits, 1);
+    TDecimal d = ToDecimal(v);
+    RoundDigits(d, intDigits + p.DecDigits);
+    zero = IsZero(d);
+    for (int i = 0; i < intDigits; ++i)
+      ip += DigitAt(d, i);
+    for (int i = 0; i < p.DecDigits; ++i)
+      dp += DigitAt(d, intDigits + i);
+    const int e = zero ? 0 : d.Exp - intDigits;
+    std::string digits = std::to_string(std::abs(e));
+    if (static_cast<int>(digits.size()) < exponent->ExpDigits)
+      digits.insert(0, static_cast<size_t>(exponent->ExpDigits) - digits.size(), '0');
+    exp = "E" + std::string(e < 0 ? "-" : exponent->Text[1] == '+' ? "+" : "") + digits;
+  } else {
+    const std::string fixed = Fixed(std::fabs(v), p.DecDigits);
+    const size_t dot = fixed.find('.');
+    ip = fixed.substr(0, dot);
+    if (dot != std::string::npos) dp = fixed.substr(dot + 1);
+    zero = fixed.find_first_not_of("0.") == std::string::npos;
+    if (ip == "0") ip.clear();
+  }
+  while (static_cast<int>(dp.size()) > p.MinDec && dp.back() == '0')
+    dp.pop_back();
+  if (static_cast<int>(ip.size()) < p.MinInt)
+    ip.insert(0, static_cast<size_t>(p.MinInt) - ip.size(), '0');
+  // Digits go to the integer places from the right, the first place taking
+  // the rest; with grouping the whole integer part goes to the first place.
+  std::vector<std::string> intOut(static_cast<size_t>(p.IntDigits));
+  if (p.Grouping || p.IntDigits <= 1) {
+    if (!intOut.empty()) intOut[0] = p.Grouping ? Grouped(ip) : ip;
+  } else {
+    size_t left = ip.size();
+    for (size_t k = intOut.size(); k-- > 0 && left > 0;) {
+      const size_t take = k == 0 ? left : 1;
+      intOut[k] = ip.substr(left - take, take);
+      left -= take;
+    }
+  }
+  std::string out;
+  bool signDone = !withSign || zero || !std::signbit(v);
+  size_t intIndex = 0, decIndex = 0;
+  for (auto& it : p.Items) {
+    if (!signDone && it.Kind != TPicture::Literal) {
+      out += '-';
+      signDone = true;
+    }
+    switch (it.Kind) {
+    case TPicture::IntDigit:
+      out += intOut[intIndex++];
+      break;
+    case TPicture::DecDigit:
+      if (decIndex < dp.size()) out += dp[decIndex];
+      ++decIndex;
+      break;
+    case TPicture::Point:
+      if (!dp.empty()) out += '.';
+      break;
+    case TPicture::Exponent:
+      out += exp;
+      break;
+    case TPicture::Literal:
+      out += it.Text;
+      break;
+    }
+  }
+  return out;
+}
+} // namespace
+
+std::string FormatFloatText(const std::string& format, double v) {
+  if (!std::isfinite(v)) return Special(v);
+  if (format.empty()) return General(v, 15);
+  // up to three sections: positive;negative;zero, split outside quotes
+  std::vector<std::string> sections(1);
+  char quote = 0;
+  for (char c : format) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';' && sections.size() < 3) {
+      sections.emplace_back();
+      continue;
+    }
+    sections.back() += c;
+  }
+  if (v == 0 && sections.size() == 3 && !sections[2].empty())
+    return FormatSection(ReadPicture(sections[2]), v, false);
+  if (v < 0 && sections.size() >= 2 && !sections[1].empty())
+    return FormatSection(ReadPicture(sections[1]), v, false);
+  return FormatSection(ReadPicture(sections[0]), v, true);
+}
+
 double ReadDecimal(std::string_view text) {
   double v = 0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), v);

@@ -14,6 +14,9 @@ std::string FloatToText(double v);
 // Format(fmt, [args]); throws TScriptError on a bad specifier or argument.
 std::string FormatText(const std::string& fmt, const std::vector<TValue>& args);
 std::string IntToHexText(int64_t value, int digits);
+// FormatFloat: a picture of '0' and '#' places, '.', ',' for grouping, "E+00",
+// quoted text, and up to three sections (positive;negative;zero).
+std::string FormatFloatText(const std::string& format, double v);
 
 // Numbers as text whatever the process's C locale says (the GUI's toolkit sets
 // it from the user's settings, and a decimal comma must not change a script).
