@@ -49,6 +49,9 @@ const TSemanticsCase kCases[] = {
      "begin\n  WriteLn(FormatFloat('0.0', -0.04), '|', FormatFloat('0.00;;z', -2.5), '|',"
      " FormatFloat('0.00;;z', 0));\nend.",
      true, "0.0|-2.50|z\n"},
+    {"TryStrToIntFailsBeyondInteger",
+     "var i: Integer;\nbegin\n  i := 5;\n  WriteLn(TryStrToInt('9000000000', i), ' ', i);\nend.", true,
+     "FALSE 0\n"},
     {"FreedObjectIsNil",
      "var l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.Free;\n  l.Add('x');\nend.",
      false, ""},

@@ -59,9 +59,16 @@ void RegisterConversions(TScriptLibrary& lib) {
   lib.AddFunction("function TryStrToInt(const S: string; out Value: Integer): Boolean",
                   [](THostCall& c) {
                     int64_t v;
-                    // Value keeps what it held when S is no integer of its range.
+                    // beyond Integer is a failure, not a value wrapped into range
                     const bool ok = ParseInt(c.Str(0), v) && v >= INT32_MIN && v <= INT32_MAX;
-                    if (ok) c.Arg(1) = TValue::Int(v);
+                    c.Arg(1) = TValue::Int(ok ? v : 0);
+                    c.SetBool(ok);
+                  });
+  lib.AddFunction("function TryStrToInt64(const S: string; out Value: Int64): Boolean",
+                  [](THostCall& c) {
+                    int64_t v;
+                    const bool ok = ParseInt(c.Str(0), v);
+                    c.Arg(1) = TValue::Int(ok ? v : 0);
                     c.SetBool(ok);
                   });
   lib.AddFunction("function IntToHex(Value: Int64; Digits: Integer): string", [](THostCall& c) {
@@ -82,7 +89,7 @@ void RegisterConversions(TScriptLibrary& lib) {
                   [](THostCall& c) {
                     double v;
                     const bool ok = ParseFloatText(c.Str(0), v);
-                    if (ok) c.Arg(1) = TValue::Float(v);
+                    c.Arg(1) = TValue::Float(ok ? v : 0);
                     c.SetBool(ok);
                   });
   lib.AddFunction("function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): string",

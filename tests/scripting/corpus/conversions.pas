@@ -8,6 +8,7 @@ var
   c: Cardinal;
   s: string;
   ok: Boolean;
+  x: Double;
 begin
   WriteLn(IntToHex(0, 0), ' ', IntToHex(0, 4), ' ', IntToHex(255, 1), ' ', IntToHex(255, 6), ' ', IntToHex($ABCDEF, 2));
   WriteLn(IntToHex(-1, 8), ' ', IntToHex(-1, 2), ' ', IntToHex(-256, 4));
@@ -47,7 +48,11 @@ begin
   ok := TryStrToInt('123', i);
   WriteLn(ok, ' ', i);
   ok := TryStrToInt('12.3', i);
-  WriteLn(ok);
+  WriteLn(ok, ' ', i);
+  ok := TryStrToInt64('9000000000', big);
+  WriteLn(ok, ' ', big, ' ', TryStrToInt64('x', big), ' ', big);
+  x := 0;
+  WriteLn(TryStrToFloat('2.5e1', x), ' ', x:0:1, ' ', TryStrToFloat('2.5.1', x), ' ', x:0:1);
   c := 4000000000;
   WriteLn(c, ' ', IntToStr(c), ' ', IntToHex(c, 8));
   WriteLn(IntToStr(Low(Int64)), ' ', IntToStr(High(Int64)));
