@@ -50,8 +50,8 @@ const TSemanticsCase kCases[] = {
      " FormatFloat('0.00;;z', 0));\nend.",
      true, "0.0|-2.50|z\n"},
     {"TryStrToIntFailsBeyondInteger",
-     "var i: Integer;\nbegin\n  i := 5;\n  WriteLn(TryStrToInt('9000000000', i), ' ', i);\nend.", true,
-     "FALSE 0\n"},
+     "var i: Integer;\nbegin\n  i := 5;\n  WriteLn(TryStrToInt('9000000000', i), ' ', i);\nend.",
+     true, "FALSE 0\n"},
     {"FreedObjectIsNil",
      "var l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.Free;\n  l.Add('x');\nend.",
      false, ""},
@@ -79,9 +79,15 @@ TEST(StringListFiles, SaveAndLoadKeepTheLinesAndMissingFilesRaise) {
                     ("kvscript-list-" + std::to_string(getpid()) + ".txt");
   auto r = test::RunScript(
       "var l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.CommaText := 'a,\"b c\",,d';\n"
-      "  l.SaveToFile('" + path.string() + "');\n  l.Clear;\n"
-      "  l.LoadFromFile('" + path.string() + "');\n  WriteLn(l.Count, ' ', l.CommaText);\n"
-      "  try\n    l.LoadFromFile('" + path.string() + ".none');\n"
+      "  l.SaveToFile('" +
+      path.string() +
+      "');\n  l.Clear;\n"
+      "  l.LoadFromFile('" +
+      path.string() +
+      "');\n  WriteLn(l.Count, ' ', l.CommaText);\n"
+      "  try\n    l.LoadFromFile('" +
+      path.string() +
+      ".none');\n"
       "  except\n    on E: EFOpenError do WriteLn(l.Count, ' ', E.Message);\n  end;\n"
       "  l.Free;\nend.");
   std::filesystem::remove(path);

@@ -63,8 +63,8 @@ enum class TNodeKind {
   SetCons,
   Range,
   WriteArg,
-  Cond,     // c ? a : b
-  ArrayLit, // [a, b, c]: an array of variants
+  Cond,      // c ? a : b
+  ArrayLit,  // [a, b, c]: an array of variants
   ConstList, // (a, b) of an array or (X: a; Y: b) of a record (Names: the fields)
   // statements
   Compound,

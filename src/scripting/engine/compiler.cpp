@@ -233,18 +233,27 @@ void TCompiler::DeclareBuiltins() {
   t.Value = TValue::Float(M_PI);
   Declare("Pi", t, at);
 
-  const std::pair<const char*, int> intrinsics[] = {
-      {"Write", inWrite},       {"WriteLn", inWriteLn},
-      {"Inc", inInc},           {"Dec", inDec},
-      {"High", inHigh},         {"Low", inLow},
-      {"Length", inLength},     {"SetLength", inSetLength},
-      {"Ord", inOrd},           {"Chr", inChr},
-      {"Succ", inSucc},         {"Pred", inPred},
-      {"Include", inInclude},   {"Exclude", inExclude},
-      {"Assigned", inAssigned}, {"Odd", inOdd},
-      {"Sqr", inSqr},           {"Abs", inAbs},
-      {"Halt", inHalt},         {"Hi", inHi},
-      {"Lo", inLo}};
+  const std::pair<const char*, int> intrinsics[] = {{"Write", inWrite},
+                                                    {"WriteLn", inWriteLn},
+                                                    {"Inc", inInc},
+                                                    {"Dec", inDec},
+                                                    {"High", inHigh},
+                                                    {"Low", inLow},
+                                                    {"Length", inLength},
+                                                    {"SetLength", inSetLength},
+                                                    {"Ord", inOrd},
+                                                    {"Chr", inChr},
+                                                    {"Succ", inSucc},
+                                                    {"Pred", inPred},
+                                                    {"Include", inInclude},
+                                                    {"Exclude", inExclude},
+                                                    {"Assigned", inAssigned},
+                                                    {"Odd", inOdd},
+                                                    {"Sqr", inSqr},
+                                                    {"Abs", inAbs},
+                                                    {"Halt", inHalt},
+                                                    {"Hi", inHi},
+                                                    {"Lo", inLo}};
   for (auto& [name, id] : intrinsics) {
     TSymbol s;
     s.Kind = TSymKind::Intrinsic;

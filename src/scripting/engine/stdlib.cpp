@@ -59,7 +59,6 @@ void RegisterClasses(TScriptLibrary& lib) {
   lib.AddClass("EStringListError", "EListError");
   lib.AddClass("EFOpenError", "EStreamError");
   lib.AddClass("EFCreateError", "EStreamError");
-
 }
 
 std::string AsciiUpper(std::string s) {

@@ -76,7 +76,6 @@ void RegisterChance(TScriptLibrary& lib) {
   });
 }
 
-
 void RegisterMathUnit(TScriptLibrary& lib) {
   lib.AddFunction("function Max(A, B: Int64): Int64",
                   [](THostCall& c) { c.SetInt(std::max(c.Int(0), c.Int(1))); });
@@ -90,9 +89,8 @@ void RegisterMathUnit(TScriptLibrary& lib) {
                   [](THostCall& c) { c.SetInt((c.Int(0) > 0) - (c.Int(0) < 0)); });
   lib.AddFunction("function Sign(A: Double): Integer",
                   [](THostCall& c) { c.SetInt((c.Float(0) > 0) - (c.Float(0) < 0)); });
-  lib.AddFunction("function InRange(Value, AMin, AMax: Int64): Boolean", [](THostCall& c) {
-    c.SetBool(c.Int(0) >= c.Int(1) && c.Int(0) <= c.Int(2));
-  });
+  lib.AddFunction("function InRange(Value, AMin, AMax: Int64): Boolean",
+                  [](THostCall& c) { c.SetBool(c.Int(0) >= c.Int(1) && c.Int(0) <= c.Int(2)); });
   lib.AddFunction("function EnsureRange(Value, AMin, AMax: Int64): Int64", [](THostCall& c) {
     // not std::clamp: a minimum above the maximum must not be undefined behaviour
     c.SetInt(c.Int(0) < c.Int(1) ? c.Int(1) : c.Int(0) > c.Int(2) ? c.Int(2) : c.Int(0));

@@ -58,9 +58,8 @@ void RegisterCaseAndCompare(TScriptLibrary& lib) {
                   [](THostCall& c) { c.SetStr(Upper(c.Str(0))); });
   lib.AddFunction("function AnsiLowerCase(const S: string): string",
                   [](THostCall& c) { c.SetStr(Lower(c.Str(0))); });
-  lib.AddFunction("function AnsiCompareText(const S1, S2: string): Integer", [](THostCall& c) {
-    c.SetInt(Sign(Lower(c.Str(0)).compare(Lower(c.Str(1)))));
-  });
+  lib.AddFunction("function AnsiCompareText(const S1, S2: string): Integer",
+                  [](THostCall& c) { c.SetInt(Sign(Lower(c.Str(0)).compare(Lower(c.Str(1))))); });
   lib.AddFunction("function AnsiCompareStr(const S1, S2: string): Integer",
                   [](THostCall& c) { c.SetInt(Sign(c.Str(0).compare(c.Str(1)))); });
   lib.AddFunction("function AnsiSameText(const S1, S2: string): Boolean",
@@ -70,8 +69,9 @@ void RegisterCaseAndCompare(TScriptLibrary& lib) {
            (text ? SameText(sub, s.substr(0, sub.size())) : s.compare(0, sub.size(), sub) == 0);
   };
   const auto ends = [](const std::string& sub, const std::string& s, bool text) {
-    return sub.size() <= s.size() && (text ? SameText(sub, s.substr(s.size() - sub.size()))
-                                           : s.compare(s.size() - sub.size(), sub.size(), sub) == 0);
+    return sub.size() <= s.size() &&
+           (text ? SameText(sub, s.substr(s.size() - sub.size()))
+                 : s.compare(s.size() - sub.size(), sub.size(), sub) == 0);
   };
   for (const char* name : {"StartsText", "AnsiStartsText"})
     lib.AddFunction(std::string("function ") + name + "(const ASubText, AText: string): Boolean",
@@ -88,9 +88,8 @@ void RegisterCaseAndCompare(TScriptLibrary& lib) {
                   [starts](THostCall& c) { c.SetBool(starts(c.Str(0), c.Str(1), false)); });
   lib.AddFunction("function EndsStr(const ASubText, AText: string): Boolean",
                   [ends](THostCall& c) { c.SetBool(ends(c.Str(0), c.Str(1), false)); });
-  lib.AddFunction("function ContainsStr(const AText, ASubText: string): Boolean", [](THostCall& c) {
-    c.SetBool(c.Str(0).find(c.Str(1)) != std::string::npos);
-  });
+  lib.AddFunction("function ContainsStr(const AText, ASubText: string): Boolean",
+                  [](THostCall& c) { c.SetBool(c.Str(0).find(c.Str(1)) != std::string::npos); });
 }
 
 void RegisterPieces(TScriptLibrary& lib) {
@@ -112,9 +111,8 @@ void RegisterPieces(TScriptLibrary& lib) {
                       out += s;
                     c.SetStr(out);
                   });
-  lib.AddFunction("function ReverseString(const S: string): string", [](THostCall& c) {
-    c.SetStr(std::string(c.Str(0).rbegin(), c.Str(0).rend()));
-  });
+  lib.AddFunction("function ReverseString(const S: string): string",
+                  [](THostCall& c) { c.SetStr(std::string(c.Str(0).rbegin(), c.Str(0).rend())); });
   lib.AddFunction("function PosEx(const SubStr, S: string; Offset: Integer = 1): Integer",
                   [](THostCall& c) {
                     const std::string &sub = c.Str(0), &s = c.Str(1);
@@ -126,11 +124,10 @@ void RegisterPieces(TScriptLibrary& lib) {
                     const size_t p = s.find(sub, static_cast<size_t>(from - 1));
                     c.SetInt(p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
                   });
-  lib.AddFunction("function LastDelimiter(const Delimiters, S: string): Integer",
-                  [](THostCall& c) {
-                    const size_t p = c.Str(1).find_last_of(c.Str(0));
-                    c.SetInt(p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
-                  });
+  lib.AddFunction("function LastDelimiter(const Delimiters, S: string): Integer", [](THostCall& c) {
+    const size_t p = c.Str(1).find_last_of(c.Str(0));
+    c.SetInt(p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
+  });
   lib.AddFunction("function LeftStr(const AText: string; ACount: Integer): string",
                   [](THostCall& c) { c.SetStr(Slice(c.Str(0), 1, c.Int(1))); });
   lib.AddFunction("function RightStr(const AText: string; ACount: Integer): string",

@@ -93,9 +93,7 @@ std::string Delimited(const TStringListObj& l, char delimiter, bool strict) {
 void SetDelimited(TStringListObj& l, const std::string& t, char delimiter, bool strict) {
   l.Items.clear();
   size_t i = 0;
-  const auto blank = [&](size_t at) {
-    return !strict && static_cast<unsigned char>(t[at]) <= ' ';
-  };
+  const auto blank = [&](size_t at) { return !strict && static_cast<unsigned char>(t[at]) <= ' '; };
   const auto skipBlanks = [&] {
     while (i < t.size() && blank(i))
       ++i;
@@ -239,7 +237,8 @@ void RegisterTexts(TClassDef& strs) {
         SetDelimited(l, c.Str(0), l.Delimiter, l.StrictDelimiter);
       });
   strs.AddProperty(
-      "Delimiter", "Char", [](THostCall& c) { c.SetInt(static_cast<unsigned char>(List(c).Delimiter)); },
+      "Delimiter", "Char",
+      [](THostCall& c) { c.SetInt(static_cast<unsigned char>(List(c).Delimiter)); },
       [](THostCall& c) { List(c).Delimiter = static_cast<char>(c.Int(0)); });
   strs.AddProperty(
       "StrictDelimiter", "Boolean", [](THostCall& c) { c.SetBool(List(c).StrictDelimiter); },

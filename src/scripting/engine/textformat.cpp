@@ -40,7 +40,8 @@ TDecimal ToDecimal(double v) {
   TDecimal d;
   d.Neg = std::signbit(v);
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+  auto r =
+      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
   *r.ptr = '\0';
   const char* e = std::find(buf, r.ptr, 'e');
   d.Digits = std::string(1, buf[0]) + std::string(static_cast<const char*>(buf + 2), e);
@@ -209,7 +210,8 @@ TPicture ReadPicture(const std::string& f) {
     const char c = f[i];
     if (c == '"' || c == '\'') {
       const size_t end = f.find(c, i + 1);
-      p.Items.push_back({TPicture::Literal, f.substr(i + 1, end == std::string::npos ? end : end - i - 1)});
+      p.Items.push_back(
+          {TPicture::Literal, f.substr(i + 1, end == std::string::npos ? end : end - i - 1)});
       if (end == std::string::npos) break;
       i = end;
     } else if (c == '0' || c == '#') {

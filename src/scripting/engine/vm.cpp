@@ -350,8 +350,9 @@ void TVm::WriteValue(const TInstr& in) {
     text = std::to_string(v.I);
     break;
   case 1:
-    text = FormatWriteFloat(v.F, (flags & 1) ? static_cast<int>(std::clamp<int64_t>(width, 0, 4096)) : -1,
-                            static_cast<int>(std::clamp<int64_t>(prec, -1, 1000)));
+    text = FormatWriteFloat(
+        v.F, (flags & 1) ? static_cast<int>(std::clamp<int64_t>(width, 0, 4096)) : -1,
+        static_cast<int>(std::clamp<int64_t>(prec, -1, 1000)));
     break;
   case 2:
     text = v.AsString();
