@@ -54,7 +54,10 @@ void RegisterClasses(TScriptLibrary& lib) {
   for (const char* name : {"EConvertError", "EMathError", "ERangeError", "EListError",
                            "EVariantError", "EStreamError"})
     lib.AddClass(name, "Exception");
-  lib.AddClass("EDivByZero", "EMathError");
+  // integer faults apart from the real ones, as natively
+  lib.AddClass("EIntError", "Exception");
+  lib.AddClass("EDivByZero", "EIntError");
+  lib.AddClass("EZeroDivide", "EMathError");
   lib.AddClass("EInvalidOp", "EMathError");
   lib.AddClass("EStringListError", "EListError");
   lib.AddClass("EFOpenError", "EStreamError");

@@ -762,7 +762,7 @@ void TVm::Loop(size_t base) {
 #undef FLT_BINOP
     CASE(DivF)
       if (Sp[-1].F == 0)
-        throw TScriptError("Division by zero", "EDivByZero");
+        throw TScriptError("Division by zero", "EZeroDivide");
       Sp[-2].F = Sp[-2].F / Sp[-1].F;
       --Sp;
       NEXT;
