@@ -106,7 +106,7 @@ void RegisterStrings(TScriptLibrary& lib) {
                     if (auto* a = static_cast<TAggCell*>(c.Arg(1).H)) args = a->Items;
                     c.SetStr(FormatText(c.Str(0), args));
                   });
-  lib.AddFunction("function Copy(const S: string; Index, Count: Int64): string", [](THostCall& c) {
+  lib.AddFunction("function Copy(const S: string; Index: Int64; Count: Int64 = MaxInt): string", [](THostCall& c) {
     const std::string& s = c.Str(0);
     int64_t i = std::max<int64_t>(c.Int(1), 1);
     int64_t n = c.Int(2);
@@ -118,14 +118,17 @@ void RegisterStrings(TScriptLibrary& lib) {
     n = std::min(n, len - i + 1);
     c.SetStr(s.substr(static_cast<size_t>(i - 1), static_cast<size_t>(n)));
   });
-  lib.AddFunction("function Pos(const SubStr, S: string): Integer", [](THostCall& c) {
-    if (c.Str(0).empty()) {
-      c.SetInt(0);
-      return;
-    }
-    size_t p = c.Str(1).find(c.Str(0));
-    c.SetInt(p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
-  });
+  lib.AddFunction("function Pos(const SubStr, S: string; Offset: Int64 = 1): Integer",
+                  [](THostCall& c) {
+                    const int64_t from = c.Int(2);
+                    if (c.Str(0).empty() || from < 1 ||
+                        from > static_cast<int64_t>(c.Str(1).size())) {
+                      c.SetInt(0);
+                      return;
+                    }
+                    size_t p = c.Str(1).find(c.Str(0), static_cast<size_t>(from - 1));
+                    c.SetInt(p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
+                  });
   lib.AddFunction("procedure Delete(var S: string; Index, Count: Int64)", [](THostCall& c) {
     TValue& v = c.Arg(0);
     int64_t len = static_cast<int64_t>(v.AsString().size());

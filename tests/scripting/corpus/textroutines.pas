@@ -30,6 +30,8 @@ begin
   Show('CopyNegCount', Copy(s, 2, -1));
   Show('CopyBeyond', Copy(s, 7, 1));
   Show('CopyNegIndex', Copy(s, -5, 7));
+  Show('CopyRest', Copy(s, 3) + '|' + Copy(s, 7) + '|' + Copy(s, 0));
+  WriteLn(Pos('c', s, 2), ' ', Pos('c', s, 4), ' ', Pos('a', s, 0), ' ', Pos('f', s, 6), ' ', Pos('', s, 1), ' ', Pos('a', s, 99));
   WriteLn(Pos('cd', s), ' ', Pos('', s), ' ', Pos('x', s), ' ', Pos('abcdefg', s), ' ', Pos('f', s), ' ', Pos('a', ''));
   t := s;
   Delete(t, 1, 1);
