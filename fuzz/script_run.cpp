@@ -10,7 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (kv::script::Lower(text).find("sleep") != std::string::npos) return 0; // only waits
+  const std::string lower = kv::script::Lower(text);
+  if (lower.find("sleep") != std::string::npos) return 0;      // only waits
+  if (lower.find("savetofile") != std::string::npos) return 0; // would write files anywhere
   kv::script::TScriptEngine engine;
   engine.SetLanguage(static_cast<kv::script::TScriptLanguage>(data[0] % 5));
   engine.SetScript(text);

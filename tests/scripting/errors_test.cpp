@@ -44,6 +44,24 @@ const TCompileCase kCompileCases[] = {
      "program P;\nvar\n  i: Integer;\nbegin\n  i := 1;\n  i := 2;\n  i := 3;\n  i := 4;\n"
      "  i := 5;\n  i := 6;\n  i := 7;\n  i := := 8;\nend.",
      12, 8, "Expression expected"},
+    // typed constants and initialised variables
+    {"ArrayConstantTooShort", "const A: array[0..2] of Integer = (1, 2);\nbegin\nend.", 1, 35,
+     "Expected 3 array elements but found 2"},
+    {"RecordConstantUnknownField",
+     "type R = record X, Y: Integer; end;\nconst C: R = (Z: 1);\nbegin\nend.", 2, 18,
+     "Unknown record field identifier 'Z'"},
+    {"RecordConstantOutOfOrder",
+     "type R = record X, Y: Integer; end;\nconst C: R = (Y: 1; X: 2);\nbegin\nend.", 2, 24,
+     "declaration order"},
+    {"TypedConstantOutOfRange", "const B: Byte = 300;\nbegin\nend.", 1, 17,
+     "violates subrange bounds"},
+    {"ListForAScalar", "const I: Integer = (1, 2);\nbegin\nend.", 1, 20,
+     "Incompatible types: 'Integer' and a list of values"},
+    {"TypedConstantIsNoConstantExpression", "const A: Integer = 1;\n  B = A + 1;\nbegin\nend.", 2,
+     7, "Constant expression expected"},
+    {"ArrayElementOfWrongType", "var A: array[0..1] of string = (1, 2);\nbegin\nend.", 1, 33,
+     "Incompatible types: 'string' and 'Integer'"},
+    {"SetConstantBeyondByte", "const S: set of Byte = [1, 300];\nbegin\nend.", 1, 28, "0 to 255"},
     {"ProcedureAsValue", "procedure P;\nbegin\nend;\nvar i: Integer;\nbegin\n  i := P;\nend.", 6, 8,
      "procedure 'P'"},
 };
@@ -110,6 +128,12 @@ const TRuntimeCase kRuntimeCases[] = {
     {"ConversionError", "begin\n  WriteLn(StrToInt('12z'));\nend.", 2, "invalid integer"},
     {"ListIndex", "var l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.Delete(0);\nend.", 4,
      "List index out of bounds"},
+    {"FormatWidthFromArgumentBeyondBound",
+     "var w: Integer;\nbegin\n  w := 2000000000;\n  WriteLn(Format('%*d', [w, 1]));\nend.", 4,
+     "Format '%*d' invalid"},
+    {"StrToFloatRejectsWordsAndHex",
+     "begin\n  WriteLn(StrToFloat('inf') + StrToFloat('0x10'));\nend.", 2,
+     "\"inf\" is an invalid float"},
     {"SetElementRange",
      "var s: set of Byte;\n    i: Integer;\nbegin\n  i := 300;\n  s := [i];\nend.", 5,
      "Set element out of range"},
@@ -171,6 +195,11 @@ TEST(CompileLimits, DeepOrLongExpressionsAreRefused) {
       {"var i: Integer;\nbegin\n  i := i" + Repeat("[1]", 100000) + ";\nend.",
        "Expression too complex"},
       {"begin\n" + Repeat("if True then ", 100000) + "WriteLn;\nend.", "Nesting too deep"},
+      // typed constants: nested groups and nested lists
+      {"const A: Integer = " + Repeat("(", 100000) + "1" + Repeat(")", 100000) + ";\nbegin\nend.",
+       "Nesting too deep"},
+      {"const A: Integer = " + Repeat("(1, ", 5000) + "1" + Repeat(")", 5000) + ";\nbegin\nend.",
+       "Nesting too deep"},
   };
   for (auto& [source, text] : cases) {
     auto r = test::RunScript(source);

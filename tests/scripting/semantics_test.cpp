@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 using namespace kv::script;
 
 namespace {
@@ -35,6 +38,20 @@ const TSemanticsCase kCases[] = {
      "var o: TObject;\nbegin\n  o := TObject.Create;\n  (o as TStringList).Add('x');\nend.", false,
      ""},
     {"FormatArgumentMismatchFails", "begin\n  WriteLn(Format('%d', ['text']));\nend.", false, ""},
+    // where Free Pascal's digits come from its 80-bit floats, ours are a double's 15
+    {"FloatFormatsDefaultToFifteenDigits",
+     "begin\n  WriteLn(Format('%e|%g|%g|%.3g', [1234.5678, 1 / 3, 1e15, 2 / 3]));\nend.", true,
+     "1.23456780000000E+003|0.333333333333333|1E15|0.667\n"},
+    {"MoneyIsGroupedWithoutASymbol", "begin\n  WriteLn(Format('%m|%.0m', [-1234.5, 3]));\nend.",
+     true, "-1,234.50|3\n"},
+    // a value that rounds to zero shows no sign; an empty negative section means the first one
+    {"FloatPicturesOfZeroAndEmptySections",
+     "begin\n  WriteLn(FormatFloat('0.0', -0.04), '|', FormatFloat('0.00;;z', -2.5), '|',"
+     " FormatFloat('0.00;;z', 0));\nend.",
+     true, "0.0|-2.50|z\n"},
+    {"TryStrToIntFailsBeyondInteger",
+     "var i: Integer;\nbegin\n  i := 5;\n  WriteLn(TryStrToInt('9000000000', i), ' ', i);\nend.",
+     true, "FALSE 0\n"},
     {"FreedObjectIsNil",
      "var l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.Free;\n  l.Add('x');\nend.",
      false, ""},
@@ -56,5 +73,26 @@ TEST_P(Semantics, RunsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Engine, Semantics, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(StringListFiles, SaveAndLoadKeepTheLinesAndMissingFilesRaise) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("kvscript-list-" + std::to_string(getpid()) + ".txt");
+  auto r = test::RunScript(
+      "var l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.CommaText := 'a,\"b c\",,d';\n"
+      "  l.SaveToFile('" +
+      path.string() +
+      "');\n  l.Clear;\n"
+      "  l.LoadFromFile('" +
+      path.string() +
+      "');\n  WriteLn(l.Count, ' ', l.CommaText);\n"
+      "  try\n    l.LoadFromFile('" +
+      path.string() +
+      ".none');\n"
+      "  except\n    on E: EFOpenError do WriteLn(l.Count, ' ', E.Message);\n  end;\n"
+      "  l.Free;\nend.");
+  std::filesystem::remove(path);
+  ASSERT_TRUE(r.Ran) << r.Error.Text;
+  EXPECT_EQ(r.Output, "4 a,\"b c\",,d\n4 Unable to open file \"" + path.string() + ".none\"\n");
+}
 
 } // namespace

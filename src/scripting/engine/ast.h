@@ -63,8 +63,9 @@ enum class TNodeKind {
   SetCons,
   Range,
   WriteArg,
-  Cond,     // c ? a : b
-  ArrayLit, // [a, b, c]: an array of variants
+  Cond,      // c ? a : b
+  ArrayLit,  // [a, b, c]: an array of variants
+  ConstList, // (a, b) of an array or (X: a; Y: b) of a record (Names: the fields)
   // statements
   Compound,
   Assign,
@@ -144,7 +145,8 @@ enum : int {
   nfOverload = 8,     // ProcDecl
   nfConstructor = 16, // ProcHeading of a host class constructor
   nfWhileTrue = 1,    // Repeat that loops while its condition holds (do..while)
-  nfDefault = 1       // SwitchArm of the default case
+  nfDefault = 1,      // SwitchArm of the default case
+  nfStatic = 1        // VarDecl of a typed constant (static storage)
 };
 
 // A deep copy (front ends repeat a routine's heading as a forward declaration).

@@ -1,6 +1,7 @@
 #include "scripting/engine/basiclexer.h"
 
 #include "scripting/engine/lexer.h"
+#include "scripting/engine/textformat.h"
 #include "scripting/engine/types.h"
 
 #include <cctype>
@@ -196,7 +197,7 @@ TCToken TBasicLexer::Number(TCToken tok) {
     }
   }
   tok.Kind = TCTok::Float;
-  tok.Float = std::strtod(text.c_str(), nullptr);
+  tok.Float = ReadDecimal(text);
   return tok;
 }
 

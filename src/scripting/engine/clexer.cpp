@@ -1,6 +1,7 @@
 #include "scripting/engine/clexer.h"
 
 #include "scripting/engine/lexer.h"
+#include "scripting/engine/textformat.h"
 
 #include <cctype>
 #include <cerrno>
@@ -142,13 +143,13 @@ TCToken TCLexer::Number(TCToken tok) {
   std::string text = Src.substr(start, Pos - start);
   if (isFloat) {
     tok.Kind = TCTok::Float;
-    tok.Float = std::strtod(text.c_str(), nullptr);
+    tok.Float = ReadDecimal(text);
   } else {
     errno = 0;
     unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
     if (errno == ERANGE || v > 9223372036854775807ull) {
       tok.Kind = TCTok::Float; // as a script of this kind reads a big number
-      tok.Float = std::strtod(text.c_str(), nullptr);
+      tok.Float = ReadDecimal(text);
     } else {
       tok.Kind = TCTok::Int;
       tok.Int = static_cast<int64_t>(v);

@@ -608,6 +608,26 @@ TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, co
     }
     return done(isInt ? TInt64 : TFloat);
   }
+  case inHi:
+  case inLo: {
+    // The upper or lower half of the value's own width: Hi of a Word is a Byte.
+    need(1, 1);
+    TType* t = Expr(*args[0]);
+    if (t->Kind != TTypeKind::Integer) Fail("Ordinal expression expected", *args[0]);
+    const int bits = t->Size * 4;
+    if (which == inHi) {
+      Emit(TOp::PushInt, bits);
+      Emit(TOp::Shr);
+    }
+    Emit(TOp::PushInt, static_cast<int32_t>(bits == 32 ? -1 : (1 << bits) - 1));
+    if (bits == 32) {
+      // $FFFFFFFF does not fit the instruction's operand
+      Emit(TOp::PushInt, 32);
+      Emit(TOp::Shr);
+    }
+    Emit(TOp::AndI);
+    return done(bits <= 8 ? TByte : bits == 16 ? Scopes[0].at("word").Type : TCard);
+  }
   default:
     Fail("Unknown routine", at);
   }

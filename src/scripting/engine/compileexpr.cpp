@@ -483,6 +483,23 @@ TType* TCompiler::VarBinary(const TNode& n, TType* lt, TType* rt) {
   return boolResult ? TBool : TVarT;
 }
 
+bool TCompiler::IsConstExpr(const TNode& n) {
+  switch (n.Kind) {
+  case TNodeKind::IntLit:
+    return true;
+  case TNodeKind::Name: {
+    TSymbol* s = Find(n.Name);
+    return s && s->Kind == TSymKind::Const;
+  }
+  case TNodeKind::Unary:
+    return IsConstExpr(*n.Kids[0]);
+  case TNodeKind::Binary:
+    return IsConstExpr(*n.Kids[0]) && IsConstExpr(*n.Kids[1]);
+  default:
+    return false;
+  }
+}
+
 TType* TCompiler::Binary(const TNode& n) {
   TOper op = n.Op;
   if (op == TOper::LogAnd || op == TOper::LogOr) {
@@ -627,6 +644,12 @@ TType* TCompiler::Binary(const TNode& n) {
         return narrow ? TInt : TInt64;
       case TOper::Shl:
         Emit(TOp::Shl);
+        // A 32-bit value shifts within its 32 bits ($80000000 shl 1 is 0); a
+        // constant such as "1 shl 40" is as wide as it needs.
+        if (lt->Size <= 4 && !IsConstExpr(*n.Kids[0])) {
+          Emit(TOp::Wrap, 0, 0, 0, static_cast<uint8_t>(4 | (lt->Signed ? 0x10 : 0)));
+          return lt->Signed ? TInt : TCard;
+        }
         return TInt64;
       case TOper::Shr:
         Emit(TOp::Shr, 0, 0, 0, WrapCode(lt));

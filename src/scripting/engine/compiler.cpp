@@ -233,17 +233,27 @@ void TCompiler::DeclareBuiltins() {
   t.Value = TValue::Float(M_PI);
   Declare("Pi", t, at);
 
-  const std::pair<const char*, int> intrinsics[] = {
-      {"Write", inWrite},       {"WriteLn", inWriteLn},
-      {"Inc", inInc},           {"Dec", inDec},
-      {"High", inHigh},         {"Low", inLow},
-      {"Length", inLength},     {"SetLength", inSetLength},
-      {"Ord", inOrd},           {"Chr", inChr},
-      {"Succ", inSucc},         {"Pred", inPred},
-      {"Include", inInclude},   {"Exclude", inExclude},
-      {"Assigned", inAssigned}, {"Odd", inOdd},
-      {"Sqr", inSqr},           {"Abs", inAbs},
-      {"Halt", inHalt}};
+  const std::pair<const char*, int> intrinsics[] = {{"Write", inWrite},
+                                                    {"WriteLn", inWriteLn},
+                                                    {"Inc", inInc},
+                                                    {"Dec", inDec},
+                                                    {"High", inHigh},
+                                                    {"Low", inLow},
+                                                    {"Length", inLength},
+                                                    {"SetLength", inSetLength},
+                                                    {"Ord", inOrd},
+                                                    {"Chr", inChr},
+                                                    {"Succ", inSucc},
+                                                    {"Pred", inPred},
+                                                    {"Include", inInclude},
+                                                    {"Exclude", inExclude},
+                                                    {"Assigned", inAssigned},
+                                                    {"Odd", inOdd},
+                                                    {"Sqr", inSqr},
+                                                    {"Abs", inAbs},
+                                                    {"Halt", inHalt},
+                                                    {"Hi", inHi},
+                                                    {"Lo", inLo}};
   for (auto& [name, id] : intrinsics) {
     TSymbol s;
     s.Kind = TSymKind::Intrinsic;
@@ -565,9 +575,11 @@ TValue TCompiler::EvalConst(const TNode& n, TType** type) {
       if (s && s->Kind == TSymKind::Intrinsic) {
         if (s->Intrinsic == inHigh || s->Intrinsic == inLow) {
           const TNode& arg = *n.Kids[1];
+          // of a type, or of a variable whose type fixes the bounds
           TSymbol* ts = arg.Kind == TNodeKind::Name ? Find(arg.Name) : nullptr;
-          if (ts && ts->Kind == TSymKind::Type &&
+          if (ts && (ts->Kind == TSymKind::Type || ts->Kind == TSymKind::Var) &&
               (ts->Type->IsOrdinal() || ts->Type->Kind == TTypeKind::StaticArray)) {
+            ts->Used = true;
             TType* tt = ts->Type;
             *type = tt->Kind == TTypeKind::StaticArray ? tt->IndexType : tt;
             return TValue::Int(s->Intrinsic == inHigh ? tt->High : tt->Low);
@@ -620,33 +632,97 @@ void TCompiler::ConstDecl(const TNode& n) {
   Declare(n.Name, s, n);
 }
 
+TValue TCompiler::TypedValue(const TNode& n, TType* t) {
+  if (n.Kind == TNodeKind::ConstList && t->Kind == TTypeKind::Record) {
+    if (n.Names.empty()) Fail("Record constant expected for '" + t->Display() + "'", n);
+    TValue v = DefaultValue(t);
+    auto* agg = static_cast<TAggCell*>(v.H);
+    int last = -1;
+    for (size_t i = 0; i < n.Kids.size(); ++i) {
+      int f = t->FieldIndex(n.Names[i]);
+      if (f < 0) Fail("Unknown record field identifier '" + n.Names[i] + "'", *n.Kids[i]);
+      // Free Pascal's rule: the fields in their declared order, each once.
+      if (f <= last) Fail("Fields of a record constant must be in declaration order", *n.Kids[i]);
+      last = f;
+      agg->Items[static_cast<size_t>(f)] = TypedValue(*n.Kids[i], t->Fields[f].Type);
+    }
+    return v;
+  }
+  if (t->Kind == TTypeKind::StaticArray || t->Kind == TTypeKind::DynArray) {
+    // "(x)" of a one-element array reads as an expression in parentheses.
+    std::vector<const TNode*> items;
+    if (n.Kind == TNodeKind::ConstList && n.Names.empty())
+      for (auto& k : n.Kids)
+        items.push_back(k.get());
+    else if (t->Kind == TTypeKind::StaticArray && t->High == t->Low)
+      items.push_back(&n);
+    else
+      Fail("Array constant expected for '" + t->Display() + "'", n);
+    const bool fixed = t->Kind == TTypeKind::StaticArray;
+    if (fixed && static_cast<int64_t>(items.size()) != t->High - t->Low + 1)
+      Fail("Expected " + std::to_string(t->High - t->Low + 1) + " array elements but found " +
+               std::to_string(items.size()),
+           n);
+    TValue v = NewAgg(items.size(), fixed);
+    auto* agg = static_cast<TAggCell*>(v.H);
+    for (size_t i = 0; i < items.size(); ++i)
+      agg->Items[i] = TypedValue(*items[i], t->Elem);
+    return v;
+  }
+  if (n.Kind == TNodeKind::ConstList)
+    Fail("Incompatible types: '" + t->Display() + "' and a list of values", n);
+  if (t->Kind == TTypeKind::Set && n.Kind == TNodeKind::SetCons) {
+    TValue v = NewSet();
+    TSetCell* bits = UniqueSet(v);
+    for (auto& k : n.Kids) {
+      const bool range = k->Kind == TNodeKind::Range;
+      TType *lt = nullptr, *ht = nullptr;
+      TValue lo = EvalConst(range ? *k->Kids[0] : *k, &lt);
+      TValue hi = range ? EvalConst(*k->Kids[1], &ht) : lo;
+      if (!Assignable(lt, t->Elem) || (range && !Assignable(ht, t->Elem)))
+        Fail("Incompatible types: '" + t->Elem->Display() + "' and '" + lt->Display() + "'", *k);
+      if (lo.I < 0 || hi.I > 255) Fail("Sets can hold ordinal values 0 to 255 only", *k);
+      for (int64_t e = lo.I; e <= hi.I; ++e)
+        bits->Bits[e >> 6] |= uint64_t{1} << (e & 63);
+    }
+    return v;
+  }
+  TType* ct = nullptr;
+  TValue v = EvalConst(n, &ct);
+  if (!Assignable(ct, t))
+    Fail("Incompatible types: '" + t->Display() + "' and '" + ct->Display() + "'", n);
+  if (t->IsOrdinal() && t->Kind != TTypeKind::Boolean && (v.I < t->Low || v.I > t->High) &&
+      t->Size < 8)
+    Fail("Constant expression violates subrange bounds", n);
+  if (t->Kind == TTypeKind::Float && ct->Kind != TTypeKind::Float)
+    v = TValue::Float(static_cast<double>(v.I));
+  if ((t->Kind == TTypeKind::String || t->Kind == TTypeKind::Variant) &&
+      ct->Kind == TTypeKind::Char)
+    v = TValue::Str(std::string(1, static_cast<char>(v.I)));
+  if (t->Kind == TTypeKind::Variant && ct->Kind == TTypeKind::Boolean) v.Tag = TTag::Bool;
+  return v;
+}
+
 void TCompiler::VarDecl(const TNode& n) {
   TType* t = ResolveType(*n.Kids[0]);
   TValue init = DefaultValue(t);
   if (n.Aux) {
     if (n.Names.size() != 1) Fail("Only one variable can be initialized", n);
-    TType* ct = nullptr;
-    TValue v = EvalConst(*n.Aux, &ct);
-    if (!Assignable(ct, t))
-      Fail("Incompatible types: '" + t->Display() + "' and '" + ct->Display() + "'", n);
-    if (t->Kind == TTypeKind::Float && ct->Kind != TTypeKind::Float)
-      v = TValue::Float(static_cast<double>(v.I));
-    if ((t->Kind == TTypeKind::String || t->Kind == TTypeKind::Variant) &&
-        ct->Kind == TTypeKind::Char)
-      v = TValue::Str(std::string(1, static_cast<char>(v.I)));
-    if (t->Kind == TTypeKind::Variant && ct->Kind == TTypeKind::Boolean) v.Tag = TTag::Bool;
-    init = v;
+    init = TypedValue(*n.Aux, t);
   }
+  // A typed constant of a routine lives with the globals, so it keeps its
+  // value between calls; the host cannot reach it by name.
+  const bool isStatic = (n.Flags & nfStatic) != 0;
   for (auto& name : n.Names) {
     TSymbol s;
     s.Kind = TSymKind::Var;
     s.Type = t;
-    s.Level = Ctx.back().Level;
+    s.Level = isStatic ? 0 : Ctx.back().Level;
     if (s.Level == 0) {
       s.Slot = static_cast<int>(Out->GlobalInit.size());
       s.Used = true; // globals are reachable by name from the host
       Out->GlobalInit.push_back(init);
-      Out->GlobalNames.push_back(Lower(name));
+      Out->GlobalNames.push_back(Ctx.back().Level == 0 ? Lower(name) : std::string());
     } else {
       s.Slot = NewTemp(t);
       Code().LocalInit.back() = init;

@@ -133,6 +133,7 @@ private:
   TType* ResolveType(const TNode& t, const std::string& name = {});
   void ConstDecl(const TNode& n);
   void VarDecl(const TNode& n);
+  TValue TypedValue(const TNode& n, TType* t);
   void ProcDecl(const TNode& n);
   void ProcBody(TSymbol& sym, const TNode& decl);
   std::shared_ptr<TSignature> MakeSig(const TNode& heading);
@@ -165,6 +166,7 @@ private:
   void Coerce(TType* from, TType* to, const TNode& at);
   bool Assignable(TType* from, TType* to) const;
   TType* Binary(const TNode& n);
+  bool IsConstExpr(const TNode& n);
   TType* Logical(const TNode& n, bool isAnd);
   void CondExpr(const TNode& n); // leaves a Boolean
   bool StaticBinaryOk(const TNode& n);

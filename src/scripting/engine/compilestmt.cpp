@@ -1,5 +1,7 @@
 #include "scripting/engine/compiler.h"
 
+#include <algorithm>
+
 namespace kv::script {
 
 namespace {
@@ -320,8 +322,10 @@ void TCompiler::ForInStmt(const TNode& n) {
   const TNode& var = *n.Kids[0];
   TType* ct = TypeOfNode(*n.Kids[1]);
   if (!ct || (ct->Kind != TTypeKind::String && ct->Kind != TTypeKind::DynArray &&
-              ct->Kind != TTypeKind::StaticArray))
-    Fail("String or array expected", *n.Kids[1]);
+              ct->Kind != TTypeKind::StaticArray && ct->Kind != TTypeKind::Set))
+    Fail("String, array or set expected", *n.Kids[1]);
+  // A set's members in ascending order: every value of its base type, tested.
+  const bool isSet = ct->Kind == TTypeKind::Set;
   const std::string tag = std::to_string(n.Line) + "_" + std::to_string(n.Col);
   const auto hidden = [&](const std::string& name, TType* t) {
     TSymbol s;
@@ -345,7 +349,11 @@ void TCompiler::ForInStmt(const TNode& n) {
   StoreVar(coll);
   // First and last index: strings from 1, dynamic arrays from 0, static ones by their bounds.
   const int limit = NewTemp(TInt64);
-  if (ct->Kind == TTypeKind::StaticArray) {
+  if (isSet) {
+    Emit(TOp::PushConst, AddConst(TValue::Int(std::max<int64_t>(ct->Elem->Low, 0))));
+    StoreVar(index);
+    Emit(TOp::PushConst, AddConst(TValue::Int(std::min<int64_t>(ct->Elem->High, 255))));
+  } else if (ct->Kind == TTypeKind::StaticArray) {
     Emit(TOp::PushConst, AddConst(TValue::Int(ct->Low)));
     StoreVar(index);
     Emit(TOp::PushConst, AddConst(TValue::Int(ct->High)));
@@ -372,11 +380,22 @@ void TCompiler::ForInStmt(const TNode& n) {
   Emit(TOp::GtI);
   const int exit = Emit(TOp::Jt);
   TType* vt = TargetType(var);
-  ExprTo(element, vt);
+  int notMember = -1;
+  if (isSet) {
+    LoadVar(index);
+    LoadVar(coll);
+    Emit(TOp::SetIn);
+    notMember = Emit(TOp::Jf);
+    LoadVar(index);
+    Coerce(ct->Elem, vt, var);
+  } else {
+    ExprTo(element, vt);
+  }
   Store(var, vt);
   Ctx.back().Loops.push_back({{}, {}, Ctx.back().TryDepth});
   Stmt(*n.Kids[2]);
   const int cont = Here();
+  if (notMember >= 0) PatchA(notMember, cont);
   CurLine = n.Line;
   CurCol = n.Col;
   LoadVar(index);

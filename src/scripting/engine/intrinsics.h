@@ -22,7 +22,9 @@ enum TIntrinsic : int {
   inOdd,
   inSqr,
   inAbs,
-  inHalt
+  inHalt,
+  inHi,
+  inLo
 };
 
 } // namespace kv::script

@@ -1,5 +1,6 @@
 #include "scripting/engine/lexer.h"
 
+#include "scripting/engine/textformat.h"
 #include "scripting/engine/types.h"
 
 #include <cctype>
@@ -207,13 +208,13 @@ TToken TLexer::Number(TToken tok) {
   }
   if (isFloat) {
     tok.Kind = TTok::FloatLit;
-    tok.Float = std::strtod(digits.c_str(), nullptr);
+    tok.Float = ReadDecimal(digits);
     return tok;
   }
   // Larger than int64: keep as a float, as a Pascal compiler would.
   if (digits.size() > 19 || (digits.size() == 19 && digits > "9223372036854775807")) {
     tok.Kind = TTok::FloatLit;
-    tok.Float = std::strtod(digits.c_str(), nullptr);
+    tok.Float = ReadDecimal(digits);
     return tok;
   }
   tok.Kind = TTok::IntLit;

@@ -164,14 +164,78 @@ void TPasParser::ConstSection(TNode& block) {
   do {
     auto c = Make(TNodeKind::ConstDecl);
     c->Name = ExpectIdent();
-    TNodePtr type;
-    if (Accept(TTok::Colon)) type = TypeExpr();
-    Expect(TTok::Eq);
-    c->Kids.push_back(Expr());
-    if (type) c->Kids.push_back(std::move(type));
+    if (Accept(TTok::Colon)) {
+      // A typed constant is an initialised variable with static storage, as
+      // in Free Pascal: a routine's own keeps its value between calls.
+      c->Kind = TNodeKind::VarDecl;
+      c->Flags |= nfStatic;
+      c->Names.push_back(std::move(c->Name));
+      c->Kids.push_back(TypeExpr());
+      Expect(TTok::Eq);
+      c->Aux = TypedValue();
+    } else {
+      Expect(TTok::Eq);
+      c->Kids.push_back(Expr());
+    }
     Expect(TTok::Semi);
     block.Kids.push_back(std::move(c));
   } while (Is(TTok::Ident));
+}
+
+// Whether the parenthesised group at `at` lists values rather than holding an
+// expression: a record's "Name:" first, a comma at its own level, or a single
+// group inside that is itself a list, as in "((X: 1; Y: 2))".
+bool TPasParser::GroupIsList(size_t at) const {
+  const auto kind = [&](size_t i) { return i < Toks.size() ? Toks[i].Kind : TTok::Eof; };
+  // one round per group nested as "((...))", bounded as all nesting is
+  for (int level = 0; level <= kMaxDepth; ++level, ++at) {
+    if (kind(at + 1) == TTok::Ident && kind(at + 2) == TTok::Colon) return true;
+    int depth = 0;
+    size_t close = at, innerClose = at;
+    for (size_t i = at; kind(i) != TTok::Eof; ++i) {
+      const TTok k = kind(i);
+      if (k == TTok::LParen || k == TTok::LBrack) {
+        ++depth;
+      } else if (k == TTok::RParen || k == TTok::RBrack) {
+        if (--depth == 0) {
+          close = i;
+          break;
+        }
+        if (depth == 1 && innerClose == at) innerClose = i;
+      } else if ((k == TTok::Comma || k == TTok::Semi) && depth == 1) {
+        return k == TTok::Comma;
+      }
+    }
+    // "((...))": only a single inner group that ends just before the outer one
+    if (close == at || kind(at + 1) != TTok::LParen || innerClose + 1 != close) return false;
+  }
+  return false;
+}
+
+// The value of a typed constant or an initialised variable: an expression, or
+// in parentheses the elements of an array or the fields of a record.
+TNodePtr TPasParser::TypedValue() {
+  TDepthGuard guard(Depth, Cur());
+  if (!Is(TTok::LParen)) return Expr();
+  const bool record = Ahead(1).Kind == TTok::Ident && Ahead(2).Kind == TTok::Colon;
+  const bool list = GroupIsList(P);
+  if (!list) return Expr();
+  auto l = Make(TNodeKind::ConstList);
+  Expect(TTok::LParen);
+  if (record) {
+    while (!Is(TTok::RParen)) {
+      l->Names.push_back(ExpectIdent());
+      Expect(TTok::Colon);
+      l->Kids.push_back(TypedValue());
+      if (!Accept(TTok::Semi)) break;
+    }
+  } else {
+    do
+      l->Kids.push_back(TypedValue());
+    while (Accept(TTok::Comma));
+  }
+  Expect(TTok::RParen);
+  return l;
 }
 
 void TPasParser::TypeSection(TNode& block) {
@@ -193,7 +257,7 @@ void TPasParser::VarSection(TNode& block) {
     while (Accept(TTok::Comma));
     Expect(TTok::Colon);
     v->Kids.push_back(TypeExpr());
-    if (Accept(TTok::Eq)) v->Aux = Expr();
+    if (Accept(TTok::Eq)) v->Aux = TypedValue();
     Expect(TTok::Semi);
     block.Kids.push_back(std::move(v));
   } while (Is(TTok::Ident));
@@ -597,16 +661,8 @@ TNodePtr TPasParser::Expr() {
 }
 
 TNodePtr TPasParser::Simple() {
-  TNodePtr left;
-  if (Is(TTok::Minus) || Is(TTok::Plus)) {
-    auto u = Make(TNodeKind::Unary);
-    u->Op = UnaryOper(Cur().Kind);
-    ++P;
-    u->Kids.push_back(Term());
-    left = std::move(u);
-  } else {
-    left = Term();
-  }
+  // A leading sign belongs to the first factor, so "-1 and $FF" is 255.
+  TNodePtr left = Term();
   for (int chain = 0;; ++chain) {
     if (chain > kMaxChain) Fail("Expression too complex");
     TTok k = Cur().Kind;

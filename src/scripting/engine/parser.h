@@ -39,6 +39,8 @@ private:
 
   TNodePtr Block();
   void ConstSection(TNode& block);
+  TNodePtr TypedValue();
+  bool GroupIsList(size_t at) const;
   void TypeSection(TNode& block);
   void VarSection(TNode& block);
   TNodePtr ProcDecl();

@@ -4,26 +4,12 @@
 #include "scripting/engine/textformat.h"
 #include "scripting/engine/types.h"
 #include "scripting/engine/vm.h"
-#include "shell/strtoint.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <random>
-#include <thread>
 
 namespace kv::script {
 
 namespace {
-
-std::mt19937_64& Rng() {
-  static thread_local std::mt19937_64 rng(5489u);
-  return rng;
-}
-
-bool ParseInt(const std::string& text, int64_t& out) {
-  return ParseInteger(text, out) == TIntParse::Ok;
-}
 
 std::string Trimmed(const std::string& s, bool left, bool right) {
   size_t a = 0, b = s.size();
@@ -34,20 +20,6 @@ std::string Trimmed(const std::string& s, bool left, bool right) {
     while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ')
       --b;
   return s.substr(a, b - a);
-}
-
-struct TStringListObj {
-  std::vector<std::string> Items;
-  bool Sorted = false;
-};
-
-TStringListObj& List(THostCall& c) {
-  return *static_cast<TStringListObj*>(c.Self);
-}
-
-void CheckIndex(const TStringListObj& l, int64_t i) {
-  if (i < 0 || i >= static_cast<int64_t>(l.Items.size()))
-    throw TScriptError("List index out of bounds (" + std::to_string(i) + ")");
 }
 
 void RegisterClasses(TScriptLibrary& lib) {
@@ -69,175 +41,27 @@ void RegisterClasses(TScriptLibrary& lib) {
   exc.AddConstructor("constructor Create(const Msg: string)", [](THostCall& c) {
     c.Result = NewObject(new TExceptionObject{c.Str(0)}, c.Class, true);
   });
+  exc.AddConstructor(
+      "constructor CreateFmt(const Msg: string; const Args: array of const)", [](THostCall& c) {
+        std::vector<TValue> args;
+        if (auto* a = static_cast<TAggCell*>(c.Arg(1).H)) args = a->Items;
+        c.Result = NewObject(new TExceptionObject{FormatText(c.Str(0), args)}, c.Class, true);
+      });
   exc.AddProperty(
       "Message", "string",
       [](THostCall& c) { c.SetStr(static_cast<TExceptionObject*>(c.Self)->Message); },
       [](THostCall& c) { static_cast<TExceptionObject*>(c.Self)->Message = c.Str(0); });
-  for (const char* name :
-       {"EConvertError", "EMathError", "ERangeError", "EListError", "EVariantError"})
+  for (const char* name : {"EConvertError", "EMathError", "ERangeError", "EListError",
+                           "EVariantError", "EStreamError"})
     lib.AddClass(name, "Exception");
-  lib.AddClass("EDivByZero", "EMathError");
-
-  TClassDef& strs = lib.AddClass("TStrings", "TObject");
-  strs.AddMethod("function Add(const S: string): Integer", [](THostCall& c) {
-    auto& l = List(c);
-    if (l.Sorted) {
-      auto it = std::lower_bound(l.Items.begin(), l.Items.end(), c.Str(0));
-      c.SetInt(it - l.Items.begin());
-      l.Items.insert(it, c.Str(0));
-      return;
-    }
-    l.Items.push_back(c.Str(0));
-    c.SetInt(static_cast<int64_t>(l.Items.size()) - 1);
-  });
-  strs.AddMethod("procedure Insert(Index: Integer; const S: string)", [](THostCall& c) {
-    auto& l = List(c);
-    int64_t i = c.Int(0);
-    if (i < 0 || i > static_cast<int64_t>(l.Items.size()))
-      throw TScriptError("List index out of bounds (" + std::to_string(i) + ")", "EListError");
-    l.Items.insert(l.Items.begin() + i, c.Str(1));
-  });
-  strs.AddMethod("procedure Delete(Index: Integer)", [](THostCall& c) {
-    auto& l = List(c);
-    CheckIndex(l, c.Int(0));
-    l.Items.erase(l.Items.begin() + c.Int(0));
-  });
-  strs.AddMethod("procedure Clear", [](THostCall& c) { List(c).Items.clear(); });
-  strs.AddMethod("function IndexOf(const S: string): Integer", [](THostCall& c) {
-    auto& l = List(c);
-    for (size_t i = 0; i < l.Items.size(); ++i)
-      if (SameText(l.Items[i], c.Str(0))) {
-        c.SetInt(static_cast<int64_t>(i));
-        return;
-      }
-    c.SetInt(-1);
-  });
-  strs.AddMethod("procedure Exchange(Index1, Index2: Integer)", [](THostCall& c) {
-    auto& l = List(c);
-    CheckIndex(l, c.Int(0));
-    CheckIndex(l, c.Int(1));
-    std::swap(l.Items[static_cast<size_t>(c.Int(0))], l.Items[static_cast<size_t>(c.Int(1))]);
-  });
-  strs.AddProperty(
-      "Count", "Integer",
-      [](THostCall& c) { c.SetInt(static_cast<int64_t>(List(c).Items.size())); }, nullptr);
-  strs.AddProperty(
-      "Text", "string",
-      [](THostCall& c) {
-        std::string t;
-        for (auto& s : List(c).Items)
-          t += s + "\n";
-        c.SetStr(t);
-      },
-      [](THostCall& c) {
-        auto& l = List(c);
-        l.Items.clear();
-        const std::string& t = c.Str(0);
-        size_t start = 0;
-        while (start < t.size()) {
-          size_t nl = t.find('\n', start);
-          std::string line =
-              t.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          l.Items.push_back(line);
-          if (nl == std::string::npos) break;
-          start = nl + 1;
-        }
-      });
-  strs.AddProperty(
-      "CommaText", "string",
-      [](THostCall& c) {
-        // Items with blanks, commas or quotes are quoted, inner quotes doubled.
-        const auto& items = List(c).Items;
-        std::string t;
-        for (size_t i = 0; i < items.size(); ++i) {
-          const std::string& s = items[i];
-          bool quote = items.size() == 1 && s.empty();
-          for (unsigned char ch : s)
-            if (ch <= ' ' || ch == ',' || ch == '"') quote = true;
-          if (i) t += ',';
-          if (!quote) {
-            t += s;
-            continue;
-          }
-          t += '"';
-          for (char ch : s)
-            t += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-          t += '"';
-        }
-        c.SetStr(t);
-      },
-      [](THostCall& c) {
-        // Items end at a comma or a blank; quoted items may hold both.
-        auto& l = List(c);
-        l.Items.clear();
-        const std::string& t = c.Str(0);
-        size_t i = 0;
-        const auto skipBlanks = [&] {
-          while (i < t.size() && static_cast<unsigned char>(t[i]) <= ' ')
-            ++i;
-        };
-        skipBlanks();
-        while (i < t.size()) {
-          std::string item;
-          if (t[i] == '"') {
-            ++i;
-            while (i < t.size()) {
-              if (t[i] == '"') {
-                if (i + 1 < t.size() && t[i + 1] == '"') {
-                  item += '"';
-                  i += 2;
-                  continue;
-                }
-                ++i;
-                break;
-              }
-              item += t[i++];
-            }
-          } else {
-            while (i < t.size() && t[i] != ',' && static_cast<unsigned char>(t[i]) > ' ')
-              item += t[i++];
-          }
-          l.Items.push_back(item);
-          skipBlanks();
-          if (i < t.size() && t[i] == ',') {
-            ++i;
-            skipBlanks();
-            if (i == t.size()) l.Items.push_back("");
-          }
-        }
-      });
-  strs.AddIndexedProperty(
-      "Strings", "Integer", "string",
-      [](THostCall& c) {
-        auto& l = List(c);
-        CheckIndex(l, c.Int(0));
-        c.SetStr(l.Items[static_cast<size_t>(c.Int(0))]);
-      },
-      [](THostCall& c) {
-        auto& l = List(c);
-        CheckIndex(l, c.Int(0));
-        l.Items[static_cast<size_t>(c.Int(0))] = c.Str(1);
-      },
-      true);
-
-  TClassDef& sl = lib.AddClass("TStringList", "TStrings");
-  sl.Destroy = [](void* p) { delete static_cast<TStringListObj*>(p); };
-  sl.AddConstructor("constructor Create",
-                    [](THostCall& c) { c.Result = NewObject(new TStringListObj, c.Class, true); });
-  sl.AddMethod("procedure Sort", [](THostCall& c) {
-    auto& l = List(c).Items;
-    std::stable_sort(l.begin(), l.end(), [](const std::string& a, const std::string& b) {
-      return Lower(a) < Lower(b);
-    });
-  });
-  sl.AddProperty(
-      "Sorted", "Boolean", [](THostCall& c) { c.SetBool(List(c).Sorted); },
-      [](THostCall& c) {
-        auto& l = List(c);
-        l.Sorted = c.Bool(0);
-        if (l.Sorted) std::sort(l.Items.begin(), l.Items.end());
-      });
+  // integer faults apart from the real ones, as natively
+  lib.AddClass("EIntError", "Exception");
+  lib.AddClass("EDivByZero", "EIntError");
+  lib.AddClass("EZeroDivide", "EMathError");
+  lib.AddClass("EInvalidOp", "EMathError");
+  lib.AddClass("EStringListError", "EListError");
+  lib.AddClass("EFOpenError", "EStreamError");
+  lib.AddClass("EFCreateError", "EStreamError");
 }
 
 std::string AsciiUpper(std::string s) {
@@ -247,18 +71,6 @@ std::string AsciiUpper(std::string s) {
 }
 
 void RegisterStrings(TScriptLibrary& lib) {
-  lib.AddFunction("function IntToStr(Value: Int64): string",
-                  [](THostCall& c) { c.SetStr(std::to_string(c.Int(0))); });
-  lib.AddFunction("function StrToInt(const S: string): Int64", [](THostCall& c) {
-    int64_t v;
-    if (!ParseInt(c.Str(0), v))
-      throw TScriptError("\"" + c.Str(0) + "\" is an invalid integer", "EConvertError");
-    c.SetInt(v);
-  });
-  lib.AddFunction("function StrToIntDef(const S: string; Default: Int64): Int64", [](THostCall& c) {
-    int64_t v;
-    c.SetInt(ParseInt(c.Str(0), v) ? v : c.Int(1));
-  });
   lib.AddType("TReplaceFlag", "(rfReplaceAll, rfIgnoreCase)");
   lib.AddType("TReplaceFlags", "set of TReplaceFlag");
   lib.AddFunction(
@@ -288,26 +100,13 @@ void RegisterStrings(TScriptLibrary& lib) {
         out.append(s, pos, std::string::npos);
         c.SetStr(out);
       });
-  lib.AddFunction("function IntToHex(Value: Int64; Digits: Integer): string", [](THostCall& c) {
-    c.SetStr(IntToHexText(c.Int(0), static_cast<int>(c.Int(1))));
-  });
-  lib.AddFunction("function FloatToStr(Value: Double): string",
-                  [](THostCall& c) { c.SetStr(FloatToText(c.Float(0))); });
-  lib.AddFunction("function StrToFloat(const S: string): Double", [](THostCall& c) {
-    std::string s = Trimmed(c.Str(0), true, true);
-    char* end = nullptr;
-    double v = s.empty() ? 0 : std::strtod(s.c_str(), &end);
-    if (s.empty() || *end)
-      throw TScriptError("\"" + c.Str(0) + "\" is an invalid float", "EConvertError");
-    c.SetFloat(v);
-  });
   lib.AddFunction("function Format(const Fmt: string; const Args: array of const): string",
                   [](THostCall& c) {
                     std::vector<TValue> args;
                     if (auto* a = static_cast<TAggCell*>(c.Arg(1).H)) args = a->Items;
                     c.SetStr(FormatText(c.Str(0), args));
                   });
-  lib.AddFunction("function Copy(const S: string; Index, Count: Int64): string", [](THostCall& c) {
+  lib.AddFunction("function Copy(const S: string; Index: Int64; Count: Int64 = MaxInt): string", [](THostCall& c) {
     const std::string& s = c.Str(0);
     int64_t i = std::max<int64_t>(c.Int(1), 1);
     int64_t n = c.Int(2);
@@ -319,14 +118,17 @@ void RegisterStrings(TScriptLibrary& lib) {
     n = std::min(n, len - i + 1);
     c.SetStr(s.substr(static_cast<size_t>(i - 1), static_cast<size_t>(n)));
   });
-  lib.AddFunction("function Pos(const SubStr, S: string): Integer", [](THostCall& c) {
-    if (c.Str(0).empty()) {
-      c.SetInt(0);
-      return;
-    }
-    size_t p = c.Str(1).find(c.Str(0));
-    c.SetInt(p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
-  });
+  lib.AddFunction("function Pos(const SubStr, S: string; Offset: Int64 = 1): Integer",
+                  [](THostCall& c) {
+                    const int64_t from = c.Int(2);
+                    if (c.Str(0).empty() || from < 1 ||
+                        from > static_cast<int64_t>(c.Str(1).size())) {
+                      c.SetInt(0);
+                      return;
+                    }
+                    size_t p = c.Str(1).find(c.Str(0), static_cast<size_t>(from - 1));
+                    c.SetInt(p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
+                  });
   lib.AddFunction("procedure Delete(var S: string; Index, Count: Int64)", [](THostCall& c) {
     TValue& v = c.Arg(0);
     int64_t len = static_cast<int64_t>(v.AsString().size());
@@ -380,68 +182,17 @@ void RegisterStrings(TScriptLibrary& lib) {
   });
   lib.AddFunction("function SameText(const S1, S2: string): Boolean",
                   [](THostCall& c) { c.SetBool(SameText(c.Str(0), c.Str(1))); });
-  lib.AddFunction("function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): string",
-                  [](THostCall& c) {
-                    c.SetStr(c.Bool(1) ? (c.Bool(0) ? "True" : "False") : (c.Bool(0) ? "-1" : "0"));
-                  });
-}
-
-void RegisterMath(TScriptLibrary& lib) {
-  auto checked = [](double v) {
-    if (std::isnan(v) || std::isinf(v) || v >= 9.2233720368547758e18 || v < -9.2233720368547758e18)
-      throw TScriptError("Invalid floating point operation");
-    return v;
-  };
-  lib.AddFunction("function Round(X: Double): Int64", [checked](THostCall& c) {
-    c.SetInt(static_cast<int64_t>(std::nearbyint(checked(c.Float(0)))));
-  });
-  lib.AddFunction("function Trunc(X: Double): Int64", [checked](THostCall& c) {
-    c.SetInt(static_cast<int64_t>(std::trunc(checked(c.Float(0)))));
-  });
-  lib.AddFunction("function Int(X: Double): Double",
-                  [](THostCall& c) { c.SetFloat(std::trunc(c.Float(0))); });
-  lib.AddFunction("function Frac(X: Double): Double",
-                  [](THostCall& c) { c.SetFloat(c.Float(0) - std::trunc(c.Float(0))); });
-  lib.AddFunction("function Sqrt(X: Double): Double", [](THostCall& c) {
-    if (c.Float(0) < 0) throw TScriptError("Invalid floating point operation");
-    c.SetFloat(std::sqrt(c.Float(0)));
-  });
-  lib.AddFunction("function Sin(X: Double): Double",
-                  [](THostCall& c) { c.SetFloat(std::sin(c.Float(0))); });
-  lib.AddFunction("function Cos(X: Double): Double",
-                  [](THostCall& c) { c.SetFloat(std::cos(c.Float(0))); });
-  lib.AddFunction("function Exp(X: Double): Double",
-                  [](THostCall& c) { c.SetFloat(std::exp(c.Float(0))); });
-  lib.AddFunction("function Ln(X: Double): Double", [](THostCall& c) {
-    if (c.Float(0) <= 0) throw TScriptError("Invalid floating point operation");
-    c.SetFloat(std::log(c.Float(0)));
-  });
-  lib.AddFunction("function Random(Range: Int64): Int64", [](THostCall& c) {
-    int64_t r = c.Int(0);
-    c.SetInt(r <= 0 ? 0 : static_cast<int64_t>(Rng()() % static_cast<uint64_t>(r)));
-  });
-  lib.AddFunction("function Random: Double", [](THostCall& c) {
-    c.SetFloat(std::uniform_real_distribution<double>(0.0, 1.0)(Rng()));
-  });
-  lib.AddFunction("procedure Randomize", [](THostCall&) {
-    Rng().seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  });
-  lib.AddFunction("procedure Sleep(Milliseconds: Int64)", [](THostCall& c) {
-    // Sliced so that a stop request ends the wait.
-    auto until = std::chrono::steady_clock::now() +
-                 std::chrono::milliseconds(std::max<int64_t>(c.Int(0), 0));
-    while (std::chrono::steady_clock::now() < until && !c.Vm.StopRequested())
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-          std::chrono::milliseconds(10), until - std::chrono::steady_clock::now()));
-  });
 }
 
 } // namespace
 
 void RegisterStandardLibrary(TScriptLibrary& lib) {
   RegisterClasses(lib);
+  RegisterStringList(lib);
   RegisterStrings(lib);
   RegisterMath(lib);
+  RegisterConversions(lib);
+  RegisterStringUtilities(lib);
 }
 
 } // namespace kv::script

@@ -2,16 +2,28 @@
 #include "scripting/engine/value.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv::script {
 
-// Write(x) and Write(x:w:d) of a floating-point value.
+// Write(x) and Write(x:w:d) of a floating-point value; width -1 when none is given.
 std::string FormatWriteFloat(double v, int width, int prec);
 // FloatToStr: the shortest general form with 15 significant digits.
 std::string FloatToText(double v);
 // Format(fmt, [args]); throws TScriptError on a bad specifier or argument.
 std::string FormatText(const std::string& fmt, const std::vector<TValue>& args);
 std::string IntToHexText(int64_t value, int digits);
+// FormatFloat: a picture of '0' and '#' places, '.', ',' for grouping, "E+00",
+// quoted text, and up to three sections (positive;negative;zero).
+std::string FormatFloatText(const std::string& format, double v);
+
+// Numbers as text whatever the process's C locale says (the GUI's toolkit sets
+// it from the user's settings, and a decimal comma must not change a script).
+// A numeral the lexers have already checked; too large gives infinity.
+double ReadDecimal(std::string_view text);
+// StrToFloat's rule: blanks around, an optional sign, digits with an optional
+// point and exponent. False for anything else or a value out of range.
+bool ParseFloatText(std::string_view text, double& value);
 
 } // namespace kv::script

@@ -1,22 +1,25 @@
 #include "scripting/engine/types.h"
 
-#include <cctype>
-
 namespace kv::script {
+
+namespace {
+// ASCII only, whatever the C locale says: names and texts compare the same everywhere.
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+} // namespace
 
 bool SameText(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
 }
 
 std::string Lower(const std::string& s) {
   std::string r = s;
   for (auto& c : r)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    c = LowerAscii(c);
   return r;
 }
 

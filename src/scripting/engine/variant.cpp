@@ -1,12 +1,15 @@
 #include "scripting/engine/variant.h"
 
 #include "scripting/engine/library.h"
+#include "scripting/engine/textformat.h"
 #include "scripting/engine/types.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace kv::script {
 
@@ -66,12 +69,24 @@ bool ParseNumber(const std::string& s, TValue& out) {
     out = TValue::Int(i);
     return true;
   }
-  double d = std::strtod(b, &end);
-  e = end;
+  // Read without the C locale, whose decimal separator may be a comma.
+  const char* p = b;
+  const char* limit = b + std::strlen(b);
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  double d = 0;
+  std::from_chars_result r;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+    r = std::from_chars(p + 2, limit, d, std::chars_format::hex);
+  else
+    r = std::from_chars(p, limit, d);
+  if (r.ec == std::errc::invalid_argument) return false;
+  if (r.ec == std::errc::result_out_of_range) d = ReadDecimal(std::string_view(p, r.ptr - p));
+  e = r.ptr;
   while (*e == ' ' || *e == '\t')
     ++e;
-  if (*e || end == b) return false;
-  out = TValue::Float(d);
+  if (*e) return false;
+  out = TValue::Float(negative ? -d : d);
   return true;
 }
 
@@ -285,15 +300,16 @@ std::string VarFloatText(double d) {
   if (d == 0) return "0";
   if (std::fabs(d) < 1e21 && d == std::trunc(d)) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", d);
-    return buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 0);
+    return std::string(buf, r.ptr);
   }
   char buf[40];
+  std::string s;
   for (int prec = 1; prec <= 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
-    if (std::strtod(buf, nullptr) == d) break;
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, prec);
+    s.assign(buf, r.ptr);
+    if (ReadDecimal(s) == d) break;
   }
-  std::string s = buf;
   // "1e-07" is written "1e-7"
   size_t e = s.find('e');
   if (e != std::string::npos) {

@@ -350,7 +350,9 @@ void TVm::WriteValue(const TInstr& in) {
     text = std::to_string(v.I);
     break;
   case 1:
-    text = FormatWriteFloat(v.F, static_cast<int>(width), static_cast<int>(prec));
+    text = FormatWriteFloat(
+        v.F, (flags & 1) ? static_cast<int>(std::clamp<int64_t>(width, 0, 4096)) : -1,
+        static_cast<int>(std::clamp<int64_t>(prec, -1, 1000)));
     break;
   case 2:
     text = v.AsString();
@@ -760,7 +762,7 @@ void TVm::Loop(size_t base) {
 #undef FLT_BINOP
     CASE(DivF)
       if (Sp[-1].F == 0)
-        throw TScriptError("Division by zero", "EDivByZero");
+        throw TScriptError("Division by zero", "EZeroDivide");
       Sp[-2].F = Sp[-2].F / Sp[-1].F;
       --Sp;
       NEXT;
@@ -903,11 +905,15 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(CallInd) {
-      TValue target = std::move(*--Sp);
-      if (target.Tag != TTag::Proc || target.I < 0 ||
-          static_cast<size_t>(target.I) >= C->Procs.size())
+      // A procedure value holds no heap cell; read it so that nothing with a
+      // destructor is alive when the dispatch jumps on.
+      --Sp;
+      if (Sp->Tag != TTag::Proc || Sp->I < 0 || static_cast<size_t>(Sp->I) >= C->Procs.size()) {
+        Sp->Release();
         throw TScriptError("Call of an unassigned procedure variable");
-      const TProcCode& p = C->Procs[static_cast<size_t>(target.I)];
+      }
+      const TProcCode& p = C->Procs[static_cast<size_t>(Sp->I)];
+      Sp->Tag = TTag::Nil;
       if (Frames.size() >= kMaxFrames || Sp + p.NumLocals + kStackMargin > StackEnd)
         throw TScriptError("Stack overflow");
       fr->Ip = ip;
@@ -950,14 +956,15 @@ void TVm::Loop(size_t base) {
         }
         if (index > n) index = n;
         if (count > n - index) count = n - index;
+        // no dispatch inside this block: a jump out of it would skip src's release
         if (count <= 0) {
           Sp[-1] = TValue::EmptyOf(TTag::Agg);
-          NEXT;
+        } else {
+          TValue r = NewAgg(0, false);
+          static_cast<TAggCell*>(r.H)->Items.assign(a->Items.begin() + index,
+                                                    a->Items.begin() + index + count);
+          Sp[-1] = std::move(r);
         }
-        TValue r = NewAgg(0, false);
-        static_cast<TAggCell*>(r.H)->Items.assign(a->Items.begin() + index,
-                                                  a->Items.begin() + index + count);
-        Sp[-1] = std::move(r);
       }
       NEXT;
     }
