@@ -145,6 +145,13 @@ const TDialectRun kRuns[] = {
     {"CppRealToIntegerTruncates", CPP, "{\n  int i = 7.9;\n  WriteLn(i, \" \", -7.9 / 1);\n}\n",
      "7 -7.9\n", "", 0},
     {"VbArrayBounds", VB, "Dim a(2)\na(3) = 1\n", "", "Index out of range", 2},
+    // A number or truth value given where text is wanted is its text.
+    {"JsNumbersAsTextArguments", JS,
+     "WriteLn(UpperCase(12), \" \", Trim(1.5), \" \", UpperCase(3 > 2));\n",
+     "12 1.5 TRUE\n", "", 0},
+    {"VbNumbersAsTextArguments", VB, "WriteLn(UpperCase(12) & \" \" & Trim(255))\n",
+     "12 255\n", "", 0},
+    {"CppNumbersAsTextArguments", CPP, "{\n  WriteLn(Trim(12345));\n}\n", "12345\n", "", 0},
 };
 
 class DialectRun : public ::testing::TestWithParam<TDialectRun> {};

@@ -86,6 +86,9 @@ bool TCompiler::Assignable(TType* from, TType* to) const {
         (from->Kind == TTypeKind::Float || from->Kind == TTypeKind::Boolean))
       return true;
     if (to->Kind == TTypeKind::Boolean && from->IsNumeric()) return true;
+    // A number or a truth value where text is wanted reads as its text.
+    if (to->Kind == TTypeKind::String && (from->IsNumeric() || from->Kind == TTypeKind::Boolean))
+      return true;
   }
   switch (to->Kind) {
   case TTypeKind::Integer:
@@ -140,6 +143,12 @@ void TCompiler::Coerce(TType* from, TType* to, const TNode& at) {
     Fail("Incompatible types: '" + to->Display() + "' and '" + from->Display() + "'", at);
   if (to->Kind == TTypeKind::Variant) {
     ToVariant(from, false);
+    return;
+  }
+  if (Opt.Loose && to->Kind == TTypeKind::String && from->Kind != TTypeKind::String &&
+      from->Kind != TTypeKind::Char && from->Kind != TTypeKind::Variant) {
+    ToVariant(from, false);
+    VarOp(TVarOp::ToStr);
     return;
   }
   if (from->Kind == TTypeKind::Variant ||
