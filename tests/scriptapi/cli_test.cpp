@@ -98,8 +98,9 @@ TEST(CliScripts, AScriptWithAPageProgramsAndReadsTheVirtualPart) {
 
 TEST(CliScripts, TheExampleDeviceScriptRunsInEachLanguage) {
   for (const char* file :
-       {"ExampleParts.kds", "ExampleParts_PascalScript.kds", "ExampleParts_JScript.kds",
-        "ExampleParts_CppScript.kds", "ExampleParts_BasicScript.kds"}) {
+       {"ExampleParts.kds", "OtherLanguages/ExampleParts_PascalScript.kds",
+        "OtherLanguages/ExampleParts_JScript.kds", "OtherLanguages/ExampleParts_CppScript.kds",
+        "OtherLanguages/ExampleParts_BasicScript.kds"}) {
     SCOPED_TRACE(file);
     EXPECT_EQ(Cli("run " + Examples + "/" + file).Code, 0);
   }

@@ -314,7 +314,8 @@ class TExampleScripts : public TFastHost,
 TEST_P(TExampleScripts, AddTheSameGroupDevicesAndAWorkingAction) {
   const auto [file, language] = GetParam();
   kv::script::TDevScriptImport import(Host, Api, Fs);
-  import.Folder = Examples;
+  // One language is imported from the folder; the others are kept beside it for reading.
+  import.Folder = language == 0 ? Examples : Examples + "/OtherLanguages";
   ASSERT_TRUE(import.ImportFile(file)) << (import.Messages.empty() ? "" : import.Messages.back());
   EXPECT_EQ(import.Messages, std::vector<std::string>{std::string(file) + ": Successful"});
 
@@ -358,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TFastHost, AnActionIsRefusedWhileEitherHostRunsAScript) {
   kv::script::TDevScriptImport import(Host, Api, Fs);
-  import.Folder = Examples;
+  import.Folder = Examples + "/OtherLanguages";
   ASSERT_TRUE(import.ImportFile("ExampleParts_JScript.kds"));
   kv::script::InstallActionRunner(Host, Fs);
   TDevAction* action = (*Named("Example24C08")->DevActionList)[0];

@@ -64,6 +64,16 @@ TEST_F(TScriptDialogs, TheImportDialogClosesByItselfWhenEveryScriptImports) {
   EXPECT_GE(List->IndexOfName("Dlg24C02"), 0);
 }
 
+TEST_F(TScriptDialogs, TheShippedScriptsInEveryLanguageImportThroughTheDialog) {
+  kv::script::TDevScriptImport import(Host, kv::script::ScriptApi());
+  ASSERT_TRUE(import.Prepare(std::string(KV_TEST_DATA) + "/../../packaging/DeviceScripts"));
+  TDevImportForm form(import);
+  ShowAndSettle(form);
+  EXPECT_FALSE(form.isVisible()) << form.MsgsMemo->toPlainText().toStdString();
+  for (const char* name : {"Lab24C02", "Example24C08", "Example93C46"})
+    EXPECT_GE(List->IndexOfName(name), 0) << name;
+}
+
 TEST_F(TScriptDialogs, AFailingScriptKeepsTheDialogOpenWithItsErrorLine) {
   Write("bad.kds", "begin\n  AddDevice('', '', 'EEPROM I2C', '');\nend.");
   kv::script::TDevScriptImport import(Host, kv::script::ScriptApi());
