@@ -178,6 +178,12 @@ TEST_F(Production, ModulesAreListedAndChosenByNameOrSerialNumber) {
     else
       EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
   }
+  // A script with a page works on the chosen module too.
+  std::ofstream(P("job.ksc")) << "begin ReadDevice; end.";
+  const TRun script = RunCli("--virtual=4 --serial 0123ABCE run " + P("job.ksc") + " --page 24C02");
+  EXPECT_EQ(script.Code, 0);
+  EXPECT_EQ(script.Out.rfind("Found Device Programmer KVSP1, Serial Number: 0123ABCE\n", 0), 0u)
+      << script.Out;
 }
 
 // A wrong file never reaches a part: the run stops before the module, takes

@@ -91,8 +91,9 @@ int RunScript(TCliContext& ctx, const TRunOptions& o) {
         return ExitUsage;
       }
     }
-    if (!FindModule()) return UsbConList().Count() == 0 ? ExitNoModule : ExitFailure;
-    if (Link().InitModule() != trSuccess) return ExitFailure;
+    // As the device commands: the module chosen with --module or --serial, checked.
+    int exitCode = ExitFailure;
+    if (!session.OpenModule(exitCode)) return exitCode;
     std::string error;
     if (!session.InsertTarget(SocketPartOf(*device), error)) {
       std::cerr << "kvprog-cli: " << error << "\n";
