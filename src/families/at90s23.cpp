@@ -371,34 +371,18 @@ TTaskResult TAT90S23::DeviceRead() {
 TTaskResult TAT90S23::ReadAndCheck(const std::function<void(int, std::uint8_t)>& check) {
   if (!Prepare()) return trDevError;
   return Connected([this, &check] {
-    TTaskForm& task = TaskForm();
-    int offset = RangeStart();
-    const int end = RangeEnd();
-    std::uint8_t block[FrameSize];
-    while (offset <= end && !task.UserBreak) {
-      const int old = offset;
-      const TTaskResult r = ReadBlock(offset, block);
-      if (r != trSuccess) return r;
-      for (int i = 0; i < offset - old; ++i)
-        check(old + i, block[i]);
-      task.ShowProgress(offset);
-      Services().ProcessMessages();
-    }
-    return trSuccess;
+    return ReadRangeChecked(
+        FrameSize, [this](int& offset, std::uint8_t* block) { return ReadBlock(offset, block); },
+        check);
   });
 }
 
 TTaskResult TAT90S23::DeviceVerify() {
-  return ReadAndCheck([this](int offset, std::uint8_t value) {
-    const std::uint8_t expected = XHexEdit->Data()[offset];
-    if (value != expected) TaskForm().VerifyError(offset, expected, value);
-  });
+  return ReadAndCheck(AgainstBuffer());
 }
 
 TTaskResult TAT90S23::DeviceBlankCheck() {
-  return ReadAndCheck([](int offset, std::uint8_t value) {
-    if (value != 0xFF) TaskForm().BlankCheckError(offset, value);
-  });
+  return ReadAndCheck(ErasedByte);
 }
 
 TTaskResult TAT90S23::ChipErase() {

@@ -189,44 +189,22 @@ TTaskResult TE2MEM::DeviceRead() {
 TTaskResult TE2MEM::ReadAndCheck(const std::function<void(int, std::uint8_t)>& check) {
   if (!Prepare()) return trDevError;
   return Connected([this, &check] {
-    TTaskForm& task = TaskForm();
-    int address = RangeStart();
-    const int end = RangeEnd();
-    std::uint8_t block[64];
-    while (address <= end && !task.UserBreak) {
-      const int old = address;
-      const TTaskResult r = ReadBlock(address, block);
-      if (r != trSuccess) return r;
-      for (int i = 0; i < address - old; ++i)
-        check(old + i, block[i]);
-      task.ShowProgress(address);
-      ProcessMessages();
-    }
-    return trSuccess;
+    return ReadRangeChecked(
+        64, [this](int& address, std::uint8_t* block) { return ReadBlock(address, block); },
+        check);
   });
 }
 
 TTaskResult TE2MEM::DeviceVerify() {
-  return ReadAndCheck([this](int address, std::uint8_t value) {
-    const std::uint8_t expected = XHexEdit->Data()[address];
-    if (value != expected) TaskForm().VerifyError(address, expected, value);
-  });
+  return ReadAndCheck(AgainstBuffer());
 }
 
 TTaskResult TE2MEM::VerifyModified() {
-  // Only the marked bytes were written: the others may differ on purpose.
-  const TModifiedList* marks = FramedPage ? &FramedPage->ModifiedList : nullptr;
-  return ReadAndCheck([this, marks](int address, std::uint8_t value) {
-    const std::uint8_t expected = XHexEdit->Data()[address];
-    if (value != expected && marks && marks->Contains(address))
-      TaskForm().VerifyError(address, expected, value);
-  });
+  return ReadAndCheck(AgainstMarkedBytes());
 }
 
 TTaskResult TE2MEM::BlankCheck() {
-  return ReadAndCheck([](int address, std::uint8_t value) {
-    if (value != 0xFF) TaskForm().BlankCheckError(address, value);
-  });
+  return ReadAndCheck(ErasedByte);
 }
 
 TTaskResult TE2MEM::ProgramModified() {

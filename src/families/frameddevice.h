@@ -1,12 +1,15 @@
 #pragma once
 
 #include "devices/devbase.h"
+#include "devices/taskexec.h"
 #include "editor/xhexedit.h"
 #include "families/framedpage.h"
 #include "families/hc05bconframe.h"
 #include "shell/appservices.h"
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 // What every family base does with the programmer page it is attached to:
 // finds the page's memory panel of its kind and the connection panel, takes
@@ -99,6 +102,48 @@ protected:
       return false;
     }
     return true;
+  }
+
+  using TByteCheck = std::function<void(int offset, std::uint8_t value)>;
+  // Reads the range in blocks (`readBlock` reads at the offset and moves it
+  // past what it read) and hands each byte read to `check`; ends at the
+  // first failure or the user's break.
+  TTaskResult ReadRangeChecked(std::size_t blockSize,
+                               const std::function<TTaskResult(int&, std::uint8_t*)>& readBlock,
+                               const TByteCheck& check) {
+    TTaskForm& task = TaskForm();
+    int offset = RangeStart();
+    const int end = RangeEnd();
+    std::vector<std::uint8_t> block(blockSize);
+    while (offset <= end && !task.UserBreak) {
+      const int old = offset;
+      const TTaskResult r = readBlock(offset, block.data());
+      if (r != trSuccess) return r;
+      for (int i = 0; i < offset - old; ++i)
+        check(old + i, block[static_cast<std::size_t>(i)]);
+      task.ShowProgress(offset);
+      Services().ProcessMessages();
+    }
+    return trSuccess;
+  }
+  // The checks of a verify, of a verify of the marked bytes only (the others
+  // may differ on purpose: they were not written) and of a blank check.
+  TByteCheck AgainstBuffer() {
+    return [this](int offset, std::uint8_t value) {
+      const std::uint8_t expected = XHexEdit->Data()[offset];
+      if (value != expected) TaskForm().VerifyError(offset, expected, value);
+    };
+  }
+  TByteCheck AgainstMarkedBytes() {
+    const TModifiedList* marks = FramedPage ? &FramedPage->ModifiedList : nullptr;
+    return [this, marks](int offset, std::uint8_t value) {
+      const std::uint8_t expected = XHexEdit->Data()[offset];
+      if (value != expected && marks && marks->Contains(offset))
+        TaskForm().VerifyError(offset, expected, value);
+    };
+  }
+  static void ErasedByte(int offset, std::uint8_t value) {
+    if (value != 0xFF) TaskForm().BlankCheckError(offset, value);
   }
 
   // The buffer after the range changed: grown to hold `last` (a buffer

@@ -295,45 +295,26 @@ TTaskResult TMC68HC05B::ReadAndCheck(const std::function<void(int, std::uint8_t)
   if (!Prepare()) return trDevError;
   return Connected([this] { return ConnectRead(); },
                    [this, &check] {
-                     TTaskForm& task = TaskForm();
-                     int offset = RangeStart();
-                     const int end = RangeEnd();
-                     std::uint8_t block[MotMaxRead];
-                     while (offset <= end && !task.UserBreak) {
-                       const int old = offset;
-                       const TTaskResult r = ReadBlock(offset, block);
-                       if (r != trSuccess) return r;
-                       for (int i = 0; i < offset - old; ++i)
-                         check(old + i, block[i]);
-                       task.ShowProgress(offset);
-                       ProcessMessages();
-                     }
-                     return trSuccess;
+                     return ReadRangeChecked(
+                         MotMaxRead,
+                         [this](int& offset, std::uint8_t* block) {
+                           return ReadBlock(offset, block);
+                         },
+                         check);
                    });
 }
 
 TTaskResult TMC68HC05B::VerifyModified() {
-  // Only the marked bytes were written: the others may differ on purpose.
-  const TModifiedList* marks = FramedPage ? &FramedPage->ModifiedList : nullptr;
-  return ReadAndCheck([this, marks](int offset, std::uint8_t value) {
-    const std::uint8_t expected = XHexEdit->Data()[offset];
-    if (value != expected && marks && marks->Contains(offset))
-      TaskForm().VerifyError(offset, expected, value);
-  });
+  return ReadAndCheck(AgainstMarkedBytes());
 }
 
 TTaskResult TMC68HC05B::DeviceVerify() {
-  return ReadAndCheck([this](int offset, std::uint8_t value) {
-    const std::uint8_t expected = XHexEdit->Data()[offset];
-    if (value != expected) TaskForm().VerifyError(offset, expected, value);
-  });
+  return ReadAndCheck(AgainstBuffer());
 }
 
 TTaskResult TMC68HC05B::DeviceBlankCheck() {
   // An erased EEPROM byte reads FFh on these parts.
-  return ReadAndCheck([](int offset, std::uint8_t value) {
-    if (value != 0xFF) TaskForm().BlankCheckError(offset, value);
-  });
+  return ReadAndCheck(ErasedByte);
 }
 
 TTaskResult TMC68HC05B::ProgramModified() {
