@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "families/clirun.h"
+#include "support/clirun.h"
 
 namespace {
 
@@ -19,17 +19,7 @@ std::string Slurp(const char* path) {
 }
 
 // The shell's output and exit status of a command line.
-TRun Shell(const std::string& command) {
-  TRun run;
-  FILE* p = popen((command + " 2>&1 </dev/null").c_str(), "r");
-  if (!p) return run;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p))
-    run.Out += buf;
-  const int status = pclose(p);
-  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+TRun Shell(const std::string& command) { return RunShell(command + " 2>&1 </dev/null"); }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

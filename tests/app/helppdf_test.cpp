@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "families/clirun.h"
+#include "support/clirun.h"
 
 namespace {
 

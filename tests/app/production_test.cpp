@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "families/clirun.h"
+#include "support/clirun.h"
 
 #include <cstdio>
 #include <filesystem>

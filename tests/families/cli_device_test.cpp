@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "clirun.h"
+#include "support/clirun.h"
 
 #include <sys/wait.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "clirun.h"
+#include "support/clirun.h"
 
 #include <sys/wait.h>
 
@@ -24,18 +24,10 @@ TRun Cli(const std::string& args, bool errors = false) {
   return RunCli("--virtual " + args, errors ? TCliOutput::Stderr : TCliOutput::Stdout);
 }
 
-class CliHc12 : public TCliTest {
-protected:
-  void Write(const char* name, std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::ofstream out(P(name), std::ios::binary);
-    for (std::size_t i = 0; i < size; ++i)
-      out.put(static_cast<char>(random()));
-  }
-};
+using CliHc12 = TCliTest;
 
 TEST_F(CliHc12, ProgramsTheEepromOfAnEightMegahertzPartWithAuto) {
-  Write("e2.bin", 0x1000, 7);
+  WriteRandom("e2.bin", 0x1000, 7);
   const TRun program = Cli("-y program -d MC9S12DG256 --osc auto --target-osc 8000 -i " +
                            P("e2.bin") + " --target-eeprom-dump " + P("dump.bin"));
   ASSERT_EQ(program.Code, 0) << program.Out;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "clirun.h"
+#include "support/clirun.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "clirun.h"
+#include "support/clirun.h"
 
 #include <sys/wait.h>
 
@@ -24,18 +24,10 @@ TRun Cli(const std::string& args, bool errors = false) {
   return RunCli("--virtual " + args, errors ? TCliOutput::Stderr : TCliOutput::Stdout);
 }
 
-class CliMcu : public TCliTest {
-protected:
-  void Write(const char* name, std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::ofstream out(P(name), std::ios::binary);
-    for (std::size_t i = 0; i < size; ++i)
-      out.put(static_cast<char>(random()));
-  }
-};
+using CliMcu = TCliTest;
 
 TEST_F(CliMcu, ProgramsTheEepromAndReadsItInAllMemory) {
-  Write("e2.bin", 512, 1);
+  WriteRandom("e2.bin", 512, 1);
   const TRun program =
       Cli("-y program -d MC68HC11E9 -i " + P("e2.bin") + " --target-dump " + P("dump.bin"));
   ASSERT_EQ(program.Code, 0) << program.Out;
@@ -63,7 +55,7 @@ TEST_F(CliMcu, SerialBootPartsProgramTheirEeprom) {
                          TCase{"TMS370Cx56 78k0/HC912 Adp", 512, 0x1E00}, TCase{"ST6240", 128, 0},
                          TCase{"CR16MCT5", 2176, 0xE800}}) {
     SCOPED_TRACE(c.Name);
-    Write("e2.bin", c.Size, 7);
+    WriteRandom("e2.bin", c.Size, 7);
     const std::string device = std::string("-d \"") + c.Name + "\"";
     const TRun program =
         Cli("-y program " + device + " -i " + P("e2.bin") + " --target-dump " + P("dump.bin"));

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "support/clirun.h"
 #include "support/tempdir.h"
 
 #ifdef KVPROG_CLI
@@ -16,24 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-  bool Has(const std::string& line) const { return Out.find(line + "\n") != std::string::npos; }
-};
-
-TRun Cli(const std::string& args) {
-  TRun run;
-  const std::string command = std::string(KVPROG_CLI) + " " + args + " 2>/dev/null </dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p))
-    run.Out += buf;
-  const int status = pclose(p);
-  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+// Standard error is dropped: the lines checked are the command's own.
+TRun Cli(const std::string& args) { return RunCli(args); }
 
 const std::string Examples = std::string(KV_TEST_DATA) + "/../../packaging/DeviceScripts";
 

@@ -12,25 +12,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 struct TRun {
   int Code = -1;
   std::string Out;
+  // A whole line of the output.
+  bool Has(const std::string& line) const { return Out.find(line + "\n") != std::string::npos; }
 };
 
 enum class TCliOutput { Stdout, Stderr, Both };
 
-// The program with `args`, standard input closed; what it printed on the
-// stream asked for.
-inline TRun RunCli(const std::string& args, TCliOutput output = TCliOutput::Stdout) {
-  static const char* const redirect[] = {" 2>/dev/null </dev/null", " 2>&1 >/dev/null </dev/null",
-                                         " 2>&1 </dev/null"};
+// A shell command line's output (its redirections given) and exit status.
+inline TRun RunShell(const std::string& commandLine) {
   TRun run;
-  const std::string command =
-      std::string(KVPROG_CLI) + " " + args + redirect[static_cast<int>(output)];
-  FILE* p = popen(command.c_str(), "r");
+  FILE* p = popen(commandLine.c_str(), "r");
   if (!p) return run;
   char buf[512];
   while (std::fgets(buf, sizeof buf, p))
@@ -38,6 +36,14 @@ inline TRun RunCli(const std::string& args, TCliOutput output = TCliOutput::Stdo
   const int status = pclose(p);
   run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// The program with `args`, standard input closed; what it printed on the
+// stream asked for.
+inline TRun RunCli(const std::string& args, TCliOutput output = TCliOutput::Stdout) {
+  static const char* const redirect[] = {" 2>/dev/null </dev/null", " 2>&1 >/dev/null </dev/null",
+                                         " 2>&1 </dev/null"};
+  return RunShell(std::string(KVPROG_CLI) + " " + args + redirect[static_cast<int>(output)]);
 }
 
 inline std::vector<unsigned char> ReadFile(const std::filesystem::path& path) {
@@ -62,4 +68,11 @@ protected:
   }
   void TearDown() override { std::filesystem::remove_all(Dir); }
   std::string P(const char* name) const { return (Dir / name).string(); }
+  // A file of `size` pseudo-random bytes, the same for the same seed.
+  void WriteRandom(const char* name, std::size_t size, unsigned seed) const {
+    std::mt19937 random(seed);
+    std::ofstream out(P(name), std::ios::binary);
+    for (std::size_t i = 0; i < size; ++i)
+      out.put(static_cast<char>(random()));
+  }
 };
