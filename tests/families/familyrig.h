@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -34,14 +37,42 @@ public:
     bool operator==(const TEntry&) const = default;
   };
   std::vector<TEntry> Log;
+  using TRequest = std::array<std::uint8_t, 64>;
+  std::vector<TRequest> Requests; // whole, in order
   std::uint8_t Execute(TFirmwareContext& fw, const std::uint8_t* request,
                        std::uint8_t* reply) override {
+    TRequest copy{};
+    std::copy_n(request, copy.size(), copy.begin());
+    Requests.push_back(copy);
     Log.push_back(
         {static_cast<std::uint16_t>(request[0] | (request[1] << 8)), request[7],
          static_cast<std::uint32_t>(request[3] | (request[4] << 8) | (request[5] << 16))});
     return Inner->Execute(fw, request, reply);
   }
   void Restart(TFirmwareContext& fw) override { Inner->Restart(fw); }
+  static std::uint16_t Command(const TRequest& r) {
+    return static_cast<std::uint16_t>(r[0] | (r[1] << 8));
+  }
+  // The whole requests of one command.
+  std::vector<TRequest> Of(std::uint16_t command) const {
+    std::vector<TRequest> out;
+    for (const auto& r : Requests)
+      if (Command(r) == command) out.push_back(r);
+    return out;
+  }
+  std::vector<std::uint16_t> Commands() const {
+    std::vector<std::uint16_t> out;
+    for (const auto& r : Requests)
+      out.push_back(Command(r));
+    return out;
+  }
+  // The count bytes of one command's requests.
+  std::vector<int> Counts(std::uint16_t command) const {
+    std::vector<int> out;
+    for (const auto& r : Of(command))
+      out.push_back(r[7]);
+    return out;
+  }
   // The commands of the log other than the connect frame.
   std::vector<TEntry> Blocks(std::uint16_t connect) const {
     std::vector<TEntry> blocks;
@@ -126,6 +157,11 @@ public:
     return *Recorder;
   }
   std::shared_ptr<TRecordingGroup> Recorder;
+  // Arms a fault of the part in the socket by name.
+  void Fault(const std::string& name) {
+    std::string error;
+    ASSERT_TRUE(Socket->AddFault(name, error)) << error;
+  }
 
   template <class T> T* Part() const { return Socket->PartAs<T>(); }
   TPanel* Front() { return Page.FrontPanel(); }

@@ -16,50 +16,16 @@
 
 namespace {
 
-// Keeps whole requests of group 0x20 in front of the socket's firmware.
-class TFrameLog : public TCommandGroup {
-public:
-  explicit TFrameLog(std::shared_ptr<TCommandGroup> inner) : Inner(std::move(inner)) {}
-  std::vector<std::array<std::uint8_t, 64>> Requests;
-  std::uint8_t Execute(TFirmwareContext& fw, const std::uint8_t* request,
-                       std::uint8_t* reply) override {
-    std::array<std::uint8_t, 64> copy{};
-    std::copy_n(request, 64, copy.begin());
-    Requests.push_back(copy);
-    return Inner->Execute(fw, request, reply);
-  }
-  void Restart(TFirmwareContext& fw) override { Inner->Restart(fw); }
-  std::vector<std::array<std::uint8_t, 64>> Of(std::uint16_t command) const {
-    std::vector<std::array<std::uint8_t, 64>> out;
-    for (const auto& r : Requests)
-      if ((r[0] | (r[1] << 8)) == command) out.push_back(r);
-    return out;
-  }
-
-private:
-  std::shared_ptr<TCommandGroup> Inner;
-};
+using TFrameLog = TRecordingGroup;
 
 class Mcu : public TFamilyTest {
 protected:
   THC05Frame& Panel() { return Page.Panel<THC05Frame>(); }
   TMotorolaPart* Chip() { return Part<TMotorolaPart>(); }
-  TFrameLog& Log() {
-    for (auto& [g, handler] : Socket->Current().Groups)
-      if (g == MotorolaGroup) {
-        FrameLog = std::make_shared<TFrameLog>(handler);
-        Module->RegisterGroup(g, FrameLog);
-      }
-    return *FrameLog;
-  }
-  void Fault(const std::string& name) {
-    std::string error;
-    ASSERT_TRUE(Socket->AddFault(name, error)) << error;
-  }
+  TFrameLog& Log() { return Record(MotorolaGroup); }
   bool HasLine(const std::string& text) {
     return std::find(Lines().begin(), Lines().end(), text) != Lines().end();
   }
-  std::shared_ptr<TFrameLog> FrameLog;
 };
 
 TEST_F(Mcu, AreasSetRangeBaseAndButtons) {

@@ -16,45 +16,22 @@
 
 namespace {
 
-using TRequest = std::array<std::uint8_t, 64>;
+using TRequest = TRecordingGroup::TRequest;
 
-// Keeps whole requests of the BDM group in front of the socket's firmware.
-class TBdmLog : public TCommandGroup {
-public:
-  explicit TBdmLog(std::shared_ptr<TCommandGroup> inner) : Inner(std::move(inner)) {}
-  std::vector<TRequest> Requests;
-  std::uint8_t Execute(TFirmwareContext& fw, const std::uint8_t* request,
-                       std::uint8_t* reply) override {
-    TRequest copy{};
-    std::copy_n(request, 64, copy.begin());
-    Requests.push_back(copy);
-    return Inner->Execute(fw, request, reply);
-  }
-  void Restart(TFirmwareContext& fw) override { Inner->Restart(fw); }
-  static std::uint16_t Command(const TRequest& r) {
-    return static_cast<std::uint16_t>(r[0] | (r[1] << 8));
-  }
+// The BDM group's requests as the module received them.
+struct TBdmLog : TRecordingGroup {
   static std::uint32_t Address(const TRequest& r) {
     return static_cast<std::uint32_t>(r[3] | (r[4] << 8) | (r[5] << 16) | (r[6] << 24));
   }
-  std::vector<TRequest> Of(std::uint16_t command) const {
-    std::vector<TRequest> out;
-    for (const auto& r : Requests)
-      if (Command(r) == command) out.push_back(r);
-    return out;
-  }
   // The requests after the last write to EPROT (the set-up's end).
-  std::vector<TRequest> AfterSetup() const {
+  static std::vector<TRequest> AfterSetup(const TRecordingGroup& log) {
     std::vector<TRequest> out;
-    for (const auto& r : Requests) {
+    for (const auto& r : log.Requests) {
       out.push_back(r);
       if (Command(r) == CmdBdmWrite && Address(r) == S12EProt) out.clear();
     }
     return out;
   }
-
-private:
-  std::shared_ptr<TCommandGroup> Inner;
 };
 
 class Bdm : public TFamilyTest {
@@ -62,18 +39,7 @@ protected:
   THC05Frame& Panel() { return Page.Panel<THC05Frame>(); }
   TBdmPart* Chip() { return Part<TBdmPart>(); }
   TMC68HC912* Hc12() { return dynamic_cast<TMC68HC912*>(Device); }
-  TBdmLog& Log() {
-    for (auto& [g, handler] : Socket->Current().Groups)
-      if (g == BdmGroup) {
-        FrameLog = std::make_shared<TBdmLog>(handler);
-        Module->RegisterGroup(g, FrameLog);
-      }
-    return *FrameLog;
-  }
-  void Fault(const std::string& name) {
-    std::string error;
-    ASSERT_TRUE(Socket->AddFault(name, error)) << error;
-  }
+  TRecordingGroup& Log() { return Record(BdmGroup); }
   void Osc(const std::string& text) {
     std::string error;
     ASSERT_TRUE(Panel().SetInput("osc", text, error)) << error;
@@ -84,7 +50,6 @@ protected:
   int Count(const std::string& text) {
     return static_cast<int>(std::count(Lines().begin(), Lines().end(), text));
   }
-  std::shared_ptr<TBdmLog> FrameLog;
 };
 
 TEST_F(Bdm, PanelOffersAutoAndLabelsTheBdmPins) {
@@ -122,7 +87,7 @@ TEST_F(Bdm, EveryPartReadsWithAuto) {
 TEST_F(Bdm, AutoFindsAnEightMegahertzPartOnTheSecondClock) {
   Use("9s12d604");
   Chip()->OscillatorKHz = 8000;
-  TBdmLog& log = Log();
+  TRecordingGroup& log = Log();
   EXPECT_EQ(Press("Program"), trSuccess) << LastLine();
   // The clocks that did not answer are no errors.
   EXPECT_EQ(TaskForm().ErrorCount, 0);
@@ -157,7 +122,7 @@ TEST_F(Bdm, FixedOscillators) {
     Use("9s12d804");
     Chip()->OscillatorKHz = static_cast<std::uint32_t>(c.Part);
     Osc(c.Typed);
-    TBdmLog& log = Log();
+    TRecordingGroup& log = Log();
     EXPECT_EQ(Press("Read"), c.Result) << LastLine();
     EXPECT_TRUE(TargetIdle());
     const bool unsupported = c.Result == trIncorrectBDMFrequency;
@@ -176,7 +141,7 @@ TEST_F(Bdm, FixedOscillators) {
 
 TEST_F(Bdm, HC912ConnectFramesAndEepromDivider) {
   Use("m91260a4"); // D60A: the EEDIV module (Alg 1), 10 ms writes
-  TBdmLog& log = Log();
+  TRecordingGroup& log = Log();
   Buffer.Data()[0] = 0x5A;
   ASSERT_TRUE(Panel().SetRange(0, 0));
   EXPECT_EQ(Press("Program"), trSuccess) << LastLine();
@@ -259,9 +224,9 @@ TEST_F(Bdm, S12ByteWriteGoesThroughItsSector) {
     const int offset = sector + c.Lane;
     Buffer.Data()[offset] = c.Value;
     ASSERT_TRUE(Panel().SetRange(offset, offset));
-    TBdmLog& log = Log();
+    TRecordingGroup& log = Log();
     EXPECT_EQ(Press("Program"), trSuccess) << LastLine();
-    const auto work = log.AfterSetup();
+    const auto work = TBdmLog::AfterSetup(log);
     const std::uint32_t at = c.Base + static_cast<std::uint32_t>(sector);
     std::vector<std::uint16_t> expected = {c.Read};
     if (c.Words.size() == 2) expected.push_back(c.Erase);
@@ -291,9 +256,9 @@ TEST_F(Bdm, FiveBytesAreFiveSeparateWrites) {
   for (int i = 0; i < 5; ++i)
     Buffer.Data()[i] = static_cast<std::uint8_t>(0x10 + i);
   ASSERT_TRUE(Panel().SetRange(0, 4));
-  TBdmLog& log = Log();
+  TRecordingGroup& log = Log();
   EXPECT_EQ(Press("Program"), trSuccess) << LastLine();
-  const auto work = log.AfterSetup();
+  const auto work = TBdmLog::AfterSetup(log);
   // Each byte: sector read, its word, read back; bytes 0..3 share a sector.
   const auto reads = std::count_if(work.begin(), work.end(), [](const TRequest& r) {
     return TBdmLog::Command(r) == CmdBdmRead;
@@ -324,7 +289,7 @@ TEST_F(Bdm, Faults) {
     SCOPED_TRACE("no answer: three connections, reported once");
     Use("9s12d604");
     Fault("noanswer");
-    TBdmLog& log = Log();
+    TRecordingGroup& log = Log();
     EXPECT_EQ(Press("Read"), trDevTimeout);
     EXPECT_EQ(Count("Device not Respond"), 1);
     EXPECT_EQ(log.Of(CmdBdmConnect).size(), 3u);
@@ -338,7 +303,7 @@ TEST_F(Bdm, Faults) {
     Use("9s12d604");
     Fault("divider");
     Buffer.Data()[0] = 1;
-    TBdmLog& log = Log();
+    TRecordingGroup& log = Log();
     EXPECT_EQ(Press("Program"), trDevError);
     EXPECT_TRUE(log.Of(CmdBdmS12Word).empty());
     EXPECT_TRUE(TargetIdle());
@@ -370,7 +335,7 @@ TEST_F(Bdm, Faults) {
 
 TEST_F(Bdm, LockoutAsksFirstAndSetsTheShadowWord) {
   Use("m91228_4");
-  TBdmLog& log = Log();
+  TRecordingGroup& log = Log();
   // Declined: nothing is sent.
   V.Rec.Answers = {TAnswer::No};
   EXPECT_EQ(Hc12()->LockoutEnableBtnClick(), trDevError);
@@ -400,7 +365,7 @@ TEST_F(Bdm, LockoutAsksFirstAndSetsTheShadowWord) {
 
 TEST_F(Bdm, LockoutDisableShowsTheShadowWordAndSetsNobdml) {
   Use("m91232_4");
-  TBdmLog& log = Log();
+  TRecordingGroup& log = Log();
   EXPECT_EQ(Hc12()->LockoutDisableBtnClick(), trSuccess) << LastLine();
   EXPECT_TRUE(V.Rec.Boxes.empty());
   bool shown = false;
@@ -422,7 +387,7 @@ TEST_F(Bdm, PanelButtonsOfARecordThatShowsThem) {
   Page.AttachDevice(Device);
   ASSERT_TRUE(Panel().LockoutEnableBtn.Visible);
   ASSERT_TRUE(Con().TestConnectionBtn.Visible);
-  TBdmLog& log = Log();
+  TRecordingGroup& log = Log();
   // The connection test is the BDM connection: no talker, nothing written.
   ASSERT_TRUE(Con().TestConnectionBtn.Click());
   EXPECT_EQ(Result(), trSuccess) << LastLine();

@@ -24,46 +24,13 @@ const TImageShaperRegistration Hc908Shaper(Thc908Frame::KindName,
                                              EXPECT_EQ(TaskForm().TaskResult, trSuccess);
                                            });
 
-// Keeps whole requests of group 0x50 in front of the socket's firmware.
-class TFrameLog : public TCommandGroup {
-public:
-  explicit TFrameLog(std::shared_ptr<TCommandGroup> inner) : Inner(std::move(inner)) {}
-  std::vector<std::array<std::uint8_t, 64>> Requests;
-  std::uint8_t Execute(TFirmwareContext& fw, const std::uint8_t* request,
-                       std::uint8_t* reply) override {
-    std::array<std::uint8_t, 64> copy{};
-    std::copy_n(request, 64, copy.begin());
-    Requests.push_back(copy);
-    return Inner->Execute(fw, request, reply);
-  }
-  void Restart(TFirmwareContext& fw) override { Inner->Restart(fw); }
-  std::vector<std::array<std::uint8_t, 64>> Of(std::uint16_t command) const {
-    std::vector<std::array<std::uint8_t, 64>> out;
-    for (const auto& r : Requests)
-      if ((r[0] | (r[1] << 8)) == command) out.push_back(r);
-    return out;
-  }
-
-private:
-  std::shared_ptr<TCommandGroup> Inner;
-};
+using TFrameLog = TRecordingGroup;
 
 class Hc908 : public TFamilyTest {
 protected:
   Thc908Frame& Panel() { return Page.Panel<Thc908Frame>(); }
   THc908Part* Chip() { return Part<THc908Part>(); }
-  TFrameLog& Log() {
-    for (auto& [g, handler] : Socket->Current().Groups)
-      if (g == Hc908Group) {
-        FrameLog = std::make_shared<TFrameLog>(handler);
-        Module->RegisterGroup(g, FrameLog);
-      }
-    return *FrameLog;
-  }
-  void Fault(const std::string& name) {
-    std::string error;
-    ASSERT_TRUE(Socket->AddFault(name, error)) << error;
-  }
+  TFrameLog& Log() { return Record(Hc908Group); }
   void Set(const std::string& input, const std::string& value) {
     std::string error;
     ASSERT_TRUE(Panel().SetInput(input, value, error)) << error;
@@ -74,7 +41,6 @@ protected:
   }
   // The baud box at the part's rate.
   void AutoBaud() { ASSERT_EQ(Press("Auto Baud Rate"), trSuccess) << LastLine(); }
-  std::shared_ptr<TFrameLog> FrameLog;
 };
 
 TEST_F(Hc908, PanelAfterAttach) {

@@ -21,60 +21,15 @@
 
 namespace {
 
-using TRequest = std::array<std::uint8_t, 64>;
+using TRequest = TRecordingGroup::TRequest;
 
-// Keeps whole requests of one group in front of the socket's firmware.
-class TFrameLog : public TCommandGroup {
-public:
-  explicit TFrameLog(std::shared_ptr<TCommandGroup> inner) : Inner(std::move(inner)) {}
-  std::vector<TRequest> Requests;
-  std::uint8_t Execute(TFirmwareContext& fw, const std::uint8_t* request,
-                       std::uint8_t* reply) override {
-    TRequest copy{};
-    std::copy_n(request, 64, copy.begin());
-    Requests.push_back(copy);
-    return Inner->Execute(fw, request, reply);
-  }
-  void Restart(TFirmwareContext& fw) override { Inner->Restart(fw); }
-  std::vector<std::uint16_t> Commands() const {
-    std::vector<std::uint16_t> out;
-    for (const auto& r : Requests)
-      out.push_back(static_cast<std::uint16_t>(r[0] | (r[1] << 8)));
-    return out;
-  }
-  std::vector<TRequest> Of(std::uint16_t command) const {
-    std::vector<TRequest> out;
-    for (const auto& r : Requests)
-      if ((r[0] | (r[1] << 8)) == command) out.push_back(r);
-    return out;
-  }
-  std::vector<int> Counts(std::uint16_t command) const {
-    std::vector<int> out;
-    for (const auto& r : Of(command))
-      out.push_back(r[7]);
-    return out;
-  }
-
-private:
-  std::shared_ptr<TCommandGroup> Inner;
-};
+using TFrameLog = TRecordingGroup;
 
 class SerialBoot : public TFamilyTest {
 protected:
   THC05Frame& Panel() { return Page.Panel<THC05Frame>(); }
   TSerialBootPart* Chip() { return Part<TSerialBootPart>(); }
-  TFrameLog& Log(std::uint8_t group) {
-    for (auto& [g, handler] : Socket->Current().Groups)
-      if (g == group) {
-        FrameLog = std::make_shared<TFrameLog>(handler);
-        Module->RegisterGroup(g, FrameLog);
-      }
-    return *FrameLog;
-  }
-  void Fault(const std::string& name) {
-    std::string error;
-    ASSERT_TRUE(Socket->AddFault(name, error)) << error;
-  }
+  TFrameLog& Log(std::uint8_t group) { return Record(group); }
   bool HasLine(const std::string& text) {
     return std::find(Lines().begin(), Lines().end(), text) != Lines().end();
   }
@@ -82,7 +37,6 @@ protected:
   std::vector<std::uint8_t> ChipBytes(std::uint32_t at, std::uint32_t count) {
     return {Chip()->Memory.begin() + at, Chip()->Memory.begin() + at + count};
   }
-  std::shared_ptr<TFrameLog> FrameLog;
 };
 
 TEST(NecRate, MeasuredValueGivesTheBitRate) {
