@@ -117,7 +117,6 @@ TVm::TVm(std::shared_ptr<const TCompiledCode> code) : CodeRef(std::move(code)), 
   Sp = Stack;
   StackEnd = Stack + kStackSlots;
   if (C->Library) ExceptionClass = C->Library->FindClass("Exception");
-  Frames.reserve(64);
 }
 
 TVm::~TVm() {

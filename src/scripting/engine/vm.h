@@ -104,7 +104,28 @@ private:
   TValue* Stack = nullptr;
   TValue* Sp = nullptr;
   TValue* StackEnd = nullptr;
-  std::vector<TFrame> Frames;
+  // The call frames: one block that never moves, with the few vector
+  // operations the loop uses, all inline (a call is the loop's hottest path).
+  // The callers keep the depth below kMaxFrames.
+  class TFrameStack {
+  public:
+    TFrameStack() : Items(new TFrame[kMaxFrames]) {}
+    size_t size() const { return Count; }
+    bool empty() const { return Count == 0; }
+    TFrame& back() { return Items[Count - 1]; }
+    const TFrame& back() const { return Items[Count - 1]; }
+    TFrame* data() { return Items.get(); }
+    TFrame& operator[](size_t i) { return Items[i]; }
+    void push_back(const TFrame& f) { Items[Count++] = f; }
+    void pop_back() { --Count; }
+    // Unwinding only: never grows.
+    void resize(size_t n) { Count = n < Count ? n : Count; }
+
+  private:
+    std::unique_ptr<TFrame[]> Items;
+    size_t Count = 0;
+  };
+  TFrameStack Frames;
   std::vector<TTryEntry> Tries;
   int RunDepth = 0;
   std::atomic<bool> StopFlag{false};
