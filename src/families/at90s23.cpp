@@ -354,17 +354,8 @@ TTaskResult TAT90S23::DeviceProgram() {
 TTaskResult TAT90S23::DeviceRead() {
   if (!Prepare()) return trDevError;
   return Connected([this] {
-    TTaskForm& task = TaskForm();
-    int offset = RangeStart();
-    const int end = RangeEnd();
-    while (offset <= end && !task.UserBreak) {
-      const TTaskResult r = ReadBlock(offset, XHexEdit->Data() + offset);
-      if (r != trSuccess) return r;
-      task.ShowProgress(offset);
-      Services().ProcessMessages();
-    }
-    XHexEdit->RefreshView();
-    return trSuccess;
+    return ReadRangeInto(
+        [this](int& offset, std::uint8_t* into) { return ReadBlock(offset, into); });
   });
 }
 

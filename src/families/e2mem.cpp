@@ -171,17 +171,8 @@ TTaskResult TE2MEM::WriteBlock(int& address, const std::uint8_t* data, std::uint
 TTaskResult TE2MEM::DeviceRead() {
   if (!Prepare()) return trDevError;
   return Connected([this] {
-    TTaskForm& task = TaskForm();
-    int address = RangeStart();
-    const int end = RangeEnd();
-    while (address <= end && !task.UserBreak) {
-      const TTaskResult r = ReadBlock(address, XHexEdit->Data() + address);
-      if (r != trSuccess) return r; // the link has counted it
-      task.ShowProgress(address);
-      ProcessMessages();
-    }
-    XHexEdit->RefreshView();
-    return trSuccess;
+    return ReadRangeInto(
+        [this](int& address, std::uint8_t* into) { return ReadBlock(address, into); });
   });
 }
 
@@ -190,8 +181,7 @@ TTaskResult TE2MEM::ReadAndCheck(const std::function<void(int, std::uint8_t)>& c
   if (!Prepare()) return trDevError;
   return Connected([this, &check] {
     return ReadRangeChecked(
-        64, [this](int& address, std::uint8_t* block) { return ReadBlock(address, block); },
-        check);
+        64, [this](int& address, std::uint8_t* block) { return ReadBlock(address, block); }, check);
   });
 }
 
@@ -208,28 +198,11 @@ TTaskResult TE2MEM::BlankCheck() {
 }
 
 TTaskResult TE2MEM::ProgramModified() {
-  TModifiedList& list = FramedPage->ModifiedList;
-  TTaskForm& task = TaskForm();
-  list.IterPos = -1;
-  if (list.IsEmpty(true)) {
-    // Nothing was written: the result line must not say the edits were.
-    TaskForm().NothingDone("No modified data");
-    return trSuccess;
-  }
-  const int start = RangeStart(), end = RangeEnd();
-  std::int32_t offset = 0;
-  while (list.NextOffset(offset)) {
-    if (task.UserBreak) break;
-    // Marks outside the range are not this operation's.
-    if (offset < start || offset > end) continue;
-    task.ShowProgress(offset);
+  return ProgramMarked([this](int offset) {
     std::uint8_t count = 1;
     int address = MarkedBlock(offset, count);
-    const TTaskResult r = WriteBlock(address, XHexEdit->Data() + address, count);
-    if (r != trSuccess) return r;
-    ProcessMessages();
-  }
-  return trSuccess;
+    return WriteBlock(address, XHexEdit->Data() + address, count);
+  });
 }
 
 int TE2MEM::MarkedBlock(int offset, std::uint8_t& count) const {

@@ -111,17 +111,56 @@ protected:
   TTaskResult ReadRangeChecked(std::size_t blockSize,
                                const std::function<TTaskResult(int&, std::uint8_t*)>& readBlock,
                                const TByteCheck& check) {
+    std::vector<std::uint8_t> block(blockSize);
+    return WalkRange([&](int& offset) {
+      const int old = offset;
+      const TTaskResult r = readBlock(offset, block.data());
+      for (int i = 0; r == trSuccess && i < offset - old; ++i)
+        check(old + i, block[static_cast<std::size_t>(i)]);
+      return r;
+    });
+  }
+  // Reads the range into the buffer at its offsets and shows it.
+  TTaskResult ReadRangeInto(const std::function<TTaskResult(int&, std::uint8_t*)>& readBlock) {
+    const TTaskResult r =
+        WalkRange([&](int& offset) { return readBlock(offset, XHexEdit->Data() + offset); });
+    if (r == trSuccess) XHexEdit->RefreshView();
+    return r;
+  }
+  // Walks the range: `step` works at the offset and moves it past what it
+  // did; the progress and pending events follow each step. Ends at the first
+  // failure or the user's break.
+  TTaskResult WalkRange(const std::function<TTaskResult(int&)>& step) {
     TTaskForm& task = TaskForm();
     int offset = RangeStart();
     const int end = RangeEnd();
-    std::vector<std::uint8_t> block(blockSize);
     while (offset <= end && !task.UserBreak) {
-      const int old = offset;
-      const TTaskResult r = readBlock(offset, block.data());
+      const TTaskResult r = step(offset);
       if (r != trSuccess) return r;
-      for (int i = 0; i < offset - old; ++i)
-        check(old + i, block[static_cast<std::size_t>(i)]);
       task.ShowProgress(offset);
+      Services().ProcessMessages();
+    }
+    return trSuccess;
+  }
+  // Program Modified Only: `writeAt` writes the marked byte at each marked
+  // offset of the range; nothing marked ends "No modified data", not a
+  // success that wrote nothing.
+  TTaskResult ProgramMarked(const std::function<TTaskResult(int offset)>& writeAt) {
+    TModifiedList& list = FramedPage->ModifiedList;
+    TTaskForm& task = TaskForm();
+    list.IterPos = -1;
+    if (list.IsEmpty(true)) {
+      task.NothingDone("No modified data");
+      return trSuccess;
+    }
+    const int start = RangeStart(), end = RangeEnd();
+    std::int32_t offset = 0;
+    while (list.NextOffset(offset) && !task.UserBreak) {
+      // Marks outside the range are not this operation's.
+      if (offset < start || offset > end) continue;
+      task.ShowProgress(offset);
+      const TTaskResult r = writeAt(offset);
+      if (r != trSuccess) return r;
       Services().ProcessMessages();
     }
     return trSuccess;

@@ -277,31 +277,21 @@ TTaskResult TMC68HC05B::DeviceRead() {
   if (!Prepare()) return trDevError;
   return Connected([this] { return ConnectRead(); },
                    [this] {
-                     TTaskForm& task = TaskForm();
-                     int offset = RangeStart();
-                     const int end = RangeEnd();
-                     while (offset <= end && !task.UserBreak) {
-                       const TTaskResult r = ReadBlock(offset, XHexEdit->Data() + offset);
-                       if (r != trSuccess) return r;
-                       task.ShowProgress(offset);
-                       ProcessMessages();
-                     }
-                     XHexEdit->RefreshView();
-                     return trSuccess;
+                     return ReadRangeInto([this](int& offset, std::uint8_t* into) {
+                       return ReadBlock(offset, into);
+                     });
                    });
 }
 
 TTaskResult TMC68HC05B::ReadAndCheck(const std::function<void(int, std::uint8_t)>& check) {
   if (!Prepare()) return trDevError;
-  return Connected([this] { return ConnectRead(); },
-                   [this, &check] {
-                     return ReadRangeChecked(
-                         MotMaxRead,
-                         [this](int& offset, std::uint8_t* block) {
-                           return ReadBlock(offset, block);
-                         },
-                         check);
-                   });
+  return Connected(
+      [this] { return ConnectRead(); },
+      [this, &check] {
+        return ReadRangeChecked(
+            MotMaxRead,
+            [this](int& offset, std::uint8_t* block) { return ReadBlock(offset, block); }, check);
+      });
 }
 
 TTaskResult TMC68HC05B::VerifyModified() {
@@ -318,39 +308,15 @@ TTaskResult TMC68HC05B::DeviceBlankCheck() {
 }
 
 TTaskResult TMC68HC05B::ProgramModified() {
-  TModifiedList& list = FramedPage->ModifiedList;
-  TTaskForm& task = TaskForm();
-  list.IterPos = -1;
-  if (list.IsEmpty(true)) {
-    // Nothing was written: the result line must not say the edits were.
-    task.NothingDone("No modified data");
-    return trSuccess;
-  }
-  const int start = RangeStart(), end = RangeEnd();
-  std::int32_t offset = 0;
-  while (list.NextOffset(offset)) {
-    if (task.UserBreak) break;
-    if (offset < start || offset > end) continue;
-    task.ShowProgress(offset);
+  return ProgramMarked([this](int offset) {
     int at = offset;
-    const TTaskResult r = WriteBlock(at, XHexEdit->Data() + offset, 1);
-    if (r != trSuccess) return r;
-    ProcessMessages();
-  }
-  return trSuccess;
+    return WriteBlock(at, XHexEdit->Data() + offset, 1);
+  });
 }
 
 TTaskResult TMC68HC05B::ProgramRange() {
-  TTaskForm& task = TaskForm();
-  int offset = RangeStart();
-  const int end = RangeEnd();
-  while (offset <= end && !task.UserBreak) {
-    const TTaskResult r = WriteBlock(offset, XHexEdit->Data() + offset, WriteChunk);
-    if (r != trSuccess) return r;
-    task.ShowProgress(offset);
-    ProcessMessages();
-  }
-  return trSuccess;
+  return WalkRange(
+      [this](int& offset) { return WriteBlock(offset, XHexEdit->Data() + offset, WriteChunk); });
 }
 
 TTaskResult TMC68HC05B::DeviceProgram() {
