@@ -7,7 +7,6 @@
 //   host_share  wall time spent by the host code / virtual time
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -57,28 +56,20 @@ void AtmelFlash(benchmark::State& state, const char* id, TBenchOp op) {
   }
   for (int i = 0; i < rig.Buffer.DataSize(); ++i)
     rig.Buffer.Data()[i] = static_cast<std::uint8_t>(i * 31);
-  double virtualUs = 0, wallUs = 0;
-  std::int64_t runs = 0;
-  for (auto _ : state) {
-    const std::uint64_t v0 = rig.Backend.Clock().Now();
-    const auto w0 = std::chrono::steady_clock::now();
-    // The same image again programs no bit the other way.
-    const TTaskResult r =
-        op == TBenchOp::Read ? rig.Device->ReadBtnClick() : rig.Device->ProgramBtnClick();
-    const auto w1 = std::chrono::steady_clock::now();
-    if (r != trSuccess) {
-      state.SkipWithError("the operation failed");
-      return;
-    }
-    virtualUs += static_cast<double>(rig.Backend.Clock().Now() - v0);
-    wallUs += std::chrono::duration<double, std::micro>(w1 - w0).count();
-    ++runs;
-  }
+  TRig::TTimes times;
+  // The same image again programs no bit the other way.
+  if (!rig.Time(
+          state,
+          [&] {
+            return (op == TBenchOp::Read ? rig.Device->ReadBtnClick()
+                                         : rig.Device->ProgramBtnClick()) == trSuccess;
+          },
+          times))
+    return;
   const double bound = Bound(rig, op);
-  state.counters["virtual_ms"] = virtualUs / runs / 1000.0;
+  times.Report(state);
   state.counters["bound_ms"] = bound / 1000.0;
-  state.counters["over_bound"] = virtualUs / runs / bound;
-  state.counters["host_share_pct"] = 100.0 * wallUs / virtualUs;
+  state.counters["over_bound"] = times.VirtualUs / times.Runs / bound;
   state.counters["bytes"] = rig.Device->MemCap;
 }
 

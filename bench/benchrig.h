@@ -3,6 +3,10 @@
 // A programmer page over a fresh virtual module with the device's part in
 // its socket, as the benchmarks of the families drive it.
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,5 +64,38 @@ template <class TDeviceT> struct TBenchRig {
     SetUsbDriver(nullptr);
   }
   TBenchRig(const TBenchRig&) = delete;
+
+  // What the runs of an operation took: virtual time (the part's own
+  // clock), wall time of the host code, command frames.
+  struct TTimes {
+    double VirtualUs = 0, WallUs = 0, Frames = 0;
+    std::int64_t Runs = 0;
+    void Report(benchmark::State& state) const {
+      state.counters["virtual_ms"] = VirtualUs / Runs / 1000.0;
+      state.counters["host_share_pct"] = 100.0 * WallUs / VirtualUs;
+    }
+  };
+  // Runs `operation` once per iteration (`before` untimed ahead of each);
+  // false, with the benchmark skipped, when one fails.
+  bool Time(benchmark::State& state, const std::function<bool()>& operation, TTimes& times,
+            const std::function<void()>& before = nullptr) {
+    for (auto _ : state) {
+      if (before) before();
+      const std::uint64_t v0 = Backend.Clock().Now();
+      const std::uint64_t f0 = Link().FrameCount;
+      const auto w0 = std::chrono::steady_clock::now();
+      const bool ok = operation();
+      const auto w1 = std::chrono::steady_clock::now();
+      if (!ok) {
+        state.SkipWithError("the operation failed");
+        return false;
+      }
+      times.VirtualUs += static_cast<double>(Backend.Clock().Now() - v0);
+      times.Frames += static_cast<double>(Link().FrameCount - f0);
+      times.WallUs += std::chrono::duration<double, std::micro>(w1 - w0).count();
+      ++times.Runs;
+    }
+    return true;
+  }
   TBenchRig& operator=(const TBenchRig&) = delete;
 };

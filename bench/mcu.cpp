@@ -6,7 +6,6 @@
 //   host_share_pct  wall time spent by the host code / virtual time
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -46,28 +45,18 @@ void McuOperation(benchmark::State& state, const char* id, const char* osc, cons
   }
   for (int i = 0; i < rig.Buffer.DataSize(); ++i)
     rig.Buffer.Data()[i] = static_cast<std::uint8_t>(i * 31 + state.iterations());
-  double virtualUs = 0, wallUs = 0, frames = 0;
-  std::int64_t runs = 0;
-  for (auto _ : state) {
-    // Each run programs other data, so every byte is erased and written.
+  TRig::TTimes times;
+  const auto press = [&] {
+    return rig.Page.PressButton(button) && TaskForm().TaskResult == trSuccess;
+  };
+  // Each run programs other data, so every byte is erased and written.
+  const auto change = [&] {
     for (int i = 0; i < rig.Buffer.DataSize(); ++i)
       rig.Buffer.Data()[i] = static_cast<std::uint8_t>(rig.Buffer.Data()[i] ^ 0x5A);
-    const std::uint64_t v0 = rig.Backend.Clock().Now();
-    const std::uint64_t f0 = Link().FrameCount;
-    const auto w0 = std::chrono::steady_clock::now();
-    if (!rig.Page.PressButton(button) || TaskForm().TaskResult != trSuccess) {
-      state.SkipWithError("the operation failed");
-      return;
-    }
-    const auto w1 = std::chrono::steady_clock::now();
-    virtualUs += static_cast<double>(rig.Backend.Clock().Now() - v0);
-    frames += static_cast<double>(Link().FrameCount - f0);
-    wallUs += std::chrono::duration<double, std::micro>(w1 - w0).count();
-    ++runs;
-  }
-  state.counters["virtual_ms"] = virtualUs / runs / 1000.0;
-  state.counters["frames"] = frames / runs;
-  state.counters["host_share_pct"] = 100.0 * wallUs / virtualUs;
+  };
+  if (!rig.Time(state, press, times, change)) return;
+  times.Report(state);
+  state.counters["frames"] = times.Frames / times.Runs;
 }
 
 const bool Registered = [] {

@@ -5,7 +5,6 @@
 //   host_share  wall time spent by the host code / virtual time
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -43,28 +42,20 @@ void Pic(benchmark::State& state, const char* id, TBenchOp op) {
   for (int i = 0; i < rig.Buffer.DataSize(); ++i)
     rig.Buffer.Data()[i] = 0xFF;
   TPIC16F84& d = *rig.Device;
-  double virtualUs = 0, wallUs = 0;
-  std::int64_t runs = 0;
-  for (auto _ : state) {
-    const std::uint64_t v0 = rig.Backend.Clock().Now();
-    const auto w0 = std::chrono::steady_clock::now();
-    const TTaskResult r = op == TBenchOp::Read      ? d.ReadBtnClick()
-                          : op == TBenchOp::Program ? d.ProgramBtnClick()
-                                                    : d.VerifyBtnClick();
-    const auto w1 = std::chrono::steady_clock::now();
-    if (r != trSuccess) {
-      state.SkipWithError("the operation failed");
-      return;
-    }
-    virtualUs += static_cast<double>(rig.Backend.Clock().Now() - v0);
-    wallUs += std::chrono::duration<double, std::micro>(w1 - w0).count();
-    ++runs;
-  }
+  TRig::TTimes times;
+  if (!rig.Time(
+          state,
+          [&] {
+            return (op == TBenchOp::Read      ? d.ReadBtnClick()
+                    : op == TBenchOp::Program ? d.ProgramBtnClick()
+                                              : d.VerifyBtnClick()) == trSuccess;
+          },
+          times))
+    return;
   const double words = (d.prCap + d.e2cap + d.idCap + 2) / 2.0;
   const double bound = op == TBenchOp::Program ? words * d.e2Tw : 0.0;
-  state.counters["virtual_ms"] = virtualUs / runs / 1000.0;
+  times.Report(state);
   state.counters["bound_ms"] = bound / 1000.0;
-  state.counters["host_share_pct"] = 100.0 * wallUs / virtualUs;
   state.counters["words"] = words;
 }
 
