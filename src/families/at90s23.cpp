@@ -116,11 +116,7 @@ void TAT90S23::WaitMs(std::uint32_t ms) {
 }
 
 TTaskResult TAT90S23::Connected(const std::function<TTaskResult()>& work) {
-  TTaskResult r = Connect();
-  if (r == trSuccess) r = work();
-  Link().PowerOff();
-  Link().ReleasePins();
-  return r;
+  return Session([this] { return Connect(); }, work);
 }
 
 TTaskResult TAT90S23::Run(TE2Operation operation, std::function<TTaskResult()> task,

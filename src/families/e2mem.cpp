@@ -75,11 +75,7 @@ bool TE2MEM::Prepare() {
 }
 
 TTaskResult TE2MEM::Connected(const std::function<TTaskResult()>& work) {
-  TTaskResult r = InitConnection();
-  if (r == trSuccess) r = work();
-  Link().PowerOff();
-  Link().ReleasePins();
-  return r;
+  return Session([this] { return InitConnection(); }, work);
 }
 
 TTaskResult TE2MEM::Run(TE2Operation operation, std::function<TTaskResult()> task, bool withRange) {

@@ -5,6 +5,7 @@
 #include "editor/xhexedit.h"
 #include "families/framedpage.h"
 #include "families/hc05bconframe.h"
+#include "link/usbinterface.h"
 #include "shell/appservices.h"
 
 #include <cstdint>
@@ -29,6 +30,21 @@ public:
       MemoryFrame = nullptr;
       ConnectionFrame = nullptr;
     }
+  }
+
+  // Every operation ends here: the target powered off, its pins released.
+  static void ReleaseTarget() {
+    Link().PowerOff();
+    Link().ReleasePins();
+  }
+  // Connects, does the work when that succeeded, and releases the target
+  // whatever happened.
+  static TTaskResult Session(const std::function<TTaskResult()>& connect,
+                             const std::function<TTaskResult()>& work) {
+    TTaskResult r = connect();
+    if (r == trSuccess) r = work();
+    ReleaseTarget();
+    return r;
   }
 
   // Range of the next operation (the panel's fields).

@@ -121,11 +121,7 @@ bool TMC68HC05B::Prepare(bool withRange) {
 
 TTaskResult TMC68HC05B::Connected(const std::function<TTaskResult()>& connect,
                                   const std::function<TTaskResult()>& work) {
-  TTaskResult r = connect();
-  if (r == trSuccess) r = work();
-  Link().PowerOff();
-  Link().ReleasePins();
-  return r;
+  return Session(connect, work);
 }
 
 TTaskResult TMC68HC05B::Run(TE2Operation operation, std::function<TTaskResult()> task,
@@ -220,8 +216,7 @@ TTaskResult TMC68HC05B::TestConnection() {
     if (r == trSuccess || task.UserBreak) break;
     if (!ConnectionFrame->ContinuousCheck.Checked) break;
   }
-  Link().PowerOff();
-  Link().ReleasePins();
+  ReleaseTarget();
   return r;
 }
 

@@ -336,8 +336,7 @@ TTaskResult TMC68HC908::AutoBaudRate() {
   } else {
     Frame()->SetBaudText(std::to_string(rate));
   }
-  Link().PowerOff();
-  Link().ReleasePins();
+  ReleaseTarget();
   return r;
 }
 

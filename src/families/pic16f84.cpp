@@ -510,8 +510,7 @@ TTaskResult TPIC16F84::DeviceRead() {
       },
       [this] { return ReadConfigArea(); },
   });
-  Link().PowerOff();
-  Link().ReleasePins();
+  ReleaseTarget();
   XHexEdit->RefreshView();
   return r;
 }
@@ -527,8 +526,7 @@ TTaskResult TPIC16F84::DeviceProgram() {
       [this, eeprom] { return eeprom ? WriteEepromArea() : trSuccess; },
       [this] { return ProgramConfigArea(); },
   });
-  Link().PowerOff();
-  Link().ReleasePins();
+  ReleaseTarget();
   return r;
 }
 
@@ -547,8 +545,7 @@ TTaskResult TPIC16F84::VerifyAll(bool blank) {
       },
       [this, blank] { return VerifyConfigArea(blank); },
   });
-  Link().PowerOff();
-  Link().ReleasePins();
+  ReleaseTarget();
   return r;
 }
 
@@ -630,8 +627,7 @@ TTaskResult TPIC16F84::ChipErase() {
   } else if (r == trSuccess && keep) {
     Services().AddMessage("Calibration word not readable (protected part): not restored");
   }
-  Link().PowerOff();
-  Link().ReleasePins();
+  ReleaseTarget();
   return r;
 }
 
