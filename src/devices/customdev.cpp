@@ -17,7 +17,6 @@ void TCustomDev::SetModule(TDevicePage* page) {
     if (page->Device == this) StorePage(page);
   });
   StorePage(page);
-  if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
   page->BringToFront("memory");
   page->BringToFront("connection");
 }

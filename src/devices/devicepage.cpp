@@ -106,6 +106,8 @@ void TDevicePage::AttachDevice(TDevice* device) {
   if (Device != device) return;
   device->EnterModule(this);
   LastSelectedID = device->ID;
+  // A device script's handler comes last: what it sets on the panels stays.
+  if (device->OnSelectDevice) device->OnSelectDevice(device, MemoryFrame(), ConnectionFrame());
 }
 
 void TDevicePage::NewPageSelection() {

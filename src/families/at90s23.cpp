@@ -77,7 +77,6 @@ void TAT90S23::SetModule(TDevicePage* page) {
   UpdateRange();
   ConnectionFrame->SetPinNames(
       {"Unused", "SCK", "MISO", "Unused", "GND", "MOSI", "RESET", "Unused", "Vdd"});
-  if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
 }
 
 void TAT90S23::UpdateRange() {

@@ -57,7 +57,6 @@ void TE2MEM::SetModule(TDevicePage* page) {
   const bool test = e2Opr.Contains(oTestConnection);
   ConnectionFrame->TestConnectionBtn.Visible = test;
   ConnectionFrame->ContinuousCheck.Visible = test;
-  if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
 }
 
 bool TE2MEM::Prepare() {

@@ -32,6 +32,9 @@ public:
   // The memory panel in front on the "Programmer" tab; nullptr while the
   // group list or no panel is there.
   TPanel* FrontPanel() const { return FindPanel(FrontFrame); }
+  // The frames a device script's OnSelectDevice gets: the panel models.
+  void* MemoryFrame() override { return FrontPanel(); }
+  void* ConnectionFrame() override { return &ConnectionPanel; }
 
   // Presses a button of the panel in front by caption, as a click does;
   // false when there is no such button or it cannot be pressed.

@@ -80,7 +80,6 @@ void TMC68HC05B::SetModule(TDevicePage* page) {
   f.OscillatorEnabled = !e2Opr.Contains(oNoOscillator);
   f.SetAutoOffered(!e2Opr.Contains(oNoAutoBaud));
   UpdateRange();
-  if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
   ConnectionFrame->SetPinNames(PinNames());
   ConnectionFrame->Changed();
 }

@@ -121,7 +121,6 @@ void TPIC16F84::SetModule(TDevicePage* page) {
   ConnectionFrame->ContinuousCheck.Visible = false;
   SetPinNames({"MCLR/Vpp", "Clock", "Unused", "Unused", "Vss", "Data", "Unused", "Unused", "Vdd"});
   f.Changed();
-  if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
 }
 
 bool TPIC16F84::Prepare() {

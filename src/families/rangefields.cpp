@@ -71,12 +71,14 @@ bool TRangeFields::EndEditChange(const std::string& text) {
 }
 
 namespace {
-// One number of a range: hexadecimal, "0x" or "$" allowed.
+// One number of a range: hexadecimal, "0x", "$" or a trailing "h" allowed.
 bool RangeNumber(std::string text, int& value) {
   if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)
     text.erase(0, 2);
   else if (!text.empty() && text[0] == '$')
     text.erase(0, 1);
+  else if (text.size() > 1 && (text.back() == 'h' || text.back() == 'H'))
+    text.pop_back();
   return ReadHexEdit(text, value) && value >= 0;
 }
 } // namespace

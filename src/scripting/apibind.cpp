@@ -139,6 +139,15 @@ std::string UpperName(const std::string& declaration) {
   return first == "FUNCTION" || first == "PROCEDURE" ? word() : first;
 }
 
+// A script's OnClick handler; its type tells it from the family's own.
+struct TScriptClick {
+  TScriptCallback Callback;
+  TPanelButton* Button;
+  const TClassDef* Class;
+  std::function<void()> Own; // the handler it stands in for
+  void operator()() const { Callback.Invoke({NewObject(Button, Class, false)}); }
+};
+
 struct TApplicationObj {
   std::string Title = "Korvane Device Programmer";
 };
@@ -212,13 +221,15 @@ void DeclareStandardControls(TScriptLibrary& lib) {
       [btn, &button](THostCall& c) {
         TScriptCallback cb = c.Vm.MakeCallback(c.Arg(0));
         TPanelButton* b = btn(c);
+        const TScriptClick* scripted = b->OnClick.target<TScriptClick>();
+        // The button's own handler, kept while a script's stands in for it.
+        std::function<void()> own = scripted ? scripted->Own : b->OnClick;
         if (!cb.Assigned()) {
-          b->OnClick = nullptr;
+          // nil gives the button its own handler back.
+          b->OnClick = std::move(own);
           return;
         }
-        const TClassDef* cls = &button;
-        // The script's handler replaces the family's: the button is the script's now.
-        b->OnClick = [cb, b, cls] { cb.Invoke({NewObject(b, cls, false)}); };
+        b->OnClick = TScriptClick{cb, b, &button, std::move(own)};
       });
   button.AddMethod("Procedure Click", [btn](THostCall& c) { btn(c)->Click(); });
   lib.AddClass("TScrollingWinControl", "TWinControl");

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,9 +106,33 @@ bool TDevScriptImport::ImportFile(const std::string& fileName) {
   Api.ClearProductInfo();
   if (language != LangPascalScript) Fs.SetSyntaxName(SyntaxNameOf(language));
   std::vector<std::string> lines;
+  // The time limit rides on the line hook; the host's own hook still runs.
+  TScriptEngine& engine = host.Engine();
+  const auto ownHook = engine.OnLine;
+  bool overran = false;
+  if (TimeLimitMs > 0) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeLimitMs);
+    engine.OnLine = [ownHook, deadline, &overran](TScriptEngine& e, int line) {
+      if (ownHook) ownHook(e, line);
+      if (!overran && std::chrono::steady_clock::now() > deadline) {
+        overran = true;
+        e.Stop();
+      }
+    };
+  }
   const bool ok = host.RunDeviceScript(fileName, text.str(), lines);
+  engine.OnLine = ownHook;
+  if (overran) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", TimeLimitMs / 1000.0);
+    Add(fileName + ": stopped: the script ran longer than the import's time limit (" + seconds +
+        " s); not imported");
+    return false;
+  }
+  // A compiler line names its file, as the success line does.
   for (const std::string& line : lines)
-    Add(line);
+    Add(line.rfind("Compiler: ", 0) == 0 ? fileName + ": " + line : line);
   if (!ok) return false;
   // Its own line: appending to the previous line would tag another file's.
   Add(fileName + ": Successful");

@@ -30,6 +30,10 @@ public:
 
   std::string Folder;
   std::vector<std::string> Files;
+  // A script that runs longer than this at import is stopped (a loop that
+  // never ends must not hang the program's start); 0: no limit.
+  int TimeLimitMs = DefaultTimeLimitMs;
+  static constexpr int DefaultTimeLimitMs = 5000;
   std::vector<std::string> Messages; // the dialog's message list
   bool Done = false;
 

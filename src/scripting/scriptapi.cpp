@@ -25,9 +25,10 @@ const char* const InvalidOffset = "Invalid Offset";
 
 // The message-box flags and results scripts pass and get back.
 constexpr int MbTypeMask = 0x0F;
-constexpr int MbOkCancel = 1, MbYesNoCancel = 3, MbYesNo = 4, MbRetryCancel = 5;
+constexpr int MbOkCancel = 1, MbAbortRetryIgnore = 2, MbYesNoCancel = 3, MbYesNo = 4,
+              MbRetryCancel = 5;
 constexpr int MbIconWarning = 48;
-constexpr int IdOk = 1, IdCancel = 2, IdRetry = 4, IdYes = 6, IdNo = 7;
+constexpr int IdOk = 1, IdCancel = 2, IdAbort = 3, IdRetry = 4, IdYes = 6, IdNo = 7;
 
 // Headless message box: questions go to the services' Yes/No boxes.
 int DefaultMessageBox(const std::string& text, const std::string& caption, int flags) {
@@ -47,6 +48,9 @@ int DefaultMessageBox(const std::string& text, const std::string& caption, int f
     return Services().AskYesNo(caption, text) == TAnswer::Yes ? IdOk : IdCancel;
   case MbRetryCancel:
     return Services().AskYesNo(caption, text) == TAnswer::Yes ? IdRetry : IdCancel;
+  case MbAbortRetryIgnore:
+    // Yes stands for trying again; a refusal for giving up.
+    return Services().AskYesNo(caption, text) == TAnswer::Yes ? IdRetry : IdAbort;
   default:
     if ((flags & 0xF0) == MbIconWarning || (flags & 0xF0) == 16)
       Services().ShowWarning(caption, text);
@@ -190,9 +194,16 @@ bool TScriptApi::PressFrontButton(const std::string& caption) {
   TPanel* front = Front();
   if (!front) return false;
   TPanelButton* button = front->FindButton(caption);
-  if (!button) return false;
-  if (button->Enabled) button->Click();
-  return true;
+  if (!button || !button->Visible || !button->Enabled) return false;
+  // A script that carries on after a failed operation must be able to see
+  // it, and so must whoever ran the script.
+  TTaskForm& task = TaskForm();
+  task.TaskResult = trSuccess;
+  task.ErrorCount = 0;
+  const bool ran = button->Click();
+  const bool ok = ran && task.TaskResult == trSuccess && task.ErrorCount == 0;
+  if (!ok) ++FailedDeviceOperations;
+  return ok;
 }
 
 bool TScriptApi::ProgramDevice() {
@@ -205,7 +216,12 @@ bool TScriptApi::VerifyDevice() {
   return PressFrontButton("Verify");
 }
 bool TScriptApi::BlankCheckDevice() {
-  return Front() != nullptr;
+  // Runs the panel's blank check where it has one, as its sister functions do.
+  TPanel* front = Front();
+  if (!front) return false;
+  TPanelButton* button = front->FindButton("Blank Check");
+  if (!button || !button->Visible) return true;
+  return PressFrontButton("Blank Check");
 }
 
 void TScriptApi::SetProgramModifiedOnly(bool value) {

@@ -79,6 +79,10 @@ public:
   std::string ProductName, ProductDescription;
   void ClearProductInfo() { ProductName.clear(), ProductDescription.clear(); }
 
+  // Device operations a script started that did not succeed (the command
+  // line's exit status); reset by whoever runs the script.
+  int FailedDeviceOperations = 0;
+
   // The running script; set by the host for the length of a run.
   TRunningScript* Running = nullptr;
 

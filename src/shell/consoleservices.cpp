@@ -34,16 +34,29 @@ std::string TConsoleServices::ProgressLine(int minimum, int maximum, int positio
   return line;
 }
 
+namespace {
+// "1.25s": the time a task has taken so far.
+std::string Seconds(std::uint64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fs", static_cast<double>(ms) / 1000.0);
+  return text;
+}
+} // namespace
+
 void TConsoleServices::DrawBar() {
   if (!DrawProgress) return;
-  std::fprintf(Err, "\r%s\x1b[K", ProgressLine(Minimum, Maximum, Position, Status).c_str());
+  std::fprintf(Err, "\r%s  %s\x1b[K", ProgressLine(Minimum, Maximum, Position, Status).c_str(),
+               Seconds(NowMs() - TaskStartMs).c_str());
   std::fflush(Err);
   BarShown = true;
+  BarDrawn = true;
 }
 
 void TConsoleServices::TaskShow(const std::string&, const std::string&) {
   Minimum = Maximum = Position = 0;
   Status.clear();
+  TaskStartMs = NowMs();
+  BarDrawn = false;
 }
 
 void TConsoleServices::TaskStatus(const std::string& text) {
@@ -62,10 +75,15 @@ void TConsoleServices::TaskProgress(int position) {
 }
 
 void TConsoleServices::TaskHide() {
-  if (!BarShown) return;
-  std::fprintf(Err, "\r\x1b[K");
-  std::fflush(Err);
+  // The last state of the bar stays, with the time the operation took.
+  if (BarDrawn && DrawProgress) {
+    std::fprintf(Err, "\r%s  %s\x1b[K\n",
+                 ProgressLine(Minimum, Maximum, Position, Status).c_str(),
+                 Seconds(NowMs() - TaskStartMs).c_str());
+    std::fflush(Err);
+  }
   BarShown = false;
+  BarDrawn = false;
 }
 
 void TConsoleServices::AddMessage(const std::string& text) {

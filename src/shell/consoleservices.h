@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "shell/appservices.h"
 
@@ -28,6 +31,11 @@ public:
   void TaskProgress(int position) override;
   void TaskHide() override;
 
+  // The clock of the task's tick and of the bar's time: the virtual module's
+  // when one runs (the bar then moves as a real module would move it).
+  std::function<std::uint64_t()> Clock;
+  std::uint64_t NowMs() override { return Clock ? Clock() : TAppServices::NowMs(); }
+
   int ErrorCount() const { return Errors; }
   // The last message line (a production log keeps an operation's result line).
   const std::string& LastMessage() const { return Last; }
@@ -52,6 +60,8 @@ private:
   std::string Last;
   bool DrawProgress = false;
   bool BarShown = false;
+  bool BarDrawn = false;     // during the current task
+  std::uint64_t TaskStartMs = 0;
   int Minimum = 0, Maximum = 0, Position = 0;
   std::string Status;
 };

@@ -1,5 +1,6 @@
 #include "tools/scopeexport.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -7,10 +8,11 @@
 
 #include "tools/scopeunits.h"
 
-std::string ScopeCsv(const TWaveForm& w) {
+std::string ScopeCsv(const TWaveForm& w, int count) {
   std::string s = "Time (s),Voltage (V)\n";
   char line[64];
-  for (int i = 0; i < w.SampleCount(); ++i) {
+  const int n = count < 0 ? w.SampleCount() : std::min(count, w.SampleCount());
+  for (int i = 0; i < n; ++i) {
     std::snprintf(line, sizeof line, "%.9f,%.4f\n",
                   static_cast<double>(i) * static_cast<double>(w.Period) * 1e-12,
                   SampleVolts(w.Samples[i]));

@@ -59,6 +59,7 @@ void TWaveFormList::ProcessBlock(std::int16_t threshold, TTriggerEdge edge, std:
   Longest = std::max(Longest, ch.Duration);
   const std::int32_t start = FindTrigger(Buf.Samples, n, threshold, edge, mode);
   std::copy(Buf.Samples.begin() + start, Buf.Samples.begin() + n, ch.Samples.begin());
+  MeasuredCount = n - start;
 }
 
 int TWaveFormList::ChannelAt(int y) const {

@@ -47,6 +47,9 @@ public:
   int ChannelAt(int y) const;
 
   TWaveBuf Buf{2048};
+  // Samples of the last block that were measured from the trigger point on;
+  // the rest of channel 0 is padding for the display (0: nothing triggered).
+  std::int32_t MeasuredCount = 0;
 
 private:
   std::vector<std::unique_ptr<TWaveForm>> Channels;

@@ -64,11 +64,11 @@ std::string Roff(std::string text) {
 }
 
 // The words bash completion offers for a command line being typed.
-std::string Complete(const std::string& words) {
+std::string Complete(const std::string& words, const std::string& program = "kvprog-cli") {
   const auto script = std::filesystem::temp_directory_path() /
                       ("kv_complete_" + std::to_string(::getpid()) + ".sh");
   std::ofstream(script) << "source '" KV_CLI_COMPLETION "'\n"
-                        << "COMP_WORDS=(kvprog-cli " << words << ")\n"
+                        << "COMP_WORDS=(" << program << " " << words << ")\n"
                         << "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
                         << "_kvprog_cli\n"
                         << "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
@@ -130,10 +130,33 @@ TEST(CliDocs, BashCompletionOffersCommandsOptionsAndFiles) {
   EXPECT_EQ(Complete("read -o ''"), "\n");
 }
 
-TEST(CliDocs, CompletionForAnotherShellIsAUsageError) {
-  const TRun run = RunCli("--completion zsh", TCliOutput::Stderr);
+TEST(CliDocs, CompletionOffersTheProgramsOwnWords) {
+  // The completion asks the program itself; it is found as the first word.
+  const auto complete = [](const std::string& words) {
+    return Complete(words, KVPROG_CLI);
+  };
+  const auto offers = [&](const std::string& typed, const std::string& word) {
+    const std::string offered = "\n" + complete(typed);
+    return offered.find("\n" + word + "\n") != std::string::npos;
+  };
+  EXPECT_TRUE(offers("read -d 24C0", "24C02"));
+  EXPECT_TRUE(offers("read -d M25P0", "M25P05 - 3.3V"));
+  EXPECT_TRUE(offers("scope --rate ''", "500us"));
+  EXPECT_TRUE(offers("program --serial-format u", "u32le"));
+  EXPECT_TRUE(offers("config -d MC68HC11E9 pr", "program"));
+  EXPECT_TRUE(offers("read -d MC68HC11E9 --area ''", "eeprom"));
+  EXPECT_TRUE(offers("read -d AT90S8515 --area ''", "flash"));
+  EXPECT_FALSE(offers("read -d 24C02 --area ''", "eeprom"));
+}
+
+TEST(CliDocs, CompletionForZshAndForAnotherShell) {
+  const TRun zsh = RunCli("--completion zsh");
+  EXPECT_EQ(zsh.Code, 0);
+  EXPECT_EQ(zsh.Out.rfind("#compdef kvprog-cli\n", 0), 0u);
+  EXPECT_NE(zsh.Out.find("complete -o default -F _kvprog_cli kvprog-cli"), std::string::npos);
+  const TRun run = RunCli("--completion fish", TCliOutput::Stderr);
   EXPECT_EQ(run.Code, 2);
-  EXPECT_NE(run.Out.find("bash"), std::string::npos);
+  EXPECT_NE(run.Out.find("bash and zsh"), std::string::npos);
 }
 
 } // namespace

@@ -145,12 +145,12 @@ TEST(CliScripts, TheLanguageComesFromTheOptionTheLineOrTheExtension) {
   const fs::path txt = TestTempPath("hello.txt"), ksc = TestTempPath("hello.ksc");
   std::ofstream(txt) << "AddMsg(\"hello\");";
   EXPECT_TRUE(Cli("run " + txt.string() + " --language jscript").Has("hello"));
-  EXPECT_EQ(Cli("run " + txt.string()).Code, 1); // read as Pascal: no program
+  EXPECT_EQ(Cli("run " + txt.string()).Code, 2); // read as Pascal: no program, an input error
   std::ofstream(txt) << "#language BasicScript\nAddMsg \"hello\"";
   EXPECT_TRUE(Cli("run " + txt.string()).Has("hello"));
   // ".ksc" is the Pascal Script engine's, which wants the final dot.
   std::ofstream(ksc) << "begin AddMsg('hello'); end";
-  EXPECT_EQ(Cli("run " + ksc.string()).Code, 1);
+  EXPECT_EQ(Cli("run " + ksc.string()).Code, 2);
   EXPECT_EQ(Cli("run " + ksc.string() + " --language cobol").Code, 2);
   fs::remove(txt);
   fs::remove(ksc);

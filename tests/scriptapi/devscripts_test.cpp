@@ -118,7 +118,7 @@ TEST_F(TDevScripts, FailuresAreListedAndTheOtherScriptsStillImport) {
   EXPECT_FALSE(Import.ImportAll());
   EXPECT_TRUE(Import.Done);
   ASSERT_GE(Import.Messages.size(), 5u);
-  EXPECT_EQ(Import.Messages[0].rfind("Compiler: ", 0), 0u) << Import.Messages[0];
+  EXPECT_EQ(Import.Messages[0].rfind("1bad.kds: Compiler: ", 0), 0u) << Import.Messages[0];
   const auto has = [this](const std::string& prefix) {
     return std::any_of(Import.Messages.begin(), Import.Messages.end(),
                        [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
@@ -128,7 +128,7 @@ TEST_F(TDevScripts, FailuresAreListedAndTheOtherScriptsStillImport) {
   // The four dialects import as well, with the same lines when they fail.
   EXPECT_TRUE(has("4js.kds: Successful"));
   EXPECT_TRUE(has("4jsbad.kds: Unnamed device at 0."));
-  EXPECT_TRUE(has("Compiler: [Error] (3:"));
+  EXPECT_TRUE(has("4vbbad.kds: Compiler: [Error] (3:"));
   EXPECT_FALSE(has("5empty.kds"));
   EXPECT_EQ(Import.Messages.back(), "6lab.kds: Successful");
   EXPECT_NE(Named("Lab24C02"), nullptr);
@@ -173,6 +173,55 @@ TEST_F(TDevScripts, TheShippedScriptAdaptsTheProgramButtonWhenItsDeviceIsAttache
   EXPECT_TRUE(Rig.Frame().ProgramBtn.Click());
   EXPECT_EQ(Lines(), std::vector<std::string>{"Checked24C04: tie WP low first"});
   EXPECT_EQ(Rig.V.Rec.Boxes, std::vector<std::string>{"Checked 24C04|WP tied low?"});
+
+  // After "Yes" the part is programmed by the button's own handler, and the
+  // script's question stays on the button for the next press.
+  std::string error;
+  ASSERT_TRUE(Rig.Socket->Insert(SocketPartOf(*d), error)) << error;
+  Lines().clear();
+  Rig.V.Rec.Answers = {TAnswer::Yes, TAnswer::Yes};
+  Rig.Buffer.Data()[0x10] = 0x5A;
+  EXPECT_TRUE(Rig.Frame().ProgramBtn.Click());
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_EQ(Lines().back().rfind("Programming: Success", 0), 0u) << Lines().back();
+  Lines().clear();
+  Rig.V.Rec.Answers = {TAnswer::No};
+  EXPECT_TRUE(Rig.Frame().ProgramBtn.Click());
+  EXPECT_EQ(Lines(), std::vector<std::string>{"Checked24C04: tie WP low first"});
+}
+
+TEST_F(TDevScripts, ALoopingScriptIsStoppedAtTheTimeLimitAndTheOthersStillImport) {
+  Write("1loop.kds", "begin\n  while True do ;\nend.");
+  Write("2lab.kds", GoodScript);
+  ASSERT_TRUE(Import.Prepare(Dir.string()));
+  std::sort(Import.Files.begin(), Import.Files.end());
+  Import.TimeLimitMs = 200;
+  EXPECT_FALSE(Import.ImportAll());
+  ASSERT_GE(Import.Messages.size(), 2u);
+  EXPECT_EQ(Import.Messages.front().rfind("1loop.kds: stopped:", 0), 0u) << Import.Messages.front();
+  EXPECT_EQ(Import.Messages.back(), "2lab.kds: Successful");
+}
+
+TEST_F(TDevScripts, TheSelectHandlerRunsAfterTheFamilysOwnSetUp) {
+  // The handler a script puts on the HC908's "Erase Flash" survives the family's set-up.
+  Write("hc908.kds",
+        "procedure Mine(Sender: TObject);\nbegin\n  AddMsg('mine');\nend;\n"
+        "procedure Selected(Device: TDevice; P, C: TWinControl);\n"
+        "var B: TButton;\nbegin\n  B := GetButton('Erase Flash');\n"
+        "  if B <> nil then B.OnClick := @Mine;\nend;\n"
+        "var D: TDevice;\nbegin\n  AddDeviceGroup('Lab', 'lab parts');\n"
+        "  AddDevice('My908', 'x', 'Lab', 'MC68HC908AZ60');\n"
+        "  if GetDevice('My908', D) then D.OnSelectDevice := @Selected;\nend.");
+  ASSERT_TRUE(ImportOne("hc908.kds")) << Import.Messages.back();
+  Rig.Page.AttachDevice(Named("My908"));
+  TPanel* front = Rig.Page.FrontPanel();
+  ASSERT_NE(front, nullptr);
+  TPanelButton* erase = front->FindButton("Erase Flash");
+  ASSERT_NE(erase, nullptr);
+  ASSERT_TRUE(erase->OnClick);
+  Lines().clear();
+  erase->OnClick();
+  EXPECT_EQ(Lines(), std::vector<std::string>{"mine"});
 }
 
 } // namespace

@@ -79,16 +79,24 @@ TEST_F(TPageFns, ReadAndProgramPressThePanelsButtons) {
                   "  if ReadDevice then AddMsg(IntToStr(GetByteHexEdit(5)));\n"
                   "  for i := 0 to $0F do SetByteHexEdit(i, i);\n"
                   "  if ProgramDevice then AddMsg('programmed');\n"
-                  "  if BlankCheckDevice then AddMsg('frame on top');\n"
+                  "  if not BlankCheckDevice then AddMsg('not blank');\n"
                   "  if SetProgramRange(0, $1000) then AddMsg('too far accepted');\n"
                   "  if SelectEEPROMRange or SetHC08Baud('9600') or SetHC08SecurityBytes('') then "
                   "AddMsg('not a 24C02 control');\n"
                   "end."))
       << ErrorLine();
-  EXPECT_EQ(ScriptLines(),
-            (std::vector<std::string>{"Reading: Success  Device: 24C02 Range: 0 - 0F", "17",
-                                      "Programming: Success  Device: 24C02 Range: 0 - 0F",
-                                      "programmed", "frame on top"}));
+  // The blank check runs too, and a part that holds data is not blank.
+  std::vector<std::string> expected{"Reading: Success  Device: 24C02 Range: 0 - 0F", "17",
+                                    "Programming: Success  Device: 24C02 Range: 0 - 0F",
+                                    "programmed"};
+  for (int i = 0; i < 16; ++i) {
+    char line[48];
+    std::snprintf(line, sizeof line, "Blank Check Error [%X] = %02X", i, i);
+    expected.emplace_back(line);
+  }
+  expected.emplace_back("Blank Checking:  16 Errors Found  Device: 24C02 Range: 0 - 0F");
+  expected.emplace_back("not blank");
+  EXPECT_EQ(ScriptLines(), expected);
   EXPECT_EQ(Rig.Part<TI2CEeprom>()->Memory[15], 15);
   EXPECT_EQ(Rig.Part<TI2CEeprom>()->Memory[16], 0x11);
 }

@@ -265,7 +265,7 @@ const THeadlessLanguage kHeadless[] = {
     {"UnknownOption", "t.js", "WriteLn(1);", "cobol", 2, "", "Unknown script language 'cobol'"},
     {"UnknownLanguageLine", "t.js", "#language cobol\nWriteLn(1);", "", 2, "",
      "Unknown script language 'cobol'"},
-    {"CompileErrorLine", "t.vb", "Dim a\n\na = (1 +\n", "", 1, "", "Compiler: [Error] (3:9)"},
+    {"CompileErrorLine", "t.vb", "Dim a\n\na = (1 +\n", "", 2, "", "Compiler: [Error] (3:9)"},
 };
 
 class HeadlessLanguage : public ::testing::TestWithParam<THeadlessLanguage> {};

@@ -30,7 +30,7 @@ const THeadlessCase kCases[] = {
      {"demo.ksc: Compiling... ", "demo.ksc: Executing... "}},
     {"CompileError",
      "begin\n  x := 1;\nend.",
-     1,
+     2,
      "",
      {"demo.ksc: Compiling... ", "Compiler: [Error] (2:3): Unknown identifier 'x'",
       "demo.ksc: Compiling failed"}},

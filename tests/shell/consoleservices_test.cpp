@@ -53,6 +53,30 @@ TEST(ConsoleProgress, BarGoesToTheErrorStreamAndLinesToTheOutput) {
   std::fclose(err);
 }
 
+TEST(ConsoleProgress, TheBarShowsTheTimeOnItsClockAndKeepsTheDurationAtTheEnd) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  {
+    TConsoleServices console(true, false, out, err);
+    console.SetDrawProgress(true);
+    std::uint64_t now = 5000; // the module's clock, not the host's
+    console.Clock = [&now] { return now; };
+    console.TaskShow("M25P80", "0 - FFFFF");
+    console.TaskProgressBounds(0, 100);
+    now += 1250;
+    console.TaskProgress(50);
+    now += 1000;
+    console.TaskStatus(" Programming Success");
+    console.TaskProgress(100);
+    console.TaskHide();
+  }
+  const std::string e = Contents(err);
+  EXPECT_NE(e.find(" 50%  1.25s"), std::string::npos) << e;
+  EXPECT_NE(e.find("100% Programming Success  2.25s\x1b[K\n"), std::string::npos) << e;
+  std::fclose(out);
+  std::fclose(err);
+}
+
 TEST(ConsoleProgress, QuietOrNotATerminalDrawsNothing) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();

@@ -27,6 +27,8 @@ struct TCliContext {
   std::vector<std::string> Faults;
   std::string Signal;   // the virtual scope input
   int TargetOscKHz = 0; // the virtual part's crystal (0: the device's)
+  std::string Jumper;   // --jumper J1=open|closed (virtual module; default closed, 5 V)
+  bool RealTime = false; // --realtime: the virtual module takes a real part's time
   int ExitCode = ExitOk;
 };
 
@@ -35,9 +37,15 @@ class TDeviceList;
 // device scripts in the folder given with --devscripts (imported once).
 TDeviceList& CliDeviceList();
 void SetCliDevScriptFolder(const std::string& folder);
+// Seconds a device script may run at import (--devscript-time-limit; 0: none).
+double& CliDevScriptTimeLimit();
 class TDevice;
 // A device by its identifier or its name, ignoring case; nullptr when none.
 TDevice* FindCliDevice(const std::string& key);
+// The devices' identifiers and names, for completion.
+std::vector<std::string> CliDeviceWords();
+// The --area values the device's panel takes (none when it has no area choice).
+std::vector<std::string> CliAreaWords(const std::string& device);
 // "kvprog-cli: TEXT" on stderr; returns `code`.
 int CliFail(const std::string& text, int code = ExitUsage);
 

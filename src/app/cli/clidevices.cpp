@@ -37,6 +37,11 @@ void SetCliDevScriptFolder(const std::string& folder) {
   DevScriptFolder() = folder;
 }
 
+double& CliDevScriptTimeLimit() {
+  static double seconds = kv::script::TDevScriptImport::DefaultTimeLimitMs / 1000.0;
+  return seconds;
+}
+
 TDeviceList& CliDeviceList() {
   static std::unique_ptr<TDeviceList> list;
   if (list) return *list;
@@ -47,6 +52,7 @@ TDeviceList& CliDeviceList() {
   kv::script::ScriptApi().DevScriptFolder = [folder] { return folder; };
   if (!folder.empty()) {
     kv::script::TDevScriptImport import(kv::script::PasScript(), kv::script::ScriptApi());
+    import.TimeLimitMs = static_cast<int>(CliDevScriptTimeLimit() * 1000);
     // The import's lines go to stderr: stdout belongs to the command.
     if (import.Prepare(folder)) {
       import.OnChange = [&import] { std::cerr << import.Messages.back() << "\n";
@@ -68,4 +74,15 @@ TDevice* FindCliDevice(const std::string& key) {
 int CliFail(const std::string& text, int code) {
   std::cerr << "kvprog-cli: " << text << "\n";
   return code;
+}
+
+std::vector<std::string> CliDeviceWords() {
+  TDeviceList& list = CliDeviceList();
+  std::vector<std::string> words;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list[i]->e2Opr.Contains(oHide)) continue;
+    words.push_back(list[i]->ID);
+    if (!SameText(list[i]->Name, list[i]->ID)) words.push_back(list[i]->Name);
+  }
+  return words;
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "clicontext.h"
 #include "shell/appversion.h"
 
 namespace {
@@ -93,9 +94,6 @@ void WriteManPage(std::ostream& out, CLI::App& app) {
   out << ".SH DESCRIPTION\n";
   out << "The Korvane Device Programmer without windows, for scripts and production lines: the\n"
          "same devices, panels and files as the desktop program, driven by commands.\n";
-  // The rest of the program's description (its exit statuses) as --help gives it.
-  if (const auto end = description.find('\n'); end != std::string::npos)
-    out << ".PP\n" << RoffText(description.substr(end + 1));
   out << ".SH OPTIONS\n";
   ManOptions(out, app);
   out << ".SH COMMANDS\n";
@@ -106,13 +104,52 @@ void WriteManPage(std::ostream& out, CLI::App& app) {
     out << "\n" << RoffText(cmd->get_description());
     ManOptions(out, *cmd);
   }
+  out << ".SH EXIT STATUS\n"
+         ".TP\n0\nThe operation succeeded.\n"
+         ".TP\n1\nThe device or the module reported a failure: a result line other than "
+         "\\(lqSuccess\\(rq, errors counted, a refused confirmation (nothing was written), a "
+         "script's device operation that failed, or a script's run-time error.\n"
+         ".TP\n2\nA usage or input error: an unknown option, a bad value, a file that cannot be "
+         "read or written, a script that does not compile. The module was not touched.\n"
+         ".TP\n3\nNo programmer module was found.\n"
+         ".TP\n130\nInterrupted (SIGINT or SIGTERM): the target was switched off and its pins "
+         "released, the log line says \\(lqinterrupted\\(rq and a serial number taken was given "
+         "back.\n";
+  out << ".SH ENVIRONMENT\n"
+         ".TP\n\\fBXDG_CONFIG_HOME\\fR\nWhere the settings file is looked for (default "
+         "\\fI~/.config\\fR).\n";
+  out << ".SH FILES\n"
+         ".TP\n\\fI~/.config/Morlisk/Korvane Suite/Device Programmer.conf\\fR\n"
+         "The desktop program's settings; kvprog\\-cli reads its device\\-script folder from "
+         "them.\n"
+         ".TP\n\\fIDeviceScripts/\\fR\n"
+         "The device\\-script folder: every script in it is imported at start (\\fB\\-\\-devscripts\\fR "
+         "names another, \\fB\\-\\-devscripts \\(dq\\(dq\\fR none); an installed program has its "
+         "examples in \\fI/usr/share/kvprog/DeviceScripts\\fR.\n"
+         ".TP\n\\fIFILE\\fR\\fB.lock\\fR\n"
+         "Beside a \\fB\\-\\-serial\\-file\\fR: the lock that lets several processes of a line take "
+         "numbers from one file.\n";
+  out << ".SH EXAMPLES\n"
+         "Read a 24C02 into an Intel HEX file:\n"
+         ".PP\n.nf\n.RS\nkvprog\\-cli read \\-d 24C02 \\-o part.hex\n.RE\n.fi\n"
+         ".PP\nA gang of four modules, each programming its part with the next serial number "
+         "from one file and checking the exit status:\n"
+         ".PP\n.nf\n.RS\n"
+         "for s in 0123ABCD 0123ABCE 0123ABCF 0123ABD0; do\n"
+         "  kvprog\\-cli \\-y \\-\\-serial $s program \\-d 24C02 \\-i image.hex \\e\n"
+         "    \\-\\-serial\\-at 1F0 \\-\\-serial\\-file line.serial \\-\\-log line.csv &\n"
+         "done\n"
+         "fail=0; for j in $(jobs \\-p); do wait $j || fail=1; done; exit $fail\n"
+         ".RE\n.fi\n"
+         ".PP\nRun a script on a programmer page with a device and a file:\n"
+         ".PP\n.nf\n.RS\nkvprog\\-cli \\-y run check.ksc \\-\\-page 24C02 \\-i image.bin\n.RE\n.fi\n";
   out << ".SH SEE ALSO\n"
          "\\fBkvprog\\-cli \\-\\-help\\fR and \\fBkvprog\\-cli\\fR \\fICOMMAND\\fR "
          "\\fB\\-\\-help\\fR; the user manual, Help > Contents in \\fBkvprog\\fR\n"
          "(/usr/share/kvprog/help/kvprog.pdf).\n";
 }
 
-// ---------------------------------------------------------------- bash completion
+// ---------------------------------------------------------------- completion
 
 std::string Words(const std::vector<const CLI::Option*>& options, bool valuesOnly = false) {
   std::string words;
@@ -126,7 +163,81 @@ std::string Words(const std::vector<const CLI::Option*>& options, bool valuesOnl
   return words;
 }
 
-void WriteBashCompletion(std::ostream& out, CLI::App& app) {
+// The values an option accepts when its definition lists them ("{a,b,c}"),
+// as words; empty when any value goes.
+std::string Choices(const CLI::Option& opt) {
+  auto& o = const_cast<CLI::Option&>(opt);
+  for (int i = 0;; ++i) {
+    const CLI::Validator* v = nullptr;
+    try {
+      v = o.get_validator(i);
+    } catch (const CLI::OptionNotFound&) {
+      break;
+    }
+    std::string set = v->get_description();
+    if (set.size() < 2 || set.front() != '{' || set.back() != '}') continue;
+    set = set.substr(1, set.size() - 2);
+    for (char& c : set)
+      if (c == ',') c = ' ';
+    return set;
+  }
+  return {};
+}
+
+// Values whose choices the program knows but the parser does not check.
+struct TKnownValues {
+  const char* Option;
+  const char* Words;
+};
+constexpr TKnownValues KnownValues[] = {
+    {"--serial-format", "dec-ascii hex-ascii u16le u16be u32le u32be"},
+    {"--power", "5V 3.3V"},
+    {"--areas", "program eeprom id config calibration"},
+    {"--p1", "OFF 8V 9V 10V 11V 12V 13V"},
+};
+
+// Each value-taking option with a fixed set of words, as "case" lines.
+std::string ChoiceCases(CLI::App& app) {
+  std::vector<std::pair<std::string, std::string>> cases; // option name, words
+  const auto add = [&cases](const std::string& name, const std::string& words) {
+    for (const auto& [n, w] : cases)
+      if (n == name) return;
+    cases.emplace_back(name, words);
+  };
+  std::vector<CLI::App*> apps{&app};
+  for (CLI::App* cmd : Commands(app))
+    apps.push_back(cmd);
+  for (CLI::App* a : apps)
+    for (const CLI::Option* opt : Shown(*a)) {
+      if (!TakesValue(*opt)) continue;
+      const std::string words = Choices(*opt);
+      if (words.empty()) continue;
+      for (const auto& l : opt->get_lnames())
+        add("--" + l, words);
+    }
+  for (const TKnownValues& k : KnownValues)
+    add(k.Option, k.Words);
+  std::string out;
+  for (const auto& [name, words] : cases)
+    out += "  " + name + ") COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\")); return ;;\n";
+  return out;
+}
+
+// The first positional's words of the commands that take a fixed one
+// (config read|program, lockout enable|disable).
+std::string PositionalCases(CLI::App& app) {
+  std::string out;
+  for (CLI::App* cmd : Commands(app))
+    for (const CLI::Option* pos : Positionals(*cmd)) {
+      const std::string words = Choices(*pos);
+      if (!words.empty()) out += "  " + cmd->get_name() + ") opts=\"$opts " + words + "\" ;;\n";
+      break;
+    }
+  return out;
+}
+
+// One function for bash; zsh runs it through its bash completion layer.
+void WriteBashFunction(std::ostream& out, CLI::App& app) {
   std::string commands;
   for (CLI::App* cmd : Commands(app))
     commands += (commands.empty() ? "" : " ") + cmd->get_name();
@@ -135,20 +246,34 @@ void WriteBashCompletion(std::ostream& out, CLI::App& app) {
     const std::string more = Words(Shown(*cmd), true);
     if (!more.empty()) valueOptions += " " + more;
   }
-  out << "# bash completion for kvprog-cli, made by kvprog-cli --completion bash from its own\n"
-         "# option definitions.\n"
-         "_kvprog_cli() {\n"
+  out << "_kvprog_cli() {\n"
          "  local cur=\"${COMP_WORDS[COMP_CWORD]}\" prev=\"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+         "  local self=\"${COMP_WORDS[0]}\"\n"
          "  local commands=\""
       << commands
       << "\"\n"
-         "  local cmd=\"\" i w\n"
+         "  local cmd=\"\" dev=\"\" i w\n"
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+         "    case \"${COMP_WORDS[i]}\" in -d|--device) dev=\"${COMP_WORDS[i+1]}\" ;; esac\n"
+         "    [[ -n \"$cmd\" ]] && continue\n"
          "    for w in $commands; do\n"
-         "      if [[ \"${COMP_WORDS[i]}\" == \"$w\" ]]; then cmd=$w; break 2; fi\n"
+         "      if [[ \"${COMP_WORDS[i]}\" == \"$w\" ]]; then cmd=$w; break; fi\n"
          "    done\n"
          "  done\n"
-         "  # The value of an option: no words of ours, so bash offers file names.\n"
+         "  # Values the program itself knows: devices, and the areas of the chosen one.\n"
+         "  case \"$prev\" in\n"
+         "  -d|--device|--page)\n"
+         "    local IFS=$'\\n'\n"
+         "    COMPREPLY=($(compgen -W \"$(\"$self\" --completion-words devices 2>/dev/null)\" -- "
+         "\"$cur\"))\n"
+         "    return ;;\n"
+         "  --area)\n"
+         "    COMPREPLY=($(compgen -W \"$(\"$self\" --completion-words area \"$dev\" 2>/dev/null)\" "
+         "-- \"$cur\"))\n"
+         "    return ;;\n"
+      << ChoiceCases(app)
+      << "  esac\n"
+         "  # The value of any other option: no words of ours, so the shell offers file names.\n"
          "  for w in "
       << valueOptions
       << "; do\n"
@@ -164,9 +289,29 @@ void WriteBashCompletion(std::ostream& out, CLI::App& app) {
   for (CLI::App* cmd : Commands(app))
     out << "  " << cmd->get_name() << ") opts=\"" << Words(Shown(*cmd)) << "\" ;;\n";
   out << "  esac\n"
+         "  if [[ \"$cur\" != -* ]]; then\n"
+         "    case \"$cmd\" in\n"
+      << PositionalCases(app)
+      << "    esac\n"
+         "  fi\n"
          "  COMPREPLY=($(compgen -W \"$opts\" -- \"$cur\"))\n"
-         "}\n"
-         "complete -o default -F _kvprog_cli kvprog-cli\n";
+         "}\n";
+}
+
+void WriteBashCompletion(std::ostream& out, CLI::App& app) {
+  out << "# bash completion for kvprog-cli, made by kvprog-cli --completion bash from its own\n"
+         "# option definitions.\n";
+  WriteBashFunction(out, app);
+  out << "complete -o default -F _kvprog_cli kvprog-cli\n";
+}
+
+void WriteZshCompletion(std::ostream& out, CLI::App& app) {
+  out << "#compdef kvprog-cli\n"
+         "# zsh completion for kvprog-cli, made by kvprog-cli --completion zsh from its own\n"
+         "# option definitions: the bash function, run by zsh's bash completion layer.\n"
+         "autoload -U +X bashcompinit && bashcompinit\n";
+  WriteBashFunction(out, app);
+  out << "complete -o default -F _kvprog_cli kvprog-cli\n";
 }
 
 } // namespace
@@ -178,10 +323,24 @@ bool WriteCliDoc(CLI::App& app, int argc, char** argv, int& exitCode) {
     WriteManPage(std::cout, app);
   } else if (what == "--completion" && argc == 3 && std::string(argv[2]) == "bash") {
     WriteBashCompletion(std::cout, app);
+  } else if (what == "--completion" && argc == 3 && std::string(argv[2]) == "zsh") {
+    WriteZshCompletion(std::cout, app);
   } else if (what == "--completion") {
-    std::fprintf(stderr, "kvprog-cli: --completion knows only bash\n");
+    std::fprintf(stderr, "kvprog-cli: --completion knows bash and zsh\n");
     exitCode = 2;
     return true;
+  } else if (what == "--completion-words" && argc >= 3) {
+    const std::string kind = argv[2];
+    if (kind == "devices" && argc == 3) {
+      for (const std::string& word : CliDeviceWords())
+        std::cout << word << "\n";
+    } else if (kind == "area" && argc == 4) {
+      for (const std::string& word : CliAreaWords(argv[3]))
+        std::cout << word << "\n";
+    } else {
+      exitCode = 2;
+      return true;
+    }
   } else {
     return false;
   }

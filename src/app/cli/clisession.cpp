@@ -1,12 +1,19 @@
 #include "clisession.h"
 
+#include "cliinterrupt.h"
+#include "clipaths.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "devices/connection.h"
 #include "devices/modulescan.h"
+#include "devices/taskexec.h"
 #include "editor/datafile.h"
 #include "link/debugwnd.h"
 #include "link/usb/ezusbdriver.h"
@@ -14,9 +21,45 @@
 #include "link/usb/selecteddriver.h"
 #include "link/usb/virtualbackend.h"
 #include "link/usbinterface.h"
+#include "link/usbx.h"
 #include "sim/fault.h"
+#include "sim/simclock.h"
 #include "sim/virtualmodule.h"
 #include "sim/virtualsocket.h"
+
+void TCliServices::TaskShow(const std::string& deviceName, const std::string& rangeText) {
+  TConsoleServices::TaskShow(deviceName, rangeText);
+  VirtualStartMs = NowMs();
+  RealStartMs = TAppServices::NowMs();
+}
+
+void TCliServices::AddMessage(const std::string& text) {
+  TConsoleServices::AddMessage(text);
+  // "Programmer not respond 1000", "Error: 5": the transport's numbers.
+  for (const char* tail : {"Programmer not respond ", "Programmer not Found ", "Error: "}) {
+    const auto at = text.rfind(tail);
+    if (at == std::string::npos) continue;
+    const std::string number = text.substr(at + std::strlen(tail));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int code = std::atoi(number.c_str());
+    std::string meaning = code >= 1000 && code <= 1007 ? UsbErrorText(code) : std::strerror(code);
+    if (code == 1000) meaning += ": the module did not answer in time (cable, power, firmware)";
+    if (code == 1001) meaning += ": no module is open (none found, or it was unplugged)";
+    std::fprintf(stderr, "kvprog-cli: %d means %s\n", code, meaning.c_str());
+    break;
+  }
+}
+
+void TCliServices::Poll() {
+  if (CliInterrupted()) TaskForm().SetUserBreak(true);
+  if (!Paced || !Clock) return;
+  // The task's tick comes every 100 ms of the module's time: wait for the
+  // real clock to catch up, so the run takes what a real part would take.
+  const std::uint64_t virtualMs = NowMs() - VirtualStartMs;
+  const std::uint64_t realMs = TAppServices::NowMs() - RealStartMs;
+  if (virtualMs > realMs && !CliInterrupted())
+    TAppServices::Sleep(static_cast<int>(std::min<std::uint64_t>(virtualMs - realMs, 200)));
+}
 
 std::string FaultGrammarHelp() {
   return std::string(FaultGrammar) + SocketFaultHelp();
@@ -30,10 +73,29 @@ TCliSession::TCliSession(TCliContext& ctx)
     : Ctx(ctx), ConsoleServices(ctx.Yes, ctx.Quiet), Scope(ConsoleServices) {
   if (!ctx.Virtual &&
       (!ctx.Faults.empty() || !ctx.TargetImage.empty() || !ctx.TargetDump.empty() ||
-       ctx.TargetOscKHz != 0 || !ctx.TargetEeprom.empty() || !ctx.TargetEepromDump.empty())) {
-    std::fprintf(stderr, "--fault and the --target-... options need --virtual\n");
+       ctx.TargetOscKHz != 0 || !ctx.TargetEeprom.empty() || !ctx.TargetEepromDump.empty() ||
+       !ctx.Jumper.empty() || ctx.RealTime)) {
+    std::fprintf(stderr,
+                 "kvprog-cli: --fault, --jumper and the --target-... options need --virtual\n");
     ctx.ExitCode = ExitUsage;
     return;
+  }
+  {
+    // Every file the options name, before anything is opened or written.
+    std::string error;
+    const bool ok = (ctx.TargetImage.empty() ||
+                     CheckInputPath("--target-image", ctx.TargetImage, error)) &&
+                    (ctx.TargetEeprom.empty() ||
+                     CheckInputPath("--target-eeprom", ctx.TargetEeprom, error)) &&
+                    (ctx.TargetDump.empty() ||
+                     CheckOutputPath("--target-dump", ctx.TargetDump, error)) &&
+                    (ctx.TargetEepromDump.empty() ||
+                     CheckOutputPath("--target-eeprom-dump", ctx.TargetEepromDump, error));
+    if (!ok) {
+      std::fprintf(stderr, "kvprog-cli: %s\n", error.c_str());
+      ctx.ExitCode = ExitUsage;
+      return;
+    }
   }
   if (!ctx.ModuleSerial.empty()) {
     WantedSerial = ParseModuleSerial(ctx.ModuleSerial);
@@ -52,6 +114,7 @@ TCliSession::TCliSession(TCliContext& ctx)
     for (int i = 0; i < ctx.Virtual; ++i) {
       TModuleConfig config;
       config.SerialNumber = VirtualModuleSerial(i);
+      config.JumperJ1 = ctx.Jumper != "J1=open";
       backend->Plug(config);
     }
     Backend = std::move(backend);
@@ -116,6 +179,9 @@ bool TCliSession::ArmFaults() {
   for (std::size_t i = 0; i < names.size() && i < modules.size(); ++i)
     if (names[i] == wanted) Module = modules[i];
   if (!Module) Module = modules.front();
+  // Progress and its times follow the module's own clock.
+  ConsoleServices.Clock = [module = Module] { return module->Clock().NowMs(); };
+  ConsoleServices.Paced = Ctx.RealTime;
   for (const auto& text : Ctx.Faults) {
     if (text.rfind(PartFaultPrefix, 0) == 0) {
       PartFaults.push_back(text.substr(std::string(PartFaultPrefix).size()));
@@ -123,7 +189,7 @@ bool TCliSession::ArmFaults() {
     }
     std::string error;
     if (!Module->AddFault(text, error)) {
-      std::fprintf(stderr, "--fault %s: %s\n", text.c_str(), error.c_str());
+      std::fprintf(stderr, "kvprog-cli: --fault %s: %s\n", text.c_str(), error.c_str());
       Ctx.ExitCode = ExitUsage;
       return false;
     }

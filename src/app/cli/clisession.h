@@ -9,6 +9,27 @@
 #include "clicontext.h"
 #include "shell/consoleservices.h"
 
+// The console services of a command: a Ctrl+C reaches the running task as
+// its Cancel, at the next block it reports.
+// With Paced, a task on the virtual module takes as long as on a real one.
+class TCliServices : public TConsoleServices {
+public:
+  using TConsoleServices::TConsoleServices;
+  void ProcessMessages() override { Poll(); }
+  void TaskToFront() override { Poll(); }
+  void TaskShow(const std::string& deviceName, const std::string& rangeText) override;
+  // The panel's line on stdout as it is; a transport error number gets its
+  // meaning on stderr.
+  void AddMessage(const std::string& text) override;
+
+  bool Paced = false;
+
+private:
+  void Poll();
+  std::uint64_t VirtualStartMs = 0;
+  std::uint64_t RealStartMs = 0;
+};
+
 class TSelectedDriver;
 class TUsbBackend;
 class TUsbDriver;
@@ -30,7 +51,7 @@ public:
   // False (with a message on stderr, exit code set) when the options are bad.
   bool Ready() const { return IsReady; }
   TVirtualModule* VirtualModule() const { return Module.get(); }
-  TConsoleServices& Console() { return ConsoleServices; }
+  TCliServices& Console() { return ConsoleServices; }
 
   // Virtual module only: puts a part for the device in the module's socket,
   // holding --target-image when given (erased otherwise). False with a reason.
@@ -53,7 +74,7 @@ private:
   bool ArmFaults();
 
   TCliContext& Ctx;
-  TConsoleServices ConsoleServices;
+  TCliServices ConsoleServices;
   TServicesScope Scope;
   std::unique_ptr<TUsbBackend> Backend;
   std::unique_ptr<TUsbDriver> Driver;

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "cli/clicontext.h"
+#include "cliinterrupt.h"
+#include "clipaths.h"
 #include "clisession.h"
 #include "devices/connection.h"
 #include "devices/devlist.h"
@@ -100,27 +102,6 @@ bool LoadInput(const std::string& path, TXHexEdit& buffer, bool raw) {
   return true;
 }
 
-// The output can be written: an existing file is opened for appending, a new
-// one is made and taken away again, so a read never fails at its end.
-bool CheckWritable(const std::string& path, std::string& error) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const bool existed = fs::exists(path, ec);
-  if (existed && fs::is_directory(path, ec)) {
-    error = path + ": is a folder";
-    return false;
-  }
-  {
-    std::ofstream probe(path, std::ios::binary | std::ios::app);
-    if (!probe) {
-      error = path + ": cannot be written";
-      return false;
-    }
-  }
-  if (!existed) fs::remove(path, ec);
-  return true;
-}
-
 int Fail(const std::string& text, int code = ExitUsage) {
   return CliFail(text, code);
 }
@@ -172,11 +153,25 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   TXHexEdit buffer;
   TFramedPage page;
   page.XHexEdit1 = &buffer;
+  // The device is chosen on the active page, as in the GUI: a device script's
+  // OnSelectDevice handler sees the page and its lines are printed.
+  TCliServices selecting(ctx.Yes, ctx.Quiet);
+  TServicesScope selectingScope(selecting);
+  selecting.ActivePage = &page;
   page.AttachDevice(device);
+  struct TDetach {
+    TDevice* D;
+    TFramedPage& P;
+    ~TDetach() { D->DetachPage(&P); }
+  } detach{device, page};
   TPanel* front = page.FrontPanel();
   if (!front)
     return Fail(device->Name + ": the device's family is not built yet; it has no panel to run");
   if (const int code = ApplyPanelOptions(page, *front, *device, o); code != ExitOk) return code;
+  const bool lowVoltagePart = device->Name.find("3.3V") != std::string::npos;
+  if (lowVoltagePart && page.ConnectionPanel.PowerSupply == 0)
+    std::cerr << "kvprog-cli: warning: " << device->Name
+              << " is a 3.3 V part and the connection panel's supply is 5V (--power 3.3V)\n";
   TPanelButton* button = OperationButton(*front, op);
   if (!button)
     return Fail("the " + device->Name + "'s panel has no " +
@@ -199,6 +194,7 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   std::optional<std::uint32_t> fileCrc; // the crc command's, for --expect-crc
   if (op == TOp::Program || op == TOp::Verify) {
     TXHexEdit file;
+    if (std::string why; !CheckInputPath("-i", o.File, why)) return Fail(why);
     if (!LoadInput(o.File, file, o.Raw)) return ExitUsage;
     if (!o.Production.ExpectCrc.empty())
       fileCrc = BufferCrc(file.Data(), static_cast<std::size_t>(file.DataSize()));
@@ -213,7 +209,7 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   }
   if (op == TOp::Read) {
     std::string why;
-    if (!CheckWritable(o.File, why)) return Fail(why);
+    if (!CheckOutputPath("-o", o.File, why)) return Fail(why);
   }
   {
     const TRangeFields* range = front->Range();
@@ -223,6 +219,7 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   }
 
   TCliSession session(ctx);
+  TInterruptGuard interrupts;
   // From here on every outcome goes into the log, and a serial number taken
   // goes back unless the part succeeded.
   const auto finish = [&](int code, std::optional<std::uint32_t> crc = std::nullopt) {
@@ -233,6 +230,8 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   };
   // A module that is not there is worth a line; bad options are not.
   if (!session.Ready()) return ctx.ExitCode == ExitNoModule ? finish(ctx.ExitCode) : ctx.ExitCode;
+  // A device script's button handler works on the page it was attached to.
+  session.Console().ActivePage = &page;
   if (int code = ExitOk; !session.OpenModule(code)) return finish(code);
   std::string error;
   if (!session.InsertTarget(SocketPartOf(*device), error)) return finish(Fail(error));
@@ -267,14 +266,37 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
       if (modifiedOnly->OnClick) modifiedOnly->OnClick();
     }
   }
-  if (!failed) failed = !button->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
+  // A device script's handler may stand in for the button's own and decide not
+  // to run the operation: that is no success.
+  constexpr auto NothingRan = static_cast<TTaskResult>(0xFF);
+  if (!failed) {
+    task.TaskResult = NothingRan;
+    task.ErrorCount = 0;
+    failed = !button->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
+    if (task.TaskResult == NothingRan)
+      std::cerr << "kvprog-cli: the \"" << button->Caption
+                << "\" button's handler ran no operation; nothing was done\n";
+  }
 
   if (task.TaskResult == trProgramCancel || task.TaskResult == trEraseCancel)
     std::cerr << "kvprog-cli: the confirmation was refused; nothing was written\n";
+  if (task.TaskResult == trDevPowerError) {
+    // The supply the module gives is set by its jumper J1, not by the panel.
+    const bool low = page.ConnectionPanel.PowerSupply == 1;
+    std::cerr << "kvprog-cli: the target supply is outside the " << (low ? "3.3V" : "5V")
+              << " preset's window: the module's jumper J1 must be "
+              << (low ? "open for 3.3 V" : "closed for 5 V")
+              << (session.VirtualModule() ? " (--jumper J1=" : "")
+              << (session.VirtualModule() ? (low ? "open)" : "closed)") : "") << "\n";
+  }
   int code = failed ? ExitFailure : ExitOk;
+  if (CliInterrupted()) {
+    std::cerr << "kvprog-cli: interrupted; the target is switched off and its pins released\n";
+    code = ExitInterrupted;
+  }
   std::optional<std::uint32_t> crc;
   if (op == TOp::Program || op == TOp::Verify) crc = RangeCrc(buffer, front->Range());
-  if (code == ExitOk && op == TOp::Read) {
+  if (code == ExitOk && op == TOp::Read && !CliInterrupted()) {
     const TRangeFields* range = front->Range();
     const int start = range ? range->RangeStart : 0;
     const int end = range ? range->RangeEnd : buffer.DataSize() - 1;
@@ -322,6 +344,24 @@ CLI::App* AddOp(CLI::App& app, TCliContext& ctx, TOp op, const char* name, const
 }
 
 } // namespace
+
+std::vector<std::string> CliAreaWords(const std::string& key) {
+  std::vector<std::string> words;
+  TDevice* device = FindCliDevice(key);
+  if (!device) return words;
+  TXHexEdit buffer;
+  TFramedPage page;
+  page.XHexEdit1 = &buffer;
+  page.AttachDevice(device);
+  TPanel* front = page.FrontPanel();
+  if (front && front->HasInput("area"))
+    for (const char* area : {"eeprom", "all", "flash"}) {
+      std::string error;
+      if (front->SetInput("area", area, error)) words.emplace_back(area);
+    }
+  device->DetachPage(&page);
+  return words;
+}
 
 void AddDeviceOpCommands(CLI::App& app, TCliContext& ctx) {
   AddOp(app, ctx, TOp::Read, "read", "read a device into a file");

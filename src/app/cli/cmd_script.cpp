@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "clicontext.h"
+#include "clipaths.h"
 #include "clisession.h"
 #include "devices/connection.h"
 #include "devices/devlist.h"
@@ -17,6 +18,7 @@
 #include "scripting/engine/headlessrun.h"
 #include "scripting/fastscript.h"
 #include "scripting/passcript.h"
+#include "scripting/scriptapi.h"
 #include "socketpart.h"
 
 #include <fstream>
@@ -53,6 +55,9 @@ std::string RunLanguage(const TRunOptions& o) {
 }
 
 int RunScript(TCliContext& ctx, const TRunOptions& o) {
+  if (std::string why; !CheckInputPath("", o.Path, why) ||
+                       (!o.File.empty() && !CheckInputPath("-i", o.File, why)))
+    return CliFail(why);
   TCliSession session(ctx);
   if (!session.Ready()) return ctx.ExitCode;
   TDeviceList& list = CliDeviceList();
@@ -101,16 +106,20 @@ int RunScript(TCliContext& ctx, const TRunOptions& o) {
     }
     const int size = buffer.DataSize();
     std::vector<std::uint8_t> bytes(buffer.Data(), buffer.Data() + size);
+    // The page is the active one before the device is chosen, as in the GUI:
+    // a device script's OnSelectDevice handler may use it.
+    session.Console().ActivePage = &page;
     page.AttachDevice(device);
     // Choosing the device lays the buffer out; the file's bytes go on top.
     if (buffer.DataSize() < size) buffer.SetLastIndex(size - 1);
     std::copy(bytes.begin(), bytes.end(), buffer.Data());
-    session.Console().ActivePage = &page;
   } else if (!o.File.empty()) {
     std::cerr << "kvprog-cli: -i needs --page DEVICE\n";
     return ExitUsage;
   }
   host.ScriptFileName = o.Path;
+  kv::script::TScriptApi& api = kv::script::ScriptApi();
+  api.FailedDeviceOperations = 0;
   kv::script::THeadlessHost run{&host.Engine(), [&host] { return host.ExecuteWithApi(); }};
   const int rc = kv::script::RunScriptFile(o.Path, std::cout, std::cerr,
                                            language.empty() ? o.Language : language, run);
@@ -118,6 +127,13 @@ int RunScript(TCliContext& ctx, const TRunOptions& o) {
   std::string error;
   if (!session.DumpTarget(error)) {
     std::cerr << "kvprog-cli: " << error << "\n";
+    return ExitFailure;
+  }
+  if (rc == 0 && api.FailedDeviceOperations > 0) {
+    // The script carried on, but a part was not done: a line must not count it.
+    std::cerr << "kvprog-cli: " << api.FailedDeviceOperations
+              << (api.FailedDeviceOperations == 1 ? " device operation" : " device operations")
+              << " of the script did not succeed\n";
     return ExitFailure;
   }
   return rc == 2 ? ExitUsage : (rc == 0 ? ExitOk : ExitFailure);

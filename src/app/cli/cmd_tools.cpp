@@ -31,12 +31,12 @@ bool OpenModule(TCliContext& ctx, TCliSession& session) {
     TVirtualModule* m = session.VirtualModule();
     std::string error;
     if (!m) {
-      std::fprintf(stderr, "--signal needs --virtual\n");
+      std::fprintf(stderr, "kvprog-cli: --signal needs --virtual\n");
       ctx.ExitCode = ExitUsage;
       return false;
     }
     if (!ParseSignal(ctx.Signal, m->Signal(), error)) {
-      std::fprintf(stderr, "--signal: %s\n%s", error.c_str(), SignalGrammar);
+      std::fprintf(stderr, "kvprog-cli: --signal: %s\n%s", error.c_str(), SignalGrammar);
       ctx.ExitCode = ExitUsage;
       return false;
     }
@@ -45,7 +45,7 @@ bool OpenModule(TCliContext& ctx, TCliSession& session) {
 }
 
 int Usage(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "kvprog-cli: %s\n", text.c_str());
   return ExitUsage;
 }
 
@@ -109,12 +109,26 @@ void RunScope(TCliContext& ctx, const TScopeOptions& o) {
     ctx.ExitCode = ExitFailure;
     return;
   }
+  // The page pads a late trigger's block for its display; a file holds only
+  // what was measured, and nothing when the trigger never fired.
+  if (list.MeasuredCount == 0) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the signal never crossed the trigger threshold (%s, %s edge) in the last block; "
+                  "nothing was written (--trigger none captures without one)",
+                  o.Threshold.empty() ? "100 counts" : o.Threshold.c_str(), o.Edge.c_str());
+    ctx.ExitCode = CliFail(text, ExitFailure);
+    return;
+  }
+  if (list.MeasuredCount < ch.SampleCount()) {
+    ch.Samples.resize(static_cast<std::size_t>(list.MeasuredCount));
+    ch.Duration = ch.Period * list.MeasuredCount;
+  }
   const std::string bytes =
-      png ? PngBytes(RenderStrip(ch, 0, std::max<std::int64_t>(list.LongestDuration(), 1)))
-          : ScopeCsv(ch);
+      png ? PngBytes(RenderStrip(ch, 0, std::max<std::int64_t>(ch.Duration, 1))) : ScopeCsv(ch);
   std::string error;
   if (!WriteFileSafely(o.Output, bytes, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "kvprog-cli: %s\n", error.c_str());
     ctx.ExitCode = ExitUsage;
     return;
   }
@@ -157,6 +171,11 @@ bool SplitUnit(const std::string& text, const std::vector<std::pair<std::string,
 }
 
 void RunPulse(TCliContext& ctx, const TPulseOptions& o) {
+  // A range check lets "nan" through: it compares false with everything.
+  if (!(o.Seconds >= 0.001 && o.Seconds <= 3600)) {
+    ctx.ExitCode = Usage("--seconds: a number of seconds from 0.001 to 3600");
+    return;
+  }
   TCliSession session(ctx);
   if (!session.Ready()) return;
   TPulseGen gen;
@@ -333,7 +352,8 @@ void AddToolCommands(CLI::App& app, TCliContext& ctx) {
   p->add_option("--pin", pulse->Pin, "output pin")
       ->check(CLI::IsMember({"P2", "P3", "P6", "P7", "P8"}));
   p->add_flag("--vdd", pulse->Vdd, "switch the target supply (P9) on");
-  p->add_option("--seconds", pulse->Seconds, "how long the train runs (default 1)");
+  p->add_option("--seconds", pulse->Seconds, "how long the train runs, 0.001 to 3600 (default 1)")
+      ->check(CLI::Range(0.001, 3600.0));
   p->callback([&ctx, pulse] {
     if (pulse->Period.empty() && pulse->Freq.empty()) {
       ctx.ExitCode = Usage("pulse: --period or --freq is required");
@@ -345,7 +365,8 @@ void AddToolCommands(CLI::App& app, TCliContext& ctx) {
   auto vm = std::make_shared<std::pair<bool, int>>(false, 1);
   auto* v = app.add_subcommand("voltmeter", "measure the nine pins every 100 ms");
   v->add_flag("--vdd", vm->first, "switch the target supply (P9) on");
-  v->add_option("--count", vm->second, "readings (default 1)")->check(CLI::PositiveNumber);
+  v->add_option("--count", vm->second, "readings, 1 to 100000 (default 1)")
+      ->check(CLI::Range(1, 100000));
   v->callback([&ctx, vm] { RunVoltmeter(ctx, vm->first, vm->second); });
 
   auto hw = std::make_shared<THwOptions>();

@@ -3,10 +3,45 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "clicontext.h"
 #include "clidoc.h"
+#include "shell/appversion.h"
 #include "shell/settingsvalues.h"
+
+namespace {
+
+std::string VersionText() {
+  return "kvprog-cli " + std::to_string(ProgramVersion[0]) + "." +
+         std::to_string(ProgramVersion[1]) + "." + std::to_string(ProgramVersion[2]) +
+         " (build " + std::to_string(ProgramVersion[3]) + ")";
+}
+
+// Help and version go to stdout as asked; a parse error is one prefixed line on
+// stderr, in the form of the command line's own errors.
+int ParseFailure(CLI::App& app, const CLI::ParseError& e) {
+  if (e.get_exit_code() == 0) return app.exit(e);
+  std::string text = e.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    // The parser lists the words last first; give them in the order typed.
+    const auto colon = text.find(": ");
+    if (colon != std::string::npos) {
+      std::istringstream words(text.substr(colon + 2));
+      std::vector<std::string> list{std::istream_iterator<std::string>(words), {}};
+      text.erase(colon + 2);
+      for (auto it = list.rbegin(); it != list.rend(); ++it)
+        text += (it == list.rbegin() ? "" : " ") + *it;
+    }
+  }
+  std::fprintf(stderr, "kvprog-cli: %s (see kvprog-cli --help)\n", text.c_str());
+  return ExitUsage;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
   // Options name folders relative to the program (its example device scripts).
@@ -19,6 +54,9 @@ int main(int argc, char** argv) {
                "2 usage or input error, 3 no module found.",
                "kvprog-cli"};
   app.require_subcommand(1);
+  // Global options are taken before or after the command alike.
+  app.fallthrough();
+  app.set_version_flag("--version", VersionText(), "print the program's version and exit");
   app.add_flag("--virtual{1}", ctx.Virtual,
                "use the virtual programmer module instead of USB; --virtual=N plugs N of them, "
                "with serial numbers 0123ABCD, 0123ABCE, ...")
@@ -54,6 +92,14 @@ int main(int argc, char** argv) {
                  "device's, else 4000)")
       ->type_name("KHZ")
       ->check(CLI::Range(1, 100000));
+  app.add_option("--jumper", ctx.Jumper,
+                 "virtual module only: the target-supply jumper, J1=closed (5 V, the default) or "
+                 "J1=open (3.3 V)")
+      ->type_name("J1=open|closed")
+      ->check(CLI::IsMember({"J1=open", "J1=closed"}));
+  app.add_flag("--realtime", ctx.RealTime,
+               "virtual module only: a device operation takes as long as the real part would "
+               "take (the bar and the time it shows move as on a real module)");
   app.add_option("--signal", ctx.Signal,
                  "virtual module only: what the scope input sees, e.g. square:1kHz,5V,0V")
       ->type_name("SIGNAL");
@@ -61,6 +107,11 @@ int main(int argc, char** argv) {
   app.add_option_function<std::string>("--devscripts", SetCliDevScriptFolder,
                                        "import the device scripts of this folder first (default: "
                                        "the GUI's device-script folder option; \"\" imports none)");
+  app.add_option("--devscript-time-limit", CliDevScriptTimeLimit(),
+                 "seconds a device script may run while it is imported; one that runs longer is "
+                 "stopped and named, the others still import (default 5; 0: no limit)")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.0, 3600.0));
   AddModuleCommands(app, ctx);
   AddDeviceCommands(app, ctx);
   AddDeviceOpCommands(app, ctx);
@@ -79,11 +130,9 @@ int main(int argc, char** argv) {
                    app.remaining().front().c_str());
       return ExitUsage;
     }
-    const int rc = app.exit(e);
-    return e.get_exit_code() == 0 ? rc : ExitUsage;
+    return ParseFailure(app, e);
   } catch (const CLI::ParseError& e) {
-    const int rc = app.exit(e);
-    return e.get_exit_code() == 0 ? rc : ExitUsage;
+    return ParseFailure(app, e);
   }
   return ctx.ExitCode;
 }

@@ -49,7 +49,8 @@ std::string TOpLog::Line(const TOpLogEntry& e) {
   line += ',' + std::to_string(e.Errors);
   line += ',' + (e.Crc ? Crc32Text(*e.Crc) : std::string());
   line += ',' + (e.Serial ? std::to_string(*e.Serial) : std::string());
-  line += ',' + std::to_string(e.Exit);
+  // A stopped line says so in words; a script reads "interrupted", not 130.
+  line += ',' + (e.Exit == 130 ? std::string("interrupted") : std::to_string(e.Exit));
   return line + '\n';
 }
 

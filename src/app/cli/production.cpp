@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "clicontext.h"
@@ -55,17 +56,21 @@ std::uint32_t BufferCrc(const std::uint8_t* data, std::size_t size) {
   return crc;
 }
 
-std::optional<std::uint32_t> ParseCrcText(const std::string& text) {
+std::optional<std::uint32_t> ParseHexText(const std::string& text, std::size_t maxDigits) {
   std::string_view s = text;
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
     s.remove_prefix(2);
   else if (!s.empty() && (s.back() == 'h' || s.back() == 'H'))
     s.remove_suffix(1);
-  if (s.empty() || s.size() > 8) return std::nullopt;
+  if (s.empty() || s.size() > maxDigits) return std::nullopt;
   std::uint32_t value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, 16);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return value;
+}
+
+std::optional<std::uint32_t> ParseCrcText(const std::string& text) {
+  return ParseHexText(text, 8);
 }
 
 TProductionRun::TProductionRun(const TProductionOptions& o, std::string operation,
@@ -85,12 +90,11 @@ int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart
                      Crc32Text(*expected) + " as --expect-crc says; nothing was programmed");
   }
   if (!O.SerialAt.empty()) {
-    std::string_view at = O.SerialAt;
-    int offset = -1;
-    const auto [end, ec] = std::from_chars(at.data(), at.data() + at.size(), offset, 16);
-    if (at.empty() || ec != std::errc() || end != at.data() + at.size() || offset < 0)
-      return CliFail("--serial-at " + O.SerialAt + ": a hexadecimal buffer offset, e.g. 1F0");
-    At = offset;
+    const auto offset = ParseHexText(O.SerialAt, 7);
+    if (!offset)
+      return CliFail("--serial-at " + O.SerialAt +
+                     ": a hexadecimal buffer offset, e.g. 1F0, 0x1F0 or 1F0h");
+    At = static_cast<int>(*offset);
     const auto format = ParseSerialFormat(O.SerialFormat);
     if (!format)
       return CliFail("--serial-format " + O.SerialFormat +
@@ -116,6 +120,9 @@ int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart
       if (!EncodeSerial(*Start, Format, O.SerialWidth, bytesOut, error)) return CliFail(error);
     }
     if (!O.SerialFile.empty()) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(O.SerialFile, ec))
+        return CliFail("--serial-file " + O.SerialFile + ": is a folder");
       File.emplace(O.SerialFile);
       std::string error;
       if (!File->Check(error)) return CliFail("--serial-file " + error);
@@ -125,6 +132,8 @@ int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart
   }
   if (!O.Log.empty()) {
     std::string error;
+    std::error_code ec;
+    if (std::filesystem::is_directory(O.Log, ec)) return CliFail("--log " + O.Log + ": is a folder");
     if (!Log.Open(O.Log, error)) return CliFail(error);
   }
   return ExitOk;

@@ -66,5 +66,7 @@ private:
 
 // The CRC-32 of `size` bytes as the program shows it (start FFFFFFFFh, no final inversion).
 std::uint32_t BufferCrc(const std::uint8_t* data, std::size_t size);
+// Hexadecimal as the options take it: "1F0", "0x1F0" or "1F0h", up to maxDigits digits.
+std::optional<std::uint32_t> ParseHexText(const std::string& text, std::size_t maxDigits);
 // "340BC6D9h", "340bc6d9", "0x340BC6D9": the value; none when it is no CRC.
 std::optional<std::uint32_t> ParseCrcText(const std::string& text);

@@ -66,7 +66,7 @@ int RunScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
     for (auto& m : engine.Messages())
       err << "Compiler: " << CompilerMessageText(m) << "\n";
     err << name << ": Compiling failed\n";
-    return 1;
+    return 2; // the script is the input at fault
   }
   for (auto& m : engine.Messages())
     err << "Compiler: " << CompilerMessageText(m) << "\n";
