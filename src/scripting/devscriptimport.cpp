@@ -111,8 +111,7 @@ bool TDevScriptImport::ImportFile(const std::string& fileName) {
   const auto ownHook = engine.OnLine;
   bool overran = false;
   if (TimeLimitMs > 0) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeLimitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeLimitMs);
     engine.OnLine = [ownHook, deadline, &overran](TScriptEngine& e, int line) {
       if (ownHook) ownHook(e, line);
       if (!overran && std::chrono::steady_clock::now() > deadline) {

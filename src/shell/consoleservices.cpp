@@ -77,8 +77,7 @@ void TConsoleServices::TaskProgress(int position) {
 void TConsoleServices::TaskHide() {
   // The last state of the bar stays, with the time the operation took.
   if (BarDrawn && DrawProgress) {
-    std::fprintf(Err, "\r%s  %s\x1b[K\n",
-                 ProgressLine(Minimum, Maximum, Position, Status).c_str(),
+    std::fprintf(Err, "\r%s  %s\x1b[K\n", ProgressLine(Minimum, Maximum, Position, Status).c_str(),
                  Seconds(NowMs() - TaskStartMs).c_str());
     std::fflush(Err);
   }

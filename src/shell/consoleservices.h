@@ -60,7 +60,7 @@ private:
   std::string Last;
   bool DrawProgress = false;
   bool BarShown = false;
-  bool BarDrawn = false;     // during the current task
+  bool BarDrawn = false; // during the current task
   std::uint64_t TaskStartMs = 0;
   int Minimum = 0, Maximum = 0, Position = 0;
   std::string Status;

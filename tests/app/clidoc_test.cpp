@@ -19,7 +19,9 @@ std::string Slurp(const char* path) {
 }
 
 // The shell's output and exit status of a command line.
-TRun Shell(const std::string& command) { return RunShell(command + " 2>&1 </dev/null"); }
+TRun Shell(const std::string& command) {
+  return RunShell(command + " 2>&1 </dev/null");
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -132,9 +134,7 @@ TEST(CliDocs, BashCompletionOffersCommandsOptionsAndFiles) {
 
 TEST(CliDocs, CompletionOffersTheProgramsOwnWords) {
   // The completion asks the program itself; it is found as the first word.
-  const auto complete = [](const std::string& words) {
-    return Complete(words, KVPROG_CLI);
-  };
+  const auto complete = [](const std::string& words) { return Complete(words, KVPROG_CLI); };
   const auto offers = [&](const std::string& typed, const std::string& word) {
     const std::string offered = "\n" + complete(typed);
     return offered.find("\n" + word + "\n") != std::string::npos;

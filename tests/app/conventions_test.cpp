@@ -57,9 +57,9 @@ TEST_F(CliConventions, NumbersTakeEverySpellingAndBadOnesNameTheOption) {
   WriteRandom("image.bin", 256, 3);
   for (const char* at : {"10", "0x10", "10h"}) {
     SCOPED_TRACE(at);
-    const TRun run = Both("--virtual -y program -d 24C02 -i " + P("image.bin") + " --serial-at " +
-                          at + " --serial-number 7 --serial-format u16le --target-dump " +
-                          P("dump.bin"));
+    const TRun run =
+        Both("--virtual -y program -d 24C02 -i " + P("image.bin") + " --serial-at " + at +
+             " --serial-number 7 --serial-format u16le --target-dump " + P("dump.bin"));
     EXPECT_EQ(run.Code, 0) << run.Out;
     const auto dump = ReadFile(P("dump.bin"));
     ASSERT_EQ(dump.size(), 256u);
@@ -77,8 +77,8 @@ TEST_F(CliConventions, NumbersTakeEverySpellingAndBadOnesNameTheOption) {
   EXPECT_NE(bad.Out.find("kvprog-cli: --serial-at GG"), std::string::npos) << bad.Out;
   for (const char* seconds : {"nan", "inf", "-1", "4000"}) {
     SCOPED_TRACE(seconds);
-    const TRun pulse = RunCli(std::string("--virtual pulse --freq 1kHz --seconds ") + seconds,
-                              TCliOutput::Stderr);
+    const TRun pulse =
+        RunCli(std::string("--virtual pulse --freq 1kHz --seconds ") + seconds, TCliOutput::Stderr);
     EXPECT_EQ(pulse.Code, 2) << pulse.Out;
   }
 }
@@ -101,8 +101,8 @@ TEST_F(CliConventions, PathsAreCheckedBeforeTheModuleIsTouched) {
       {"--virtual -y program -d 24C02 -i -", "standard input"},
       {"--virtual -y program -d 24C02 -i " + folder, "is a folder"},
       {"--virtual run " + folder, "is a folder"},
-      {"--virtual -y program -d 24C02 -i " + P("image.bin") +
-           " --serial-at 0 --serial-file " + folder,
+      {"--virtual -y program -d 24C02 -i " + P("image.bin") + " --serial-at 0 --serial-file " +
+           folder,
        "is a folder"},
   };
   for (const auto& c : cases) {
@@ -119,9 +119,9 @@ TEST_F(CliConventions, PathsAreCheckedBeforeTheModuleIsTouched) {
 
 TEST_F(CliConventions, ScopeWritesOnlyWhatItMeasured) {
   // A flat signal never crosses the trigger: no file, exit 1.
-  const TRun none = RunCli("--virtual --signal square:1kHz,0V,0V scope --trigger single -o " +
-                               P("flat.csv"),
-                           TCliOutput::Stderr);
+  const TRun none =
+      RunCli("--virtual --signal square:1kHz,0V,0V scope --trigger single -o " + P("flat.csv"),
+             TCliOutput::Stderr);
   EXPECT_EQ(none.Code, 1) << none.Out;
   EXPECT_NE(none.Out.find("never crossed the trigger"), std::string::npos) << none.Out;
   EXPECT_FALSE(fs::exists(P("flat.csv")));

@@ -204,14 +204,13 @@ TEST_F(TDevScripts, ALoopingScriptIsStoppedAtTheTimeLimitAndTheOthersStillImport
 
 TEST_F(TDevScripts, TheSelectHandlerRunsAfterTheFamilysOwnSetUp) {
   // The handler a script puts on the HC908's "Erase Flash" survives the family's set-up.
-  Write("hc908.kds",
-        "procedure Mine(Sender: TObject);\nbegin\n  AddMsg('mine');\nend;\n"
-        "procedure Selected(Device: TDevice; P, C: TWinControl);\n"
-        "var B: TButton;\nbegin\n  B := GetButton('Erase Flash');\n"
-        "  if B <> nil then B.OnClick := @Mine;\nend;\n"
-        "var D: TDevice;\nbegin\n  AddDeviceGroup('Lab', 'lab parts');\n"
-        "  AddDevice('My908', 'x', 'Lab', 'MC68HC908AZ60');\n"
-        "  if GetDevice('My908', D) then D.OnSelectDevice := @Selected;\nend.");
+  Write("hc908.kds", "procedure Mine(Sender: TObject);\nbegin\n  AddMsg('mine');\nend;\n"
+                     "procedure Selected(Device: TDevice; P, C: TWinControl);\n"
+                     "var B: TButton;\nbegin\n  B := GetButton('Erase Flash');\n"
+                     "  if B <> nil then B.OnClick := @Mine;\nend;\n"
+                     "var D: TDevice;\nbegin\n  AddDeviceGroup('Lab', 'lab parts');\n"
+                     "  AddDevice('My908', 'x', 'Lab', 'MC68HC908AZ60');\n"
+                     "  if GetDevice('My908', D) then D.OnSelectDevice := @Selected;\nend.");
   ASSERT_TRUE(ImportOne("hc908.kds")) << Import.Messages.back();
   Rig.Page.AttachDevice(Named("My908"));
   TPanel* front = Rig.Page.FrontPanel();

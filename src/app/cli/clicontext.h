@@ -25,9 +25,9 @@ struct TCliContext {
   std::string TargetEeprom; // the part's separate EEPROM space
   std::string TargetEepromDump;
   std::vector<std::string> Faults;
-  std::string Signal;   // the virtual scope input
-  int TargetOscKHz = 0; // the virtual part's crystal (0: the device's)
-  std::string Jumper;   // --jumper J1=open|closed (virtual module; default closed, 5 V)
+  std::string Signal;    // the virtual scope input
+  int TargetOscKHz = 0;  // the virtual part's crystal (0: the device's)
+  std::string Jumper;    // --jumper J1=open|closed (virtual module; default closed, 5 V)
   bool RealTime = false; // --realtime: the virtual module takes a real part's time
   int ExitCode = ExitOk;
 };

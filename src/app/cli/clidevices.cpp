@@ -80,7 +80,7 @@ std::vector<std::string> CliDeviceWords() {
   TDeviceList& list = CliDeviceList();
   std::vector<std::string> words;
   for (int i = 0; i < list.Count(); ++i) {
-    if (list[i]->e2Opr.Contains(oHide)) continue;
+    if (list[i]->e2Opr.Contains(oHide) || list[i]->e2Opr.Contains(oDeviceGroup)) continue;
     words.push_back(list[i]->ID);
     if (!SameText(list[i]->Name, list[i]->ID)) words.push_back(list[i]->Name);
   }

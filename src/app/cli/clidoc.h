@@ -9,4 +9,3 @@ class App;
 // options defined on `app`, so neither can drift from them. True when argv
 // asked for one; exitCode is then the program's exit status.
 bool WriteCliDoc(CLI::App& app, int argc, char** argv, int& exitCode);
-

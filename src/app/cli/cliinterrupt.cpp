@@ -2,7 +2,6 @@
 
 #include <csignal>
 
-
 namespace {
 
 volatile std::sig_atomic_t Interrupted = 0;

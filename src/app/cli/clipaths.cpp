@@ -36,8 +36,8 @@ bool CheckInputPath(const std::string& option, const std::string& path, std::str
 
 bool CheckOutputPath(const std::string& option, const std::string& path, std::string& error) {
   if (path == "-") {
-    error = Named(option, path) +
-            ": standard output carries the message lines; name a file to write";
+    error =
+        Named(option, path) + ": standard output carries the message lines; name a file to write";
     return false;
   }
   std::error_code ec;

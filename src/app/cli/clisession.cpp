@@ -71,10 +71,9 @@ constexpr const char* PartFaultPrefix = "part:";
 
 TCliSession::TCliSession(TCliContext& ctx)
     : Ctx(ctx), ConsoleServices(ctx.Yes, ctx.Quiet), Scope(ConsoleServices) {
-  if (!ctx.Virtual &&
-      (!ctx.Faults.empty() || !ctx.TargetImage.empty() || !ctx.TargetDump.empty() ||
-       ctx.TargetOscKHz != 0 || !ctx.TargetEeprom.empty() || !ctx.TargetEepromDump.empty() ||
-       !ctx.Jumper.empty() || ctx.RealTime)) {
+  if (!ctx.Virtual && (!ctx.Faults.empty() || !ctx.TargetImage.empty() || !ctx.TargetDump.empty() ||
+                       ctx.TargetOscKHz != 0 || !ctx.TargetEeprom.empty() ||
+                       !ctx.TargetEepromDump.empty() || !ctx.Jumper.empty() || ctx.RealTime)) {
     std::fprintf(stderr,
                  "kvprog-cli: --fault, --jumper and the --target-... options need --virtual\n");
     ctx.ExitCode = ExitUsage;
@@ -83,14 +82,12 @@ TCliSession::TCliSession(TCliContext& ctx)
   {
     // Every file the options name, before anything is opened or written.
     std::string error;
-    const bool ok = (ctx.TargetImage.empty() ||
-                     CheckInputPath("--target-image", ctx.TargetImage, error)) &&
-                    (ctx.TargetEeprom.empty() ||
-                     CheckInputPath("--target-eeprom", ctx.TargetEeprom, error)) &&
-                    (ctx.TargetDump.empty() ||
-                     CheckOutputPath("--target-dump", ctx.TargetDump, error)) &&
-                    (ctx.TargetEepromDump.empty() ||
-                     CheckOutputPath("--target-eeprom-dump", ctx.TargetEepromDump, error));
+    const bool ok =
+        (ctx.TargetImage.empty() || CheckInputPath("--target-image", ctx.TargetImage, error)) &&
+        (ctx.TargetEeprom.empty() || CheckInputPath("--target-eeprom", ctx.TargetEeprom, error)) &&
+        (ctx.TargetDump.empty() || CheckOutputPath("--target-dump", ctx.TargetDump, error)) &&
+        (ctx.TargetEepromDump.empty() ||
+         CheckOutputPath("--target-eeprom-dump", ctx.TargetEepromDump, error));
     if (!ok) {
       std::fprintf(stderr, "kvprog-cli: %s\n", error.c_str());
       ctx.ExitCode = ExitUsage;

@@ -55,8 +55,8 @@ std::string RunLanguage(const TRunOptions& o) {
 }
 
 int RunScript(TCliContext& ctx, const TRunOptions& o) {
-  if (std::string why; !CheckInputPath("", o.Path, why) ||
-                       (!o.File.empty() && !CheckInputPath("-i", o.File, why)))
+  if (std::string why;
+      !CheckInputPath("", o.Path, why) || (!o.File.empty() && !CheckInputPath("-i", o.File, why)))
     return CliFail(why);
   TCliSession session(ctx);
   if (!session.Ready()) return ctx.ExitCode;

@@ -172,8 +172,8 @@ bool SplitUnit(const std::string& text, const std::vector<std::pair<std::string,
 
 void RunPulse(TCliContext& ctx, const TPulseOptions& o) {
   // A range check lets "nan" through: it compares false with everything.
-  if (!(o.Seconds >= 0.001 && o.Seconds <= 3600)) {
-    ctx.ExitCode = Usage("--seconds: a number of seconds from 0.001 to 3600");
+  if (!(o.Seconds >= 0 && o.Seconds <= 3600)) {
+    ctx.ExitCode = Usage("--seconds: a number of seconds from 0 to 3600");
     return;
   }
   TCliSession session(ctx);
@@ -352,8 +352,9 @@ void AddToolCommands(CLI::App& app, TCliContext& ctx) {
   p->add_option("--pin", pulse->Pin, "output pin")
       ->check(CLI::IsMember({"P2", "P3", "P6", "P7", "P8"}));
   p->add_flag("--vdd", pulse->Vdd, "switch the target supply (P9) on");
-  p->add_option("--seconds", pulse->Seconds, "how long the train runs, 0.001 to 3600 (default 1)")
-      ->check(CLI::Range(0.001, 3600.0));
+  p->add_option("--seconds", pulse->Seconds,
+                "how long the train runs, 0 to 3600 seconds (default 1)")
+      ->check(CLI::Range(0.0, 3600.0));
   p->callback([&ctx, pulse] {
     if (pulse->Period.empty() && pulse->Freq.empty()) {
       ctx.ExitCode = Usage("pulse: --period or --freq is required");

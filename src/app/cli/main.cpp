@@ -17,8 +17,8 @@ namespace {
 
 std::string VersionText() {
   return "kvprog-cli " + std::to_string(ProgramVersion[0]) + "." +
-         std::to_string(ProgramVersion[1]) + "." + std::to_string(ProgramVersion[2]) +
-         " (build " + std::to_string(ProgramVersion[3]) + ")";
+         std::to_string(ProgramVersion[1]) + "." + std::to_string(ProgramVersion[2]) + " (build " +
+         std::to_string(ProgramVersion[3]) + ")";
 }
 
 // Help and version go to stdout as asked; a parse error is one prefixed line on

@@ -133,7 +133,8 @@ int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart
   if (!O.Log.empty()) {
     std::string error;
     std::error_code ec;
-    if (std::filesystem::is_directory(O.Log, ec)) return CliFail("--log " + O.Log + ": is a folder");
+    if (std::filesystem::is_directory(O.Log, ec))
+      return CliFail("--log " + O.Log + ": is a folder");
     if (!Log.Open(O.Log, error)) return CliFail(error);
   }
   return ExitOk;
