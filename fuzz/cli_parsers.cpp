@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "app/cli/socketpart.h"
+#include "clicontext.h"
 #include "devices/devlist.h"
 #include "editor/crc32.h"
 #include "editor/modifiedlist.h"
+#include "families/familyclasses.h"
 #include "link/usb/virtualbackend.h"
 #include "production.h"
 #include "serialnumbers.h"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "devices/devlist.h"
+#include "families/familyclasses.h"
 #include "scripting/devscriptimport.h"
 #include "scripting/engine/types.h"
 #include "scripting/fastscript.h"
