@@ -10,11 +10,12 @@ DEB_PACKAGES := cmake ninja-build g++ ccache pkg-config make \
                 srecord binutils \
                 fp-compiler nodejs liblua5.4-dev \
                 qt6-base-dev libgl-dev libqscintilla2-qt6-dev libqt6svg6 \
-                groff-base dpkg-dev file locales
+                groff-base dpkg-dev file locales \
+                clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test run bench clean
+.PHONY: deps configure build test run bench fuzz clean
 
 deps:
 	@missing=$$(for p in $(DEB_PACKAGES); do \
@@ -54,6 +55,31 @@ run: deps
 bench: deps
 	@$(MAKE) --no-print-directory build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# The libFuzzer targets (fuzz/) built with clang under AddressSanitizer and UBSan
+# in their own tree, then each run for FUZZ_SECONDS from its seeds in
+# fuzz/corpus/NAME; what a run finds new stays in $(FUZZ_BUILD)/corpus/NAME.
+# FUZZ_TARGETS picks some (e.g. FUZZ_TARGETS="intelhex cli_parsers").
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 10
+FUZZ_TARGETS ?= $(sort $(basename $(notdir $(filter-out fuzz/fuzzreader.h,$(wildcard fuzz/*.cpp)))))
+
+fuzz: deps
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || \
+	    CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	    echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	    if ! $(FUZZ_BUILD)/bin/fuzz_$$t $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+	        -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	        -artifact_prefix=$(FUZZ_BUILD)/fuzz_$$t- > $(FUZZ_BUILD)/fuzz_$$t.log 2>&1; then \
+	        tail -n 40 $(FUZZ_BUILD)/fuzz_$$t.log; \
+	        echo "fuzz_$$t found a fault: the input is saved as $(FUZZ_BUILD)/fuzz_$$t-*"; exit 1; \
+	    fi; \
+	    grep -E '^(Done|stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb))' \
+	        $(FUZZ_BUILD)/fuzz_$$t.log; \
+	done
 
 clean:
 	rm -rf $(BUILD)

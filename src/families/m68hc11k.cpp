@@ -1,9 +1,13 @@
 #include "families/m68hc11k.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "devices/taskexec.h"
 #include "link/linksettingsguard.h"
+#include "shell/appservices.h"
 
 TMC68HC11K::TMC68HC11K(const TDevInfo& info) : TMC68HC05B(info) {
   ReadTalker = TalkerOf(TTalkerFamily::HC11K, false, 59);
@@ -23,11 +27,18 @@ float TMC68HC11K::MeasuredRate(std::uint32_t c) {
   return static_cast<float>(std::nearbyint(1e9 / (c * MotMeasureUnitNs)));
 }
 
+std::uint32_t TMC68HC11K::WaitTimeOf(float rate) {
+  // The link's wait time is a whole number; a rate near 0 must not turn into
+  // an infinite or wrapped one.
+  const double t = std::nearbyint(1000.0 / static_cast<double>(rate));
+  if (!(t >= 0)) return 0;
+  return static_cast<std::uint32_t>(std::min(t, double{std::numeric_limits<std::uint32_t>::max()}));
+}
+
 TTaskResult TMC68HC11K::SetupBaud(float& rate) {
   if (rate != 0) {
     if (!Link().SetBitRate(rate)) return trUSBError;
-    if (!Link().SetWaitTime(static_cast<std::uint32_t>(std::nearbyint(1000 / rate))))
-      return trUSBError;
+    if (!Link().SetWaitTime(WaitTimeOf(rate))) return trUSBError;
     return trSuccess;
   }
   TTaskResult r = trDevTimeout;
@@ -47,10 +58,18 @@ TTaskResult TMC68HC11K::SetupBaud(float& rate) {
   }
   if (r == trDevTimeout) Link().ReportResult(trDevTimeout);
   if (r != trSuccess) return r;
-  rate = MeasuredRate(c);
+  const float measured = MeasuredRate(c);
+  // A bit time so long that no rate follows from it is a failed probe, not a
+  // rate to start the talker at.
+  if (!(measured > 0) || !std::isfinite(measured)) {
+    Services().AddMessage(BaudMeasureErrorText + std::string(" (bit time ") + std::to_string(c) +
+                          ")");
+    Services().AddError();
+    return trDevError;
+  }
+  rate = measured;
   if (!Link().SetBitRate(rate)) return trUSBError;
-  if (!Link().SetWaitTime(static_cast<std::uint32_t>(std::nearbyint(1000 / rate))))
-    return trUSBError;
+  if (!Link().SetWaitTime(WaitTimeOf(rate))) return trUSBError;
   return trSuccess;
 }
 

@@ -19,6 +19,10 @@ public:
   static float ProbeRate(int i);
   // The rate the measured bit time c gives.
   static float MeasuredRate(std::uint32_t c);
+  // The link's wait time (ms, rounded) at `rate`.
+  static std::uint32_t WaitTimeOf(float rate);
+  // The line of a probe whose measured bit time gives no rate.
+  static constexpr const char* BaudMeasureErrorText = "Baudrate Measure Error";
   static constexpr int ProbeCount = 240;
   static constexpr float TalkerRateFactor = 1.228786f;
 

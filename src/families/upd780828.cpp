@@ -1,6 +1,7 @@
 #include "families/upd780828.h"
 
 #include <array>
+#include <cmath>
 
 #include "link/protocol/neccmds.h"
 
@@ -44,12 +45,14 @@ TTaskResult TuPD780828::ConnectRead() {
       reply);
   if (r != trSuccess) return r;
   const std::uint32_t b = GetLong(reply, NecMeasured);
-  // Nothing measured gives no rate: the chip's answer was not captured.
-  if (b == 0) {
+  // Nothing measured, or a bit time so long that it rounds to no rate: the
+  // chip's answer was not captured.
+  const float rate = NecBitRate(b);
+  if (!(rate > 0) || !std::isfinite(rate)) {
     Link().ReportResult(trNECBaudRateCaptureError);
     return trNECBaudRateCaptureError;
   }
-  if (Link().SetBitRate(NecBitRate(b))) Link().SetWaitTime(3000);
+  if (Link().SetBitRate(rate)) Link().SetWaitTime(3000);
   return r;
 }
 

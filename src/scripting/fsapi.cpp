@@ -86,8 +86,8 @@ void DeclareFastScriptApi(TScriptLibrary& lib, TScriptApi& api) {
       "procedure HideDeviceOrGroup( DeviceOrGroupName: string )",
       "procedure ShowDeviceOrGroup( DeviceOrGroupName: string )",
       "function AddDeviceGroup( GroupName, Description: string ): boolean",
-      "function AddDevice( DeviceName, Description, GroupName, InheritedDeviceName: string ): "
-      "boolean",
+      ("function AddDevice( DeviceName, Description, GroupName, InheritedDeviceName: string ): "
+       "boolean"),
       "function AddAction( Caption, ProcName, DeviceName: string ): boolean",
       "function GetDevice( DeviceName: string; var DevBase: TDevice ): boolean",
       "function ProgramDevice: boolean",

@@ -17,6 +17,11 @@ public:
   TVirtualBackend Inner;
 
   bool Hostile = false;
+  // Besides the command replies: what the control transfers read (the
+  // descriptors and vendor requests of finding and installing the module),
+  // and the sample blocks on endpoint 2.
+  bool ControlToo = false;
+  bool SamplesToo = false;
   std::vector<std::uint8_t> Script;
   std::size_t At = 0;
 

@@ -1,6 +1,7 @@
 #include "support/hostilerun.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -13,29 +14,13 @@
 #include "families/familyregistry.h"
 #include "families/framedpage.h"
 #include "families/rangefields.h"
-#include "link/debugwnd.h"
-#include "link/usb/ezusbdriver.h"
 #include "link/usbinterface.h"
 #include "sim/pinmodel.h"
 #include "sim/virtualmodule.h"
 #include "sim/virtualsocket.h"
-#include "support/hostilebackend.h"
-#include "support/recorderservices.h"
+#include "support/hostilesession.h"
 
 namespace {
-
-class TReader {
-public:
-  TReader(const std::uint8_t* data, std::size_t size) : Data(data), Size(size) {}
-  std::uint8_t Byte() { return At < Size ? Data[At++] : 0; }
-  int Word() { return Byte() | (Byte() << 8); }
-  std::vector<std::uint8_t> Rest() const { return {Data + std::min(At, Size), Data + Size}; }
-
-private:
-  const std::uint8_t* Data;
-  std::size_t Size;
-  std::size_t At = 0;
-};
 
 const std::vector<std::string>& Candidates() {
   static const std::vector<std::string> ids = [] {
@@ -55,20 +40,10 @@ const std::vector<std::string>& Candidates() {
 } // namespace
 
 bool RunHostileOperation(const std::uint8_t* data, std::size_t size, std::string& why) {
-  TReader in(data, size);
-  TRecorderServices rec;
-  TServicesScope scope(rec);
-  THostileBackend backend;
-  TEzUsbDriver driver(backend);
-  SetUsbDriver(&driver);
-  DebugWin().Clear();
-  DebugWin().ListenTo(driver);
-  UsbConList().Clear();
-  std::shared_ptr<TVirtualModule> module = backend.Inner.Plug();
-  driver.PollEvents();
-  Link().Close();
-  Link().CurrentModule = tmNone;
-  StartLink();
+  THostileReader in(data, size);
+  THostileSession session;
+  THostileBackend& backend = session.Backend;
+  std::shared_ptr<TVirtualModule>& module = session.Module;
   bool ok = true;
   if (FindModule() && Link().InitModule() == trSuccess) {
     const std::unique_ptr<TDeviceList> list = CreateDeviceList();
@@ -104,24 +79,43 @@ bool RunHostileOperation(const std::uint8_t* data, std::size_t size, std::string
         TaskForm().ProgramConfirmation = true;
         // Whatever the module said, the program switched the target off and
         // let go of its pins.
-        const TPinModel& pins = module->Pins();
-        if (pins.SupplyOn() || pins.P1Code() != 0) {
-          ok = false;
-          why = device->ID + ": " + (button ? button->Caption : "") + ": target left powered";
-        }
-        for (int pin = PinP2; ok && pin <= PinP8; ++pin)
-          if (pins.LogicState(pin) != 2) {
-            ok = false;
-            why = device->ID + ": " + (button ? button->Caption : "") + ": a pin left driven";
-          }
+        ok = session.TargetIdle(why, device->ID + ": " + (button ? button->Caption : ""));
       }
     }
   }
-  Link().Close();
-  Link().CurrentModule = tmNone;
-  Link().OnError = nullptr;
-  driver.OnDeviceChange = nullptr;
-  UsbConList().Clear();
-  SetUsbDriver(nullptr);
   return ok;
+}
+
+bool RunHostileModuleStart(const std::uint8_t* data, std::size_t size, std::string& why) {
+  THostileReader in(data, size);
+  THostileSession session;
+  const std::uint8_t choice = in.Byte();
+  // The boot EEPROM question is answered as the script says.
+  session.Rec.Answers.push_back(choice & 0x80 ? TAnswer::Yes : TAnswer::No);
+  session.Backend.Script = in.Rest();
+  session.Backend.ControlToo = true;
+  session.Backend.Hostile = true;
+  if (choice & 0x40) {
+    StartUpSearch();
+  } else if (FindModule() && Link().InitModule() == trSuccess) {
+    switch (choice % 4) {
+    case 0:
+      Link().IdentifyProgrammer();
+      break;
+    case 1:
+      Link().LoadModule(static_cast<TModule>(choice / 4 % 14));
+      break;
+    case 2:
+      UpdateBootEEPROM();
+      break;
+    default: {
+      std::array<std::uint8_t, 8> id{};
+      Link().ReadProgrammerID(id);
+      Link().LoadModule(tmEEPROM);
+      break;
+    }
+    }
+  }
+  session.Backend.Hostile = false;
+  return session.TargetIdle(why, "module start");
 }

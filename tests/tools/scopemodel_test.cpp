@@ -6,6 +6,7 @@
 #include "tools/scopeacq.h"
 #include "tools/scopeunits.h"
 #include "tools/scopeview.h"
+#include "tools/stripraster.h"
 #include "tools/waveformlist.h"
 
 TEST(ScopeUnits, ParseTimeAndVoltage) {
@@ -344,4 +345,29 @@ TEST_F(ScopeViewTest, StatusTexts) {
   EXPECT_EQ(View.StatusY(), "Y: 2.500000V");
   View.MouseY = 410;
   EXPECT_EQ(View.StatusX(), "");
+}
+
+// A sample far beyond the strip (a tiny range, or a block from a faulty
+// module): its point stays a defined int and the drawn line is cut at the
+// strip's edge instead of being walked pixel by pixel out of sight.
+TEST(ScopeStrip, ATraceFarOutsideIsCutAtTheEdge) {
+  TWaveForm w;
+  w.Width = 100;
+  w.Height = 40;
+  w.Period = 1000;
+  w.Range = 1; // 1 uV over the strip
+  w.Samples = {0, 65535, 0};
+  const auto points = TracePoints(w, 0, 2000, w.Width);
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0].Y, 40);
+  EXPECT_EQ(points[1].X, 50);
+  EXPECT_EQ(points[1].Y, -(1 << 24));
+  const TRgbImage img = RenderStrip(w, 0, 2000);
+  // From the bottom straight up at x 0..1 and down again near x 98..99; the
+  // middle of the top row stays background.
+  EXPECT_EQ(img.At(0, 39), w.Color);
+  EXPECT_EQ(img.At(0, 0), w.Color);
+  EXPECT_EQ(img.At(99, 0), w.Color);
+  EXPECT_EQ(img.At(50, 0), w.Background);
+  EXPECT_EQ(img.At(50, 20), w.Background);
 }

@@ -1,0 +1,25 @@
+// Numbers, strings and their mixing; conditions of any kind.
+var a = 7, b = 2;
+WriteLn(a + b, " ", a - b, " ", a * b, " ", a / b, " ", a % b, " ", -a % b);
+WriteLn(0.1 + 0.2, " ", 1 / 3, " ", 2.5 * 4, " ", 1e21, " ", 123456789 * 1000);
+WriteLn("a" + 1 + 2, " ", 1 + 2 + "a", " ", "x" + 1.5, " ", "n=" + (a > b));
+var s = "";
+for (var i = 0; i < 5; i++) s += i;
+WriteLn(s, " ", s.length, " ", s[2]);
+WriteLn(a > b && b > 0, " ", a < b || b < 0, " ", !(a == 7), " ", !0, " ", !"");
+WriteLn(a == 7 ? "seven" : "other", " ", a != 7 ? 1 : 2.5);
+WriteLn("5" == 5, " ", "5" === 5, " ", 5 === 5, " ", "b" > "a", " ", "10" < "9");
+WriteLn(6 & 3, " ", 6 | 3, " ", 6 ^ 3, " ", 1 << 4, " ", 256 >> 2);
+var x = 10;
+x += 5; x -= 3; x *= 2; x /= 8; WriteLn(x);
+x = 17; x %= 5; x++; x--; ++x; --x; WriteLn(x);
+var t = true;
+if (t) WriteLn("t"); else WriteLn("f");
+if ("") WriteLn("empty is true"); else WriteLn("empty is false");
+if (0.0) WriteLn("zero is true"); else WriteLn("zero is false");
+var big = 1;
+while (big < 1000000) big *= 3;
+WriteLn(big);
+var p, q, pairs = 0;
+for (p = 0, q = 9; p < q; p++, q -= 2) pairs++;
+WriteLn(pairs, " \u0041\u00e9\x42 \"quoted\" 'single' \\ end");
