@@ -186,6 +186,9 @@ void TCompiler::DeclareBuiltins() {
   type("ShortInt", Pool->MakeInt("ShortInt", 1, true));
   type("SmallInt", Pool->MakeInt("SmallInt", 2, true));
   type("NativeInt", TInt64);
+  TUInt64 = Pool->MakeInt("UInt64", 8, false);
+  type("UInt64", TUInt64);
+  type("QWord", TUInt64);
   TBool = Pool->Make(TTypeKind::Boolean, "Boolean");
   TBool->Low = 0;
   TBool->High = 1;

@@ -546,20 +546,59 @@ void TCompiler::TryExcept(const TNode& n) {
     for (auto& h : handlers.Kids) {
       CurLine = h->Line;
       CurCol = h->Col;
-      TSymbol* cs = Find(h->Str);
-      if (!cs || cs->Kind != TSymKind::Type || cs->Type->Kind != TTypeKind::Class)
-        Fail("Exception class expected", *h);
-      Emit(TOp::ExcIs, ClassIndex(cs->Type->Class));
-      int jf = Emit(TOp::Jf);
+      // the handler's type: an exception class, a type of thrown values
+      // (catch (int e)), or none for a handler that takes everything
+      TType* type = nullptr;
+      if (h->Aux) {
+        type = ResolveType(*h->Aux);
+      } else if (!h->Str.empty()) {
+        TSymbol* cs = Find(h->Str);
+        if (!cs || cs->Kind != TSymKind::Type) Fail("Exception class expected", *h);
+        type = cs->Type;
+      }
+      int jf = -1;
+      if (type && type->Kind == TTypeKind::Class) {
+        Emit(TOp::ExcIs, ClassIndex(type->Class));
+        jf = Emit(TOp::Jf);
+      } else if (type) {
+        TTag tag;
+        switch (type->Kind) {
+        case TTypeKind::Integer:
+          tag = TTag::Int;
+          break;
+        case TTypeKind::Float:
+          tag = TTag::Float;
+          break;
+        case TTypeKind::String:
+        case TTypeKind::Char:
+          tag = TTag::Str;
+          break;
+        case TTypeKind::Boolean:
+          tag = TTag::Bool;
+          break;
+        default:
+          Fail("Exception class expected", *h);
+        }
+        if (!Opt.ThrowAnyValue) Fail("Exception class expected", *h);
+        Emit(TOp::ExcTag, static_cast<int>(tag));
+        jf = Emit(TOp::Jf);
+      } else {
+        type = TVarT;
+      }
       Scopes.emplace_back();
       if (!h->Name.empty()) {
         TSymbol v;
         v.Kind = TSymKind::Var;
-        v.Type = cs->Type;
+        v.Type = type;
         v.Level = ctx.Level;
         v.Used = true;
-        v.Slot = NewTemp(cs->Type);
-        Emit(TOp::ExcObj);
+        v.Slot = NewTemp(type);
+        if (type->Kind == TTypeKind::Class) {
+          Emit(TOp::ExcObj);
+        } else {
+          Emit(TOp::ExcValue);
+          Coerce(TVarT, type, *h);
+        }
         Emit(TOp::StoreL, v.Slot);
         if (ctx.Level == 0) {
           // main-body locals live in the main frame, reached as level-0 temps
@@ -571,6 +610,7 @@ void TCompiler::TryExcept(const TNode& n) {
       Scopes.pop_back();
       Emit(TOp::EndExcept);
       ends.push_back(Emit(TOp::Jmp));
+      if (jf < 0) break; // nothing after a handler that takes everything runs
       PatchA(jf, Here());
     }
     if (handlers.Flags & nfHasElse) {
@@ -606,6 +646,11 @@ void TCompiler::RaiseStmt(const TNode& n) {
     return;
   }
   TType* t = Expr(*n.Kids[0]);
+  if (Opt.ThrowAnyValue && t->Kind != TTypeKind::Class) {
+    Coerce(t, TVarT, *n.Kids[0]);
+    Emit(TOp::RaiseValue);
+    return;
+  }
   if (t->Kind != TTypeKind::Class) Fail("Exception object expected", *n.Kids[0]);
   Emit(TOp::Raise);
 }

@@ -22,6 +22,8 @@ private:
   TNodePtr Declaration(bool global, TNode* globalInits);
   void Function(TNodePtr resultType, const std::string& name, const TCToken& at);
   void CatchVariable(TNode& handler) override; // (e), (Exception e) or (EClass e)
+  TNodePtr DialectPrimary() override;          // casts: (int)x, int(x), string(s)
+  bool IsTypeWord(const TCToken& t) const;
 };
 
 } // namespace kv::script

@@ -121,7 +121,7 @@ enum class TOp : uint8_t {
   EndExcept,
   Is,
   As,    // A: class constant index
-  Write, // A: kind (0 int,1 float,2 str,3 char,4 bool, 5 newline, 6 variant), B: width/precision
+  Write, // A: kind (0 int,1 float,2 str,3 char,4 bool, 5 newline, 6 variant, 7 variant as VB writes it), B: width/precision
          // flags
   IsNil,
   Halt,
@@ -158,6 +158,10 @@ enum class TOp : uint8_t {
   CallInd,    // arguments procedure-value -> (result): a top-level procedure held in a variable
   ArrCopy,    // array index count -> a new array of those elements (clamped to the array)
   SetLenN,    // ref n1 .. nB ->: SetLength of B dimensions; A: the innermost element's default
+  Sar,        // value count -> arithmetic right shift (C's >> on signed types)
+  RaiseValue, // any value ->: raised as it is (an exception object) or carried by an Exception
+  ExcValue,   // -> the value being handled: what was thrown, or the exception object
+  ExcTag,     // -> whether a value of tag A (not an object) was thrown
   Var         // A: a TVarOp on variants; B: 1 to convert the value below the top
 };
 
@@ -183,6 +187,7 @@ enum class TVarOp : int32_t {
   Xor,
   Shl,
   Shr,
+  UShr,
   Eq,
   Ne,
   StrictEq,
@@ -205,6 +210,11 @@ enum class TVarOp : int32_t {
   SetMember, // value object ->
   CallMember // object arguments -> result; C: argument count
 };
+
+// B of a Var instruction: ECMAScript's rules for numbers and equality.
+constexpr int32_t kVarJs = 2;
+// B of a Var instruction: VB's rounding to integers and its text of values.
+constexpr int32_t kVarVb = 4;
 
 struct TInstr {
   TOp Op;

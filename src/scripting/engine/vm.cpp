@@ -146,6 +146,14 @@ TValue TVm::NewException(const std::string& message) const {
   return MakeExceptionObject(message);
 }
 
+const TValue* TVm::ThrownValue(const TValue& obj) const {
+  const TClassDef* cls = ObjectClass(obj);
+  if (!cls || !ExceptionClass || !cls->InheritsFrom(ExceptionClass) || !ObjectPtr(obj))
+    return nullptr;
+  auto* e = static_cast<TExceptionObject*>(ObjectPtr(obj));
+  return e->HasThrown ? &e->Thrown : nullptr;
+}
+
 std::string TVm::MessageOf(const TValue& obj) const {
   const TClassDef* cls = ObjectClass(obj);
   if (cls && ExceptionClass && cls->InheritsFrom(ExceptionClass))
@@ -365,6 +373,9 @@ void TVm::WriteValue(const TInstr& in) {
   case 6:
     text = VarToStr(v);
     break;
+  case 7:
+    text = VarToText(v, kVarVb);
+    break;
   default:
     break;
   }
@@ -548,6 +559,10 @@ void TVm::Loop(size_t base) {
       &&L_CallInd,
       &&L_ArrCopy,
       &&L_SetLenN,
+      &&L_Sar,
+      &&L_RaiseValue,
+      &&L_ExcValue,
+      &&L_ExcTag,
       &&L_Var,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::Var) + 1,
@@ -1297,8 +1312,42 @@ void TVm::Loop(size_t base) {
     }
     CASE(ExcIs) {
       TTryEntry* s = CurrentExceptState();
-      const TClassDef* cls = s ? ObjectClass(s->Exc) : nullptr;
+      const TClassDef* cls = s && !ThrownValue(s->Exc) ? ObjectClass(s->Exc) : nullptr;
       *Sp++ = TValue::Int(cls && cls->InheritsFrom(C->Classes[static_cast<size_t>(in.A)]));
+      NEXT;
+    }
+    CASE(Sar) {
+      int64_t n = Sp[-1].I;
+      --Sp;
+      Sp[-1].I = n < 0 || n >= 64 ? (Sp[-1].I < 0 ? -1 : 0) : Sp[-1].I >> n;
+      NEXT;
+    }
+    CASE(RaiseValue) {
+      TRaise r;
+      r.Obj = std::move(Sp[-1]);
+      (--Sp)->Release();
+      const TClassDef* cls = ObjectClass(r.Obj);
+      if (!(cls && ExceptionClass && cls->InheritsFrom(ExceptionClass) && ObjectPtr(r.Obj))) {
+        auto* e = new TExceptionObject{VarToStr(r.Obj), r.Obj};
+        r.Obj = NewObject(e, ExceptionClass, true);
+      }
+      r.Text = MessageOf(r.Obj);
+      throw r;
+    }
+    CASE(ExcValue) {
+      TTryEntry* s = CurrentExceptState();
+      if (!s)
+        *Sp++ = TValue();
+      else if (const TValue* v = ThrownValue(s->Exc))
+        *Sp++ = *v;
+      else
+        *Sp++ = s->Exc;
+      NEXT;
+    }
+    CASE(ExcTag) {
+      TTryEntry* s = CurrentExceptState();
+      const TValue* v = s ? ThrownValue(s->Exc) : nullptr;
+      *Sp++ = TValue::Int(v && static_cast<int>(v->Tag) == in.A);
       NEXT;
     }
     CASE(EndExcept)
