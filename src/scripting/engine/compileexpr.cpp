@@ -9,9 +9,11 @@ TType* TCompiler::Probe(const std::function<TType*()>& f) {
   size_t consts = Out->Consts.size();
   bool was = Probing;
   int lastHere = LastHere; // a jump target marked while probing is no target
+  bool pendingLine = PendingLine;
   Probing = true;
   auto restore = [&] {
     LastHere = lastHere;
+    PendingLine = pendingLine;
     auto& p = Code();
     p.Code.resize(codeSize);
     p.Lines.resize(codeSize);

@@ -60,7 +60,9 @@ int TCompiler::Emit(TOp op, int a, int b, int c, uint8_t w) {
         if ((load.Op == TOp::LoadL || load.Op == TOp::LoadG) && load.W == 0) {
           int slot = load.A;
           uint8_t where = load.Op == TOp::LoadL ? 1 : 2;
+          const uint8_t newLine = load.NewLine;
           load = prev;
+          load.NewLine = newLine;
           load.C = slot;
           load.W = where;
           p.Code.pop_back();
@@ -95,6 +97,8 @@ int TCompiler::Emit(TOp op, int a, int b, int c, uint8_t w) {
   in.B = b;
   in.C = c;
   in.W = w;
+  in.NewLine = PendingLine;
+  PendingLine = false;
   p.Code.push_back(in);
   p.Lines.push_back(CurLine);
   p.Cols.push_back(CurCol);
@@ -873,8 +877,11 @@ void TCompiler::CheckUnused(const std::unordered_map<std::string, TSymbol>& scop
 
 void TCompiler::JumpsToRet(TProcCode& p) {
   for (auto& in : p.Code)
-    if (in.Op == TOp::Jmp && p.Code[static_cast<size_t>(in.A)].Op == TOp::Ret)
+    if (in.Op == TOp::Jmp && p.Code[static_cast<size_t>(in.A)].Op == TOp::Ret) {
+      const uint8_t newLine = in.NewLine;
       in = p.Code[static_cast<size_t>(in.A)];
+      in.NewLine = newLine;
+    }
 }
 
 std::shared_ptr<TCompiledCode> TCompiler::Compile(const TNode& program,

@@ -122,8 +122,11 @@ private:
     return LastHere;
   }
   int LastHere = -1;
+  bool PendingLine = false; // the next instruction emitted starts a statement
   void JumpsToRet(TProcCode& p);
   bool AppendAssign(const TNode& n);
+  bool AddAssign(const TNode& n);
+  bool PlainExpr(const TNode& n);
   void JumpIf(const TNode& n, bool when, std::vector<int>& jumps);
   TSymbol* DirectArray(const TNode& base);
   void PatchA(int at, int target) { Code().Code[at].A = target; }

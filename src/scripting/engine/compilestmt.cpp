@@ -21,7 +21,11 @@ void TCompiler::StmtList(const TNode& n) {
 void TCompiler::Stmt(const TNode& n) {
   CurLine = n.Line;
   CurCol = n.Col;
-  if (n.Kind != TNodeKind::Compound && n.Kind != TNodeKind::Empty) Emit(TOp::Line, n.Line);
+  if (n.Kind != TNodeKind::Compound && n.Kind != TNodeKind::Empty) {
+    // the statement's first instruction carries the mark; nothing fuses across it
+    Here();
+    PendingLine = true;
+  }
   switch (n.Kind) {
   case TNodeKind::Compound:
     StmtList(n);
@@ -151,8 +155,55 @@ bool TCompiler::AppendAssign(const TNode& n) {
   return true;
 }
 
+// Whether evaluating the expression runs no code of the script or the host
+// (so nothing can change a variable meanwhile).
+bool TCompiler::PlainExpr(const TNode& n) {
+  switch (n.Kind) {
+  case TNodeKind::IntLit:
+    return true;
+  case TNodeKind::Name: {
+    int wi, field;
+    if (WithLookup(n.Name, wi, field, nullptr, nullptr)) return false;
+    TSymbol* s = Find(n.Name);
+    return s && (s->Kind == TSymKind::Var || s->Kind == TSymKind::Const);
+  }
+  case TNodeKind::Index:
+  case TNodeKind::Binary:
+  case TNodeKind::Unary:
+    for (auto& k : n.Kids)
+      if (!k || !PlainExpr(*k)) return false;
+    return true;
+  default:
+    return false;
+  }
+}
+
+// x := x + value on an integer variable adds in place.
+bool TCompiler::AddAssign(const TNode& n) {
+  const TNode& target = *n.Kids[0];
+  const TNode& value = *n.Kids[1];
+  if (target.Kind != TNodeKind::Name || value.Kind != TNodeKind::Binary || value.Op != TOper::Add)
+    return false;
+  const TNode& left = *value.Kids[0];
+  if (left.Kind != TNodeKind::Name || left.Name != target.Name) return false;
+  int wi, field;
+  if (WithLookup(target.Name, wi, field, nullptr, nullptr)) return false;
+  TSymbol* s = Find(target.Name);
+  if (!s || s->Kind != TSymKind::Var || s->Type->Kind != TTypeKind::Integer || s->IsRef)
+    return false;
+  bool local = s->Level == -1 || (s->Level == Ctx.back().Level && s->Level > 0);
+  if (!local && s->Level != 0) return false;
+  if (!PlainExpr(*value.Kids[1]) || TypeOfNode(*value.Kids[1])->Kind != TTypeKind::Integer)
+    return false;
+  if (Opt.CIntegers && TypeOfNode(value)->Kind != TTypeKind::Integer) return false;
+  s->Used = true;
+  Expr(*value.Kids[1]);
+  Emit(local ? TOp::AddToL : TOp::AddToG, s->Slot, 0, 0, WrapCode(s->Type));
+  return true;
+}
+
 void TCompiler::AssignStmt(const TNode& n) {
-  if (AppendAssign(n)) return;
+  if (AppendAssign(n) || AddAssign(n)) return;
   const TNode& target = *n.Kids[0];
   TType* t = TargetType(target);
   ExprTo(*n.Kids[1], t);
@@ -209,7 +260,7 @@ void TCompiler::IfStmt(const TNode& n) {
 }
 
 void TCompiler::WhileStmt(const TNode& n) {
-  int top = Here() - 1; // the Line instruction of the loop
+  int top = Here(); // the loop statement's first instruction, marked as its line
   std::vector<int> falses;
   JumpIf(*n.Kids[0], false, falses);
   Ctx.back().Loops.push_back({{}, {}, Ctx.back().TryDepth});
@@ -237,7 +288,7 @@ void TCompiler::WhileStmt(const TNode& n) {
 }
 
 void TCompiler::RepeatStmt(const TNode& n) {
-  int top = Here() - 1;
+  int top = Here();
   Ctx.back().Loops.push_back({{}, {}, Ctx.back().TryDepth});
   StmtList(*n.Kids[1]);
   int cond = Here();

@@ -93,10 +93,15 @@ std::string TCParserBase::ExpectIdent() {
   return Toks[P++].Text;
 }
 
-bool TCParserBase::IsReserved(const std::string& word) const {
-  static const std::set<std::string> words = {
+const std::vector<std::string>& CStatementWords() {
+  static const std::vector<std::string> words = {
       "break", "case", "catch", "continue", "default", "do",    "else", "false", "finally", "for",
       "if",    "new",  "null",  "return",   "switch",  "throw", "true", "try",   "while"};
+  return words;
+}
+
+bool TCParserBase::IsReserved(const std::string& word) const {
+  static const std::set<std::string> words(CStatementWords().begin(), CStatementWords().end());
   return words.count(word) != 0;
 }
 

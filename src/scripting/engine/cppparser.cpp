@@ -29,9 +29,21 @@ const char* IntegerType(bool isUnsigned, bool isSigned, int longs, bool isShort,
 }
 } // namespace
 
+const std::vector<std::string>& CppKeywords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> w = CStatementWords();
+    for (const char* own : {"int", "long", "short", "double", "float", "bool", "string", "char",
+                            "variant", "byte", "word", "void", "const", "unsigned", "signed"})
+      w.push_back(own);
+    return w;
+  }();
+  return words;
+}
+
 bool TCppParser::IsReserved(const std::string& word) const {
-  return TCParserBase::IsReserved(word) || BuiltinType(word) || word == "void" || word == "const" ||
-         word == "unsigned" || word == "signed";
+  for (const std::string& w : CppKeywords())
+    if (w == word) return true;
+  return false;
 }
 
 bool TCppParser::AtDeclaration() const {

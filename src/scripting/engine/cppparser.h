@@ -3,6 +3,9 @@
 
 namespace kv::script {
 
+// The dialect's reserved words: what the parser reads, and what the editor highlights.
+const std::vector<std::string>& CppKeywords();
+
 // Front end of C++Script: typed declarations (int, double, bool, string,
 // variant, char and the program's classes), functions, and a final
 // "{ ... }" block as the main program; the C statements and operators.

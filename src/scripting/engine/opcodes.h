@@ -85,7 +85,7 @@ enum class TOp : uint8_t {
   GetIdxProp, // A: property; obj index -> value
   SetIdxProp, // A: property; value obj index ->
   Ret,
-  Line, // A: source line
+  Line, // A: source line (not emitted: statements mark their first instruction)
   SetNew,
   SetAdd,
   SetAddRange,
@@ -158,6 +158,8 @@ enum class TOp : uint8_t {
   CallInd,    // arguments procedure-value -> (result): a top-level procedure held in a variable
   ArrCopy,    // array index count -> a new array of those elements (clamped to the array)
   SetLenN,    // ref n1 .. nB ->: SetLength of B dimensions; A: the innermost element's default
+  AddToL,
+  AddToG,     // value ->: added to the integer in slot A (x := x + value), W its wrap
   Sar,        // value count -> arithmetic right shift (C's >> on signed types)
   RaiseValue, // any value ->: raised as it is (an exception object) or carried by an Exception
   ExcValue,   // -> the value being handled: what was thrown, or the exception object
@@ -218,7 +220,8 @@ constexpr int32_t kVarVb = 4;
 
 struct TInstr {
   TOp Op;
-  uint8_t W = 0; // integer wrap: bytes, plus 0x10 when signed
+  uint8_t W = 0;       // integer wrap: bytes, plus 0x10 when signed
+  uint8_t NewLine = 0; // a statement starts here: the line hook runs before it
   int32_t A = 0;
   int32_t B = 0;
   int32_t C = 0;

@@ -396,7 +396,7 @@ void TVm::WriteValue(const TInstr& in) {
 #define NEXT                                                                                   \
   {                                                                                            \
     cur = ip++;                                                                                \
-    goto* kLabels[static_cast<uint8_t>(cur->Op)];                                              \
+    goto* labels[static_cast<uint8_t>(cur->Op)];                                               \
   }
 #define in (*cur)
 
@@ -559,6 +559,8 @@ void TVm::Loop(size_t base) {
       &&L_CallInd,
       &&L_ArrCopy,
       &&L_SetLenN,
+      &&L_AddToL,
+      &&L_AddToG,
       &&L_Sar,
       &&L_RaiseValue,
       &&L_ExcValue,
@@ -567,13 +569,34 @@ void TVm::Loop(size_t base) {
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::Var) + 1,
                 "one handler per instruction");
+  constexpr size_t kOps = sizeof(kLabels) / sizeof(kLabels[0]);
+  // With a line hook every instruction passes the check of its statement
+  // mark first; without one the dispatch pays nothing for lines.
+  const void* hookLabels[kOps];
+  const void* const* labels = kLabels;
+  if (HasLineHook) {
+    for (auto& l : hookLabels)
+      l = &&L_LineCheck;
+    labels = hookLabels;
+  }
   const TInstr* cur = nullptr;
   // The frame learns its position only when something is thrown (or a call
   // leaves it), which keeps the dispatch free of stores.
   try {
   for (;;) {
     cur = ip++;
+    if (cur->NewLine && HasLineHook)
+      goto L_LineCheck;
     switch (in.Op) {
+  L_LineCheck:
+      if (cur->NewLine) {
+        fr->Ip = ip;
+        LineHook(fr->Proc->Lines[static_cast<size_t>(cur - fr->Proc->Code.data())]);
+        fr = &Frames.back();
+        if (StopFlag)
+          throw TStop();
+      }
+      goto* kLabels[static_cast<uint8_t>(cur->Op)];
     CASE(Nop)
       NEXT;
     CASE(PushInt)
@@ -909,6 +932,8 @@ void TVm::Loop(size_t base) {
       const TProcCode& p = C->Procs[static_cast<size_t>(in.A)];
       if (Frames.size() >= kMaxFrames || Sp + p.NumLocals + kStackMargin > StackEnd)
         throw TScriptError("Stack overflow");
+      if (StopFlag) // a recursion without loops stops here
+        throw TStop();
       fr->Ip = ip;
       bp = Sp - p.NumParams;
       for (const TValue& v : p.LocalInit)
@@ -1314,6 +1339,20 @@ void TVm::Loop(size_t base) {
       TTryEntry* s = CurrentExceptState();
       const TClassDef* cls = s && !ThrownValue(s->Exc) ? ObjectClass(s->Exc) : nullptr;
       *Sp++ = TValue::Int(cls && cls->InheritsFrom(C->Classes[static_cast<size_t>(in.A)]));
+      NEXT;
+    }
+    CASE(AddToL) {
+      TValue& v = bp[in.A];
+      v.I = static_cast<int64_t>(static_cast<uint64_t>(v.I) + static_cast<uint64_t>((--Sp)->I));
+      if (in.W)
+        v.I = WrapInt(v.I, in.W);
+      NEXT;
+    }
+    CASE(AddToG) {
+      TValue& v = Globals[static_cast<size_t>(in.A)];
+      v.I = static_cast<int64_t>(static_cast<uint64_t>(v.I) + static_cast<uint64_t>((--Sp)->I));
+      if (in.W)
+        v.I = WrapInt(v.I, in.W);
       NEXT;
     }
     CASE(Sar) {
