@@ -35,6 +35,24 @@ int TCompiler::Emit(TOp op, int a, int b, int c, uint8_t w) {
       prev.B = op == TOp::SubI ? -prev.A : prev.A;
       prev.A = 0;
       prev.Op = op == TOp::MulI ? TOp::MulIK : TOp::AddIK;
+      // "n - 1" with n read straight from its slot
+      if (prev.Op == TOp::AddIK && n >= 2 && LastHere != n - 1) {
+        TInstr& load = p.Code[static_cast<size_t>(n - 2)];
+        if (load.Op == TOp::LoadL && load.W == 0) {
+          load.Op = TOp::LoadAddIK;
+          load.B = prev.B;
+          p.Code.pop_back();
+          p.Lines.pop_back();
+          p.Cols.pop_back();
+          return n - 2;
+        }
+      }
+      return n - 1;
+    }
+    // the wrap of a sum into its type, done by the sum itself
+    if (op == TOp::Wrap && b == 0 && prev.W == 0 &&
+        (prev.Op == TOp::AddIK || prev.Op == TOp::MulIK || prev.Op == TOp::LoadAddIK)) {
+      prev.W = w;
       return n - 1;
     }
     if (prev.Op == TOp::PushInt && isCmp(op)) {

@@ -559,6 +559,7 @@ void TVm::Loop(size_t base) {
       &&L_CallInd,
       &&L_ArrCopy,
       &&L_SetLenN,
+      &&L_LoadAddIK,
       &&L_AddToL,
       &&L_AddToG,
       &&L_Sar,
@@ -1341,6 +1342,13 @@ void TVm::Loop(size_t base) {
       *Sp++ = TValue::Int(cls && cls->InheritsFrom(C->Classes[static_cast<size_t>(in.A)]));
       NEXT;
     }
+    CASE(LoadAddIK)
+      Sp->Tag = TTag::Int;
+      Sp->I = static_cast<int64_t>(static_cast<uint64_t>(bp[in.A].I) + static_cast<uint64_t>(int64_t(in.B)));
+      if (in.W)
+        Sp->I = WrapInt(Sp->I, in.W);
+      ++Sp;
+      NEXT;
     CASE(AddToL) {
       TValue& v = bp[in.A];
       v.I = static_cast<int64_t>(static_cast<uint64_t>(v.I) + static_cast<uint64_t>((--Sp)->I));
@@ -1416,9 +1424,13 @@ void TVm::Loop(size_t base) {
       throw THalt();
     CASE(AddIK)
       Sp[-1].I = static_cast<int64_t>(static_cast<uint64_t>(Sp[-1].I) + static_cast<uint64_t>(int64_t(in.B)));
+      if (in.W)
+        Sp[-1].I = WrapInt(Sp[-1].I, in.W);
       NEXT;
     CASE(MulIK)
       Sp[-1].I = static_cast<int64_t>(static_cast<uint64_t>(Sp[-1].I) * static_cast<uint64_t>(int64_t(in.B)));
+      if (in.W)
+        Sp[-1].I = WrapInt(Sp[-1].I, in.W);
       NEXT;
 #define CMP_K(op)                                                                              \
   Sp[-1].I = Sp[-1].I op in.B;                                                                 \
