@@ -900,6 +900,9 @@ void TCompiler::JumpsToRet(TProcCode& p) {
       in = p.Code[static_cast<size_t>(in.A)];
       in.NewLine = newLine;
     }
+  // a store right before the return returns too; the Ret stays for jumps to it
+  for (size_t i = 0; i + 1 < p.Code.size(); ++i)
+    if (p.Code[i].Op == TOp::StoreL && p.Code[i + 1].Op == TOp::Ret) p.Code[i].Op = TOp::StoreLRet;
 }
 
 std::shared_ptr<TCompiledCode> TCompiler::Compile(const TNode& program,

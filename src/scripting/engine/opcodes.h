@@ -159,6 +159,7 @@ enum class TOp : uint8_t {
   ArrCopy,    // array index count -> a new array of those elements (clamped to the array)
   SetLenN,    // ref n1 .. nB ->: SetLength of B dimensions; A: the innermost element's default
   LoadAddIK,  // -> the integer in slot A plus B, wrapped by W
+  StoreLRet,  // StoreL, then Ret
   AddToL,
   AddToG,     // value ->: added to the integer in slot A (x := x + value), W its wrap
   Sar,        // value count -> arithmetic right shift (C's >> on signed types)

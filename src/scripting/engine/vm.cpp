@@ -560,6 +560,7 @@ void TVm::Loop(size_t base) {
       &&L_ArrCopy,
       &&L_SetLenN,
       &&L_LoadAddIK,
+      &&L_StoreLRet,
       &&L_AddToL,
       &&L_AddToG,
       &&L_Sar,
@@ -1342,6 +1343,11 @@ void TVm::Loop(size_t base) {
       *Sp++ = TValue::Int(cls && cls->InheritsFrom(C->Classes[static_cast<size_t>(in.A)]));
       NEXT;
     }
+    CASE(StoreLRet)
+      bp[in.A] = std::move(*--Sp);
+      if (in.W)
+        bp[in.A].I = WrapInt(bp[in.A].I, in.W);
+      goto L_Ret;
     CASE(LoadAddIK)
       Sp->Tag = TTag::Int;
       Sp->I = static_cast<int64_t>(static_cast<uint64_t>(bp[in.A].I) + static_cast<uint64_t>(int64_t(in.B)));
