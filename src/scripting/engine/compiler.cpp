@@ -38,8 +38,8 @@ int TCompiler::Emit(TOp op, int a, int b, int c, uint8_t w) {
       // "n - 1" with n read straight from its slot
       if (prev.Op == TOp::AddIK && n >= 2 && LastHere != n - 1) {
         TInstr& load = p.Code[static_cast<size_t>(n - 2)];
-        if (load.Op == TOp::LoadL && load.W == 0) {
-          load.Op = TOp::LoadAddIK;
+        if ((load.Op == TOp::LoadL || load.Op == TOp::LoadG) && load.W == 0) {
+          load.Op = load.Op == TOp::LoadL ? TOp::LoadAddIK : TOp::LoadGAddIK;
           load.B = prev.B;
           p.Code.pop_back();
           p.Lines.pop_back();
@@ -51,7 +51,8 @@ int TCompiler::Emit(TOp op, int a, int b, int c, uint8_t w) {
     }
     // the wrap of a sum into its type, done by the sum itself
     if (op == TOp::Wrap && b == 0 && prev.W == 0 &&
-        (prev.Op == TOp::AddIK || prev.Op == TOp::MulIK || prev.Op == TOp::LoadAddIK)) {
+        (prev.Op == TOp::AddIK || prev.Op == TOp::MulIK || prev.Op == TOp::LoadAddIK ||
+         prev.Op == TOp::LoadGAddIK)) {
       prev.W = w;
       return n - 1;
     }

@@ -160,6 +160,7 @@ enum class TOp : uint8_t {
   SetLenN,    // ref n1 .. nB ->: SetLength of B dimensions; A: the innermost element's default
   LoadAddIK,  // -> the integer in slot A plus B, wrapped by W
   StoreLRet,  // StoreL, then Ret
+  LoadGAddIK, // as LoadAddIK with global A
   AddToL,
   AddToG,     // value ->: added to the integer in slot A (x := x + value), W its wrap
   Sar,        // value count -> arithmetic right shift (C's >> on signed types)

@@ -561,6 +561,7 @@ void TVm::Loop(size_t base) {
       &&L_SetLenN,
       &&L_LoadAddIK,
       &&L_StoreLRet,
+      &&L_LoadGAddIK,
       &&L_AddToL,
       &&L_AddToG,
       &&L_Sar,
@@ -1343,6 +1344,14 @@ void TVm::Loop(size_t base) {
       *Sp++ = TValue::Int(cls && cls->InheritsFrom(C->Classes[static_cast<size_t>(in.A)]));
       NEXT;
     }
+    CASE(LoadGAddIK)
+      Sp->Tag = TTag::Int;
+      Sp->I = static_cast<int64_t>(static_cast<uint64_t>(Globals[static_cast<size_t>(in.A)].I) +
+                                   static_cast<uint64_t>(int64_t(in.B)));
+      if (in.W)
+        Sp->I = WrapInt(Sp->I, in.W);
+      ++Sp;
+      NEXT;
     CASE(StoreLRet)
       bp[in.A] = std::move(*--Sp);
       if (in.W)
