@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 #ifndef KV_NO_LUA
-  std::printf("\nours / Lua 5.4 (goal: at most 1.5)\n");
+  std::printf("\nours / Lua 5.4 (goal: at most 1.0)\n");
   for (const auto& p : kPrograms) {
     auto o = reporter.Times.find(std::string("ours/") + p.Name);
     auto l = reporter.Times.find(std::string("lua/") + p.Name);

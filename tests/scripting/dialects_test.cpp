@@ -85,26 +85,34 @@ static string KvText(const char* s) { return s; }
 static string KvText(char c) { return string(1, c); }
 static string KvText(bool b) { return b ? "true" : "false"; }
 static string KvText(long long v) { return std::to_string(v); }
+static string KvText(long v) { return std::to_string(v); }
 static string KvText(int v) { return std::to_string(v); }
-// numbers as the script engine writes them: the shortest text that reads back
+static string KvText(unsigned long long v) { return std::to_string(v); }
+static string KvText(unsigned long v) { return std::to_string(v); }
+static string KvText(unsigned v) { return std::to_string(v); }
+// numbers as the script engine writes them (as ECMAScript does): the shortest
+// digits that read back, plain from 1e-6 to 1e21, with an exponent outside
 static string KvText(double d) {
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d < 0 ? "-Infinity" : "Infinity";
   if (d == 0) return "0";
+  string sign = d < 0 ? "-" : "";
   char buf[40];
-  if (std::fabs(d) < 1e21 && d == std::trunc(d)) {
-    snprintf(buf, sizeof buf, "%.0f", d);
-    return buf;
-  }
   for (int p = 1; p <= 17; ++p) {
-    snprintf(buf, sizeof buf, "%.*g", p, d);
-    if (strtod(buf, nullptr) == d) break;
+    snprintf(buf, sizeof buf, "%.*e", p - 1, std::fabs(d));
+    if (strtod(buf, nullptr) == std::fabs(d)) break;
   }
-  string s = buf;
-  size_t e = s.find('e');
-  if (e != string::npos)
-    for (size_t k = e + 2; k < s.size() - 1 && s[k] == '0';) s.erase(k, 1);
-  return s;
+  string m = buf, digits;
+  size_t e = m.find('e');
+  for (size_t k = 0; k < e; ++k)
+    if (m[k] != '.') digits += m[k];
+  int k = static_cast<int>(digits.size()), n = atoi(m.c_str() + e + 1) + 1;
+  if (k <= n && n <= 21) return sign + digits + string(n - k, '0');
+  if (0 < n && n <= 21) return sign + digits.substr(0, n) + "." + digits.substr(n);
+  if (-6 < n && n <= 0) return sign + "0." + string(-n, '0') + digits;
+  string r = digits.substr(0, 1);
+  if (k > 1) r += "." + digits.substr(1);
+  return sign + r + "e" + (n - 1 >= 0 ? "+" : "-") + std::to_string(std::abs(n - 1));
 }
 template <class... A> void WriteLn(A... a) {
   string s;
@@ -113,6 +121,7 @@ template <class... A> void WriteLn(A... a) {
   fputs(s.c_str(), stdout);
 }
 static string IntToStr(long long v) { return std::to_string(v); }
+static int Length(const string& s) { return static_cast<int>(s.size()); }
 )";
 
 class GxxDiff : public ::testing::TestWithParam<std::string> {};

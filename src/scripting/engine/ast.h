@@ -43,7 +43,8 @@ enum class TOper : uint8_t {
   Neg,
   Pos,
   AddrOf,
-  Concat // both operands as text
+  Concat, // both operands as text
+  UShr    // JScript's >>>: the operand as an unsigned 32-bit value
 };
 
 // The intermediate form every front end produces: a syntax tree with names
@@ -146,7 +147,9 @@ enum : int {
   nfConstructor = 16, // ProcHeading of a host class constructor
   nfWhileTrue = 1,    // Repeat that loops while its condition holds (do..while)
   nfDefault = 1,      // SwitchArm of the default case
-  nfStatic = 1        // VarDecl of a typed constant (static storage)
+  nfStatic = 1,       // VarDecl of a typed constant (static storage)
+  nfLongLit = 1,      // IntLit with an L suffix (C)
+  nfUnsignedLit = 2   // IntLit with a U suffix (C)
 };
 
 // A deep copy (front ends repeat a routine's heading as a forward declaration).

@@ -76,14 +76,18 @@ void TBasicParser::SkipLineEnds() {
   }
 }
 
-bool TBasicParser::IsReserved(const std::string& word) const {
-  static const char* const kWords[] = {
+const std::vector<std::string>& BasicKeywords() {
+  static const std::vector<std::string> words = {
       "and",     "andalso",  "as",     "byref",  "byval",  "call", "case",  "catch", "const",
       "dim",     "do",       "each",   "else",   "elseif", "end",  "exit",  "false", "finally",
       "for",     "function", "if",     "is",     "loop",   "mod",  "new",   "next",  "not",
       "nothing", "or",       "orelse", "return", "select", "set",  "step",  "sub",   "then",
       "throw",   "to",       "true",   "try",    "until",  "wend", "while", "xor",   "continue"};
-  for (const char* w : kWords)
+  return words;
+}
+
+bool TBasicParser::IsReserved(const std::string& word) const {
+  for (const std::string& w : BasicKeywords())
     if (SameText(word, w)) return true;
   return false;
 }
@@ -566,20 +570,24 @@ TNodePtr TBasicParser::TryStmt() {
   auto body = StatementList({"catch", "finally", "end try"});
   TNodePtr result;
   if (IsKw("catch")) {
-    ++P;
+    // Catch clauses are tried in order; a bare Catch takes the rest
     auto handlers = Make(TNodeKind::ExceptBlock);
-    if (!AtLineEnd()) {
-      auto h = Make(TNodeKind::OnHandler);
-      h->Name = ExpectIdent();
-      h->Str = "Exception";
-      if (AcceptKw("as")) h->Str = ExpectIdent();
-      ExpectLineEnd();
-      h->Kids.push_back(StatementList({"finally", "end try"}));
-      handlers->Kids.push_back(std::move(h));
-    } else {
-      ExpectLineEnd();
-      handlers->Aux = StatementList({"finally", "end try"});
-      handlers->Flags |= nfPlainExcept;
+    while (AcceptKw("catch")) {
+      if (!AtLineEnd()) {
+        auto h = Make(TNodeKind::OnHandler);
+        h->Name = ExpectIdent();
+        h->Str = "Exception";
+        if (AcceptKw("as")) h->Str = ExpectIdent();
+        ExpectLineEnd();
+        h->Kids.push_back(StatementList({"catch", "finally", "end try"}));
+        handlers->Kids.push_back(std::move(h));
+      } else {
+        ExpectLineEnd();
+        handlers->Aux = StatementList({"catch", "finally", "end try"});
+        handlers->Flags |= handlers->Kids.empty() ? nfPlainExcept : nfHasElse;
+        if (IsKw("catch")) Fail("A Catch without a type must be the last one");
+        break;
+      }
     }
     result = std::make_unique<TNode>(TNodeKind::TryExcept, at.Line, at.Col);
     result->Kids.push_back(std::move(body));
@@ -625,6 +633,8 @@ TNodePtr TBasicParser::Designator() {
   auto n = NameNode(ExpectIdent(), at);
   // inside a function its name without arguments is its result
   if (!Function.empty() && SameText(n->Name, Function) && !Is("(")) n->Name = "Result";
+  // CInt and CLng round half to even, as Round does
+  if ((SameText(n->Name, "CInt") || SameText(n->Name, "CLng")) && Is("(")) n->Name = "Round";
   for (;;) {
     if (Is(".")) {
       ++P;
@@ -771,7 +781,25 @@ TNodePtr TBasicParser::UnaryLevel() {
     return u;
   }
   auto p = Primary();
-  if (Is("^")) Fail("The power operator is not supported");
+  // a ^ b ^ c is (a ^ b) ^ c, above the signs: -2 ^ 2 is -4
+  while (Is("^")) {
+    const TCToken at = Cur();
+    ++P;
+    TNodePtr exponent;
+    if (Is("-") || Is("+")) {
+      exponent = Make(TNodeKind::Unary);
+      exponent->Op = Is("-") ? TOper::Neg : TOper::Pos;
+      ++P;
+      exponent->Kids.push_back(Primary());
+    } else {
+      exponent = Primary();
+    }
+    auto call = std::make_unique<TNode>(TNodeKind::Call, at.Line, at.Col);
+    call->Kids.push_back(NameNode("Power", at));
+    call->Kids.push_back(std::move(p));
+    call->Kids.push_back(std::move(exponent));
+    p = std::move(call);
+  }
   return p;
 }
 

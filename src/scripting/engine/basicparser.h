@@ -5,6 +5,10 @@
 
 namespace kv::script {
 
+// The dialect's reserved words in lower case: what the parser reads, and
+// what the editor highlights.
+const std::vector<std::string>& BasicKeywords();
+
 // Front end of BasicScript: Dim, Sub and Function, If/ElseIf/Else/End If and
 // the one-line If, For/Next with Step, While/Wend, Do/Loop with While or
 // Until, Select Case, Try/Catch/Finally. Words ignore case; a statement ends

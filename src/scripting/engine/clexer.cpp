@@ -1,5 +1,6 @@
 #include "scripting/engine/clexer.h"
 
+#include "scripting/engine/ast.h"
 #include "scripting/engine/lexer.h"
 #include "scripting/engine/textformat.h"
 
@@ -11,7 +12,7 @@ namespace kv::script {
 
 namespace {
 // Longest first, so that ">>=" is not read as ">" ">=".
-const char* const kPuncts[] = {">>>=", "===", "!==", "<<=", ">>=", ">>>", "++", "--", "+=",
+const char* const kPuncts[] = {">>>=", "===", "!==", "...", "<<=", ">>=", ">>>", "++", "--", "+=",
                                "-=",   "*=",  "/=",  "%=",  "&=",  "|=",  "^=", "&&", "||",
                                "==",   "!=",  "<=",  ">=",  "<<",  ">>",  "::", "->"};
 constexpr const char* kSingles = "+-*/%=<>!&|^~?:;,.()[]{}";
@@ -157,8 +158,11 @@ TCToken TCLexer::Number(TCToken tok) {
   }
   // 10L, 2u, 1.5f: suffixes of C literals
   while (Peek() == 'u' || Peek() == 'U' || Peek() == 'l' || Peek() == 'L' ||
-         (isFloat && (Peek() == 'f' || Peek() == 'F')))
+         (isFloat && (Peek() == 'f' || Peek() == 'F'))) {
+    if (Peek() == 'u' || Peek() == 'U') tok.Suffix |= nfUnsignedLit;
+    if (Peek() == 'l' || Peek() == 'L') tok.Suffix |= nfLongLit;
     Advance();
+  }
   return tok;
 }
 

@@ -13,6 +13,7 @@ struct TCToken {
   int64_t Int = 0;
   double Float = 0;
   int Line = 1, Col = 1;
+  int Suffix = 0; // of an integer: nfLongLit, nfUnsignedLit
 };
 
 // Tokens of the C-like dialects (JScript, C++Script): case-sensitive words,

@@ -1,6 +1,8 @@
 #include "scripting/engine/compiler.h"
 #include "scripting/engine/intrinsics.h"
 
+#include <algorithm>
+
 namespace kv::script {
 
 namespace {
@@ -337,6 +339,11 @@ TType* TCompiler::TypeCast(TType* to, const std::vector<const TNode*>& args, con
       Emit(TOp::PushInt, 0), Emit(TOp::NeI); // any non-zero value is true
     return to;
   }
+  if (Opt.CIntegers && to->Kind == TTypeKind::Integer && from->Kind == TTypeKind::Float) {
+    VarOp(TVarOp::ToInt); // toward zero
+    if (uint8_t w = WrapCode(to)) Emit(TOp::Wrap, 0, 0, 0, w);
+    return to;
+  }
   if (to->Kind == TTypeKind::Float && from->IsNumeric()) {
     if (from->Kind == TTypeKind::Integer) Emit(TOp::IntToFloat);
     return to;
@@ -354,6 +361,19 @@ TType* TCompiler::TypeCast(TType* to, const std::vector<const TNode*>& args, con
 }
 
 void TCompiler::WriteArgs(const std::vector<const TNode*>& args, bool newline, const TNode& at) {
+  if (Opt.Loose && args.size() > 1 &&
+      std::none_of(args.begin(), args.end(),
+                   [](const TNode* a) { return a->Kind == TNodeKind::WriteArg; })) {
+    // a call: every argument is evaluated before anything is written
+    for (size_t i = 0; i < args.size(); ++i) {
+      ExprTo(*args[i], TVarT);
+      VarOp(TVarOp::ToStr, TextFlag());
+      if (i > 0) Emit(TOp::Concat);
+    }
+    Emit(TOp::Write, 2);
+    if (newline) Emit(TOp::Write, 5);
+    return;
+  }
   for (const TNode* a : args) {
     const TNode* value = a->Kind == TNodeKind::WriteArg ? a->Kids[0].get() : a;
     TType* t = TypeOfNode(*value);
@@ -369,7 +389,7 @@ void TCompiler::WriteArgs(const std::vector<const TNode*>& args, bool newline, c
     } else if (t->Kind == TTypeKind::Variant || (Opt.Loose && a->Kind != TNodeKind::WriteArg)) {
       // the dynamically typed dialects write every value as its text
       ExprTo(*value, TVarT);
-      kind = 6;
+      kind = Opt.VbConventions ? 7 : 6;
     } else {
       Expr(*value);
       switch (t->Kind) {

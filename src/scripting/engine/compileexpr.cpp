@@ -9,9 +9,11 @@ TType* TCompiler::Probe(const std::function<TType*()>& f) {
   size_t consts = Out->Consts.size();
   bool was = Probing;
   int lastHere = LastHere; // a jump target marked while probing is no target
+  bool pendingLine = PendingLine;
   Probing = true;
   auto restore = [&] {
     LastHere = lastHere;
+    PendingLine = pendingLine;
     auto& p = Code();
     p.Code.resize(codeSize);
     p.Lines.resize(codeSize);
@@ -81,6 +83,9 @@ bool TCompiler::Assignable(TType* from, TType* to) const {
   if (to->Kind == TTypeKind::Variant) return VariantCompatible(from);
   if (from->Kind == TTypeKind::Variant)
     return VariantCompatible(to) && to->Kind != TTypeKind::Nil && to->Kind != TTypeKind::ProcType;
+  if (Opt.CIntegers && ((to->Kind == TTypeKind::Char && from->Kind == TTypeKind::Integer) ||
+                         (to->Kind == TTypeKind::Integer && from->Kind == TTypeKind::Char)))
+    return true;
   if (Opt.Loose) {
     if (to->Kind == TTypeKind::Integer &&
         (from->Kind == TTypeKind::Float || from->Kind == TTypeKind::Boolean))
@@ -148,7 +153,7 @@ void TCompiler::Coerce(TType* from, TType* to, const TNode& at) {
   if (Opt.Loose && to->Kind == TTypeKind::String && from->Kind != TTypeKind::String &&
       from->Kind != TTypeKind::Char && from->Kind != TTypeKind::Variant) {
     ToVariant(from, false);
-    VarOp(TVarOp::ToStr);
+    VarOp(TVarOp::ToStr, TextFlag());
     return;
   }
   if (from->Kind == TTypeKind::Variant ||
@@ -158,14 +163,14 @@ void TCompiler::Coerce(TType* from, TType* to, const TNode& at) {
     switch (to->Kind) {
     case TTypeKind::Integer:
     case TTypeKind::Enum:
-      VarOp(TVarOp::ToInt);
+      VarOp(TVarOp::ToInt, Opt.VbConventions && to->Kind == TTypeKind::Integer ? kVarVb : 0);
       if (to->Kind == TTypeKind::Integer && to->Size < 8) Emit(TOp::Wrap, 0, 0, 0, WrapCode(to));
       return;
     case TTypeKind::Float:
       VarOp(TVarOp::ToFloat);
       return;
     case TTypeKind::String:
-      VarOp(TVarOp::ToStr);
+      VarOp(TVarOp::ToStr, TextFlag());
       return;
     case TTypeKind::Char:
       VarOp(TVarOp::ToChar);
@@ -190,6 +195,8 @@ void TCompiler::Coerce(TType* from, TType* to, const TNode& at) {
   else if (to->Kind == TTypeKind::Integer && to->Size < 8 &&
            (from->Low < to->Low || from->High > to->High))
     Emit(TOp::Wrap, 0, 0, 0, WrapCode(to));
+  else if (to->Kind == TTypeKind::Char && from->Kind == TTypeKind::Integer)
+    Emit(TOp::Wrap, 0, 0, 0, WrapCode(to));
 }
 
 TType* TCompiler::ExprTo(const TNode& n, TType* target) {
@@ -201,6 +208,16 @@ TType* TCompiler::ExprTo(const TNode& n, TType* target) {
 TType* TCompiler::Expr(const TNode& n, TType* expected) {
   switch (n.Kind) {
   case TNodeKind::IntLit:
+    if (Opt.JsNumbers && (n.Int > (int64_t(1) << 53) || n.Int < -(int64_t(1) << 53))) {
+      Emit(TOp::PushConst, AddConst(TValue::Float(static_cast<double>(n.Int))));
+      return TFloat;
+    }
+    if (Opt.CIntegers && n.Flags) { // 1u, 1L, 1ULL
+      const bool isLong = (n.Flags & nfLongLit) || n.Int > UINT32_MAX;
+      TType* t = (n.Flags & nfUnsignedLit) ? (isLong ? TUInt64 : TCard) : TInt64;
+      Emit(TOp::PushConst, AddConst(TValue::Int(n.Int)));
+      return t;
+    }
     if (n.Int >= INT32_MIN && n.Int <= INT32_MAX) {
       Emit(TOp::PushInt, static_cast<int32_t>(n.Int));
       return TInt;
@@ -286,10 +303,20 @@ TType* TCompiler::Unary(const TNode& n) {
     Emit(TOp::NotB);
     return TBool;
   }
+  if (Opt.CIntegers && (n.Op == TOper::Neg || n.Op == TOper::Not) &&
+      CIntegral(TypeOfNode(*n.Kids[0]))) {
+    TType* from = Expr(*n.Kids[0]);
+    TType* t = CPromote(from);
+    CConvert(from, t);
+    Emit(n.Op == TOper::Neg ? TOp::NegI : TOp::NotI);
+    CConvert(TInt64, t);
+    return t;
+  }
   TType* t = Expr(*n.Kids[0]);
-  if (t->Kind == TTypeKind::Variant) {
-    if (n.Op == TOper::Neg) VarOp(TVarOp::Neg);
-    if (n.Op == TOper::Not) VarOp(TVarOp::Not);
+  if (t->Kind == TTypeKind::Variant || (Opt.JsNumbers && (n.Op == TOper::Neg || n.Op == TOper::Not))) {
+    if (t->Kind != TTypeKind::Variant) ToVariant(t, false);
+    if (n.Op == TOper::Neg) VarOp(TVarOp::Neg, Opt.JsNumbers ? kVarJs : 0);
+    if (n.Op == TOper::Not) VarOp(TVarOp::Not, Opt.JsNumbers ? kVarJs : 0);
     return TVarT;
   }
   switch (n.Op) {
@@ -449,8 +476,11 @@ TType* TCompiler::VarBinary(const TNode& n, TType* lt, TType* rt) {
   case TOper::Shr:
     op = TVarOp::Shr;
     break;
+  case TOper::UShr:
+    op = TVarOp::UShr;
+    break;
   case TOper::Concat:
-    VarOp(TVarOp::Concat);
+    VarOp(TVarOp::Concat, TextFlag());
     return TStr;
   case TOper::Eq:
     op = TVarOp::Eq;
@@ -488,8 +518,94 @@ TType* TCompiler::VarBinary(const TNode& n, TType* lt, TType* rt) {
     Fail("Operator not applicable to the types '" + lt->Display() + "' and '" + rt->Display() + "'",
          n);
   }
-  VarOp(op);
+  VarOp(op, Opt.JsNumbers ? kVarJs : TextFlag());
   return boolResult ? TBool : TVarT;
+}
+
+bool TCompiler::CIntegral(TType* t) const {
+  return t->Kind == TTypeKind::Integer || t->Kind == TTypeKind::Char ||
+         t->Kind == TTypeKind::Boolean;
+}
+
+// C's integer promotions: what is narrower than int becomes int.
+TType* TCompiler::CPromote(TType* t) const {
+  return t->Kind == TTypeKind::Integer && t->Size >= 4 ? t : TInt;
+}
+
+// The usual arithmetic conversions: the wider type; at the same width, unsigned.
+TType* TCompiler::CCommon(TType* a, TType* b) const {
+  a = CPromote(a);
+  b = CPromote(b);
+  int size = std::max(a->Size, b->Size);
+  bool isUnsigned = (a->Size == size && !a->Signed) || (b->Size == size && !b->Signed);
+  if (size == 8) return isUnsigned ? TUInt64 : TInt64;
+  return isUnsigned ? TCard : TInt;
+}
+
+void TCompiler::CConvert(TType* from, TType* to) {
+  if (to->Size < 8 && (from->Low < to->Low || from->High > to->High))
+    Emit(TOp::Wrap, 0, 0, 0, WrapCode(to));
+}
+
+TType* TCompiler::CBinary(const TNode& n) {
+  TType* lt = TypeOfNode(*n.Kids[0]);
+  TType* rt = TypeOfNode(*n.Kids[1]);
+  const bool shift = n.Op == TOper::Shl || n.Op == TOper::Shr;
+  TType* common = shift ? CPromote(lt) : CCommon(lt, rt);
+  TType* right = shift ? CPromote(rt) : common;
+  Expr(*n.Kids[0]);
+  CConvert(lt, common);
+  Expr(*n.Kids[1]);
+  CConvert(rt, right);
+  auto arith = [&](TOp op) {
+    Emit(op);
+    CConvert(TInt64, common);
+    return common;
+  };
+  switch (n.Op) {
+  case TOper::Add:
+    return arith(TOp::AddI);
+  case TOper::Sub:
+    return arith(TOp::SubI);
+  case TOper::Mul:
+    return arith(TOp::MulI);
+  case TOper::IntDiv:
+  case TOper::Quot:
+    return arith(TOp::DivI);
+  case TOper::Mod:
+    return arith(TOp::ModI);
+  case TOper::And:
+    return arith(TOp::AndI);
+  case TOper::Or:
+    return arith(TOp::OrI);
+  case TOper::Xor:
+    return arith(TOp::XorI);
+  case TOper::Shl:
+    return arith(TOp::Shl);
+  case TOper::Shr:
+    // an unsigned value is held as its non-negative number, so one shift serves
+    return arith(common->Signed ? TOp::Sar : TOp::Shr);
+  case TOper::Eq:
+    Emit(TOp::EqI);
+    return TBool;
+  case TOper::Ne:
+    Emit(TOp::NeI);
+    return TBool;
+  case TOper::Lt:
+    Emit(TOp::LtI);
+    return TBool;
+  case TOper::Le:
+    Emit(TOp::LeI);
+    return TBool;
+  case TOper::Gt:
+    Emit(TOp::GtI);
+    return TBool;
+  case TOper::Ge:
+    Emit(TOp::GeI);
+    return TBool;
+  default:
+    Fail("Operator not applicable to this operand type", n);
+  }
 }
 
 bool TCompiler::IsConstExpr(const TNode& n) {
@@ -520,9 +636,43 @@ TType* TCompiler::Binary(const TNode& n) {
     PatchA(skip, Here());
     return TBool;
   }
+  if (Opt.CIntegers) {
+    switch (op) {
+    case TOper::Add: case TOper::Sub: case TOper::Mul: case TOper::IntDiv: case TOper::Quot:
+    case TOper::Mod: case TOper::And: case TOper::Or: case TOper::Xor: case TOper::Shl:
+    case TOper::Shr: case TOper::Eq: case TOper::Ne: case TOper::Lt: case TOper::Le:
+    case TOper::Gt: case TOper::Ge:
+      if (CIntegral(TypeOfNode(*n.Kids[0])) && CIntegral(TypeOfNode(*n.Kids[1])))
+        return CBinary(n);
+      break;
+    default:
+      break;
+    }
+  }
   if (op == TOper::StrictEq) op = TOper::Eq;
   if (op == TOper::StrictNe) op = TOper::Ne;
   bool dynamic = n.Op == TOper::Concat || n.Op == TOper::StrictEq || n.Op == TOper::StrictNe;
+  if (Opt.JsNumbers && !dynamic) {
+    // every number is a double and the bit operators work on 32 bits: the
+    // variant operations know both; strings added stay typed
+    switch (op) {
+    case TOper::Add: {
+      auto text = [](TType* t) {
+        return t->Kind == TTypeKind::String || t->Kind == TTypeKind::Char;
+      };
+      dynamic = !text(TypeOfNode(*n.Kids[0])) || !text(TypeOfNode(*n.Kids[1]));
+      break;
+    }
+    case TOper::Sub: case TOper::Mul: case TOper::Mod: case TOper::IntDiv: case TOper::Quot:
+    case TOper::And: case TOper::Or: case TOper::Xor: case TOper::Shl: case TOper::Shr:
+    case TOper::UShr: case TOper::Eq: case TOper::Ne: case TOper::Lt: case TOper::Le:
+    case TOper::Gt: case TOper::Ge:
+      dynamic = true;
+      break;
+    default:
+      break;
+    }
+  }
   if (!dynamic && op != TOper::Is && op != TOper::As && op != TOper::In) {
     TType* a = TypeOfNode(*n.Kids[0]);
     TType* b = TypeOfNode(*n.Kids[1]);

@@ -35,6 +35,25 @@ int TCompiler::Emit(TOp op, int a, int b, int c, uint8_t w) {
       prev.B = op == TOp::SubI ? -prev.A : prev.A;
       prev.A = 0;
       prev.Op = op == TOp::MulI ? TOp::MulIK : TOp::AddIK;
+      // "n - 1" with n read straight from its slot
+      if (prev.Op == TOp::AddIK && n >= 2 && LastHere != n - 1) {
+        TInstr& load = p.Code[static_cast<size_t>(n - 2)];
+        if ((load.Op == TOp::LoadL || load.Op == TOp::LoadG) && load.W == 0) {
+          load.Op = load.Op == TOp::LoadL ? TOp::LoadAddIK : TOp::LoadGAddIK;
+          load.B = prev.B;
+          p.Code.pop_back();
+          p.Lines.pop_back();
+          p.Cols.pop_back();
+          return n - 2;
+        }
+      }
+      return n - 1;
+    }
+    // the wrap of a sum into its type, done by the sum itself
+    if (op == TOp::Wrap && b == 0 && prev.W == 0 &&
+        (prev.Op == TOp::AddIK || prev.Op == TOp::MulIK || prev.Op == TOp::LoadAddIK ||
+         prev.Op == TOp::LoadGAddIK)) {
+      prev.W = w;
       return n - 1;
     }
     if (prev.Op == TOp::PushInt && isCmp(op)) {
@@ -60,7 +79,9 @@ int TCompiler::Emit(TOp op, int a, int b, int c, uint8_t w) {
         if ((load.Op == TOp::LoadL || load.Op == TOp::LoadG) && load.W == 0) {
           int slot = load.A;
           uint8_t where = load.Op == TOp::LoadL ? 1 : 2;
+          const uint8_t newLine = load.NewLine;
           load = prev;
+          load.NewLine = newLine;
           load.C = slot;
           load.W = where;
           p.Code.pop_back();
@@ -95,6 +116,8 @@ int TCompiler::Emit(TOp op, int a, int b, int c, uint8_t w) {
   in.B = b;
   in.C = c;
   in.W = w;
+  in.NewLine = PendingLine;
+  PendingLine = false;
   p.Code.push_back(in);
   p.Lines.push_back(CurLine);
   p.Cols.push_back(CurCol);
@@ -186,6 +209,9 @@ void TCompiler::DeclareBuiltins() {
   type("ShortInt", Pool->MakeInt("ShortInt", 1, true));
   type("SmallInt", Pool->MakeInt("SmallInt", 2, true));
   type("NativeInt", TInt64);
+  TUInt64 = Pool->MakeInt("UInt64", 8, false);
+  type("UInt64", TUInt64);
+  type("QWord", TUInt64);
   TBool = Pool->Make(TTypeKind::Boolean, "Boolean");
   TBool->Low = 0;
   TBool->High = 1;
@@ -870,8 +896,14 @@ void TCompiler::CheckUnused(const std::unordered_map<std::string, TSymbol>& scop
 
 void TCompiler::JumpsToRet(TProcCode& p) {
   for (auto& in : p.Code)
-    if (in.Op == TOp::Jmp && p.Code[static_cast<size_t>(in.A)].Op == TOp::Ret)
+    if (in.Op == TOp::Jmp && p.Code[static_cast<size_t>(in.A)].Op == TOp::Ret) {
+      const uint8_t newLine = in.NewLine;
       in = p.Code[static_cast<size_t>(in.A)];
+      in.NewLine = newLine;
+    }
+  // a store right before the return returns too; the Ret stays for jumps to it
+  for (size_t i = 0; i + 1 < p.Code.size(); ++i)
+    if (p.Code[i].Op == TOp::StoreL && p.Code[i + 1].Op == TOp::Ret) p.Code[i].Op = TOp::StoreLRet;
 }
 
 std::shared_ptr<TCompiledCode> TCompiler::Compile(const TNode& program,

@@ -28,6 +28,16 @@ struct TCompileOptions {
   bool ZeroBasedStrings = false; // s[0] is the first character
   bool IeeeDivision = false;     // real division by zero gives infinity, not an error
   bool CallsNeedParens = false;  // a routine's bare name is the routine, not a call
+  // C's integer types: promotion to int, the usual conversions, results that
+  // wrap at their type's width, >> arithmetic on signed types, char as a number.
+  bool CIntegers = false;
+  // ECMAScript numbers: doubles (integers while exact), int32 bit operators,
+  // loose equality by number, any value thrown and caught as itself.
+  bool JsNumbers = false;
+  bool ThrowAnyValue = false; // throw takes any value; catch gets it back
+  // VB's: reals to integers rounded half to even, reals written with 15
+  // significant digits, truth values as True and False.
+  bool VbConventions = false;
 };
 
 // Checks the shared syntax tree against the host's declarations and turns it
@@ -91,7 +101,7 @@ private:
   TType *TInt = nullptr, *TInt64 = nullptr, *TCard = nullptr, *TByte = nullptr, *TBool = nullptr,
         *TChar = nullptr, *TFloat = nullptr, *TStr = nullptr, *TNilT = nullptr, *TVoid = nullptr,
         *TSetByte = nullptr, *TConstArr = nullptr, *TAnyVal = nullptr, *TObjectT = nullptr,
-        *TVarT = nullptr, *TVarArr = nullptr;
+        *TVarT = nullptr, *TVarArr = nullptr, *TUInt64 = nullptr;
   std::string Key(const std::string& name) const { return Opt.CaseSensitive ? name : Lower(name); }
   // Scopes 0 and 1 (built-ins, host declarations) are keyed without case:
   // the host's declaration texts are Pascal; a case-sensitive script must
@@ -112,8 +122,11 @@ private:
     return LastHere;
   }
   int LastHere = -1;
+  bool PendingLine = false; // the next instruction emitted starts a statement
   void JumpsToRet(TProcCode& p);
   bool AppendAssign(const TNode& n);
+  bool AddAssign(const TNode& n);
+  bool PlainExpr(const TNode& n);
   void JumpIf(const TNode& n, bool when, std::vector<int>& jumps);
   TSymbol* DirectArray(const TNode& base);
   void PatchA(int at, int target) { Code().Code[at].A = target; }
@@ -172,7 +185,13 @@ private:
   bool StaticBinaryOk(const TNode& n);
   std::unordered_map<const TNode*, bool> StaticOkCache;
   TType* VarBinary(const TNode& n, TType* lt, TType* rt);
+  TType* CBinary(const TNode& n);
+  TType* CPromote(TType* t) const;
+  TType* CCommon(TType* a, TType* b) const;
+  bool CIntegral(TType* t) const;
+  void CConvert(TType* from, TType* to);
   void VarOp(TVarOp op, int b = 0) { Emit(TOp::Var, static_cast<int>(op), b); }
+  int TextFlag() const { return Opt.VbConventions ? kVarVb : 0; }
   void ToVariant(TType* from, bool second);
   TType* CondValue(const TNode& n);
   TType* ArrayLit(const TNode& n);

@@ -21,7 +21,11 @@ void TCompiler::StmtList(const TNode& n) {
 void TCompiler::Stmt(const TNode& n) {
   CurLine = n.Line;
   CurCol = n.Col;
-  if (n.Kind != TNodeKind::Compound && n.Kind != TNodeKind::Empty) Emit(TOp::Line, n.Line);
+  if (n.Kind != TNodeKind::Compound && n.Kind != TNodeKind::Empty) {
+    // the statement's first instruction carries the mark; nothing fuses across it
+    Here();
+    PendingLine = true;
+  }
   switch (n.Kind) {
   case TNodeKind::Compound:
     StmtList(n);
@@ -151,8 +155,55 @@ bool TCompiler::AppendAssign(const TNode& n) {
   return true;
 }
 
+// Whether evaluating the expression runs no code of the script or the host
+// (so nothing can change a variable meanwhile).
+bool TCompiler::PlainExpr(const TNode& n) {
+  switch (n.Kind) {
+  case TNodeKind::IntLit:
+    return true;
+  case TNodeKind::Name: {
+    int wi, field;
+    if (WithLookup(n.Name, wi, field, nullptr, nullptr)) return false;
+    TSymbol* s = Find(n.Name);
+    return s && (s->Kind == TSymKind::Var || s->Kind == TSymKind::Const);
+  }
+  case TNodeKind::Index:
+  case TNodeKind::Binary:
+  case TNodeKind::Unary:
+    for (auto& k : n.Kids)
+      if (!k || !PlainExpr(*k)) return false;
+    return true;
+  default:
+    return false;
+  }
+}
+
+// x := x + value on an integer variable adds in place.
+bool TCompiler::AddAssign(const TNode& n) {
+  const TNode& target = *n.Kids[0];
+  const TNode& value = *n.Kids[1];
+  if (target.Kind != TNodeKind::Name || value.Kind != TNodeKind::Binary || value.Op != TOper::Add)
+    return false;
+  const TNode& left = *value.Kids[0];
+  if (left.Kind != TNodeKind::Name || left.Name != target.Name) return false;
+  int wi, field;
+  if (WithLookup(target.Name, wi, field, nullptr, nullptr)) return false;
+  TSymbol* s = Find(target.Name);
+  if (!s || s->Kind != TSymKind::Var || s->Type->Kind != TTypeKind::Integer || s->IsRef)
+    return false;
+  bool local = s->Level == -1 || (s->Level == Ctx.back().Level && s->Level > 0);
+  if (!local && s->Level != 0) return false;
+  if (!PlainExpr(*value.Kids[1]) || TypeOfNode(*value.Kids[1])->Kind != TTypeKind::Integer)
+    return false;
+  if (Opt.CIntegers && TypeOfNode(value)->Kind != TTypeKind::Integer) return false;
+  s->Used = true;
+  Expr(*value.Kids[1]);
+  Emit(local ? TOp::AddToL : TOp::AddToG, s->Slot, 0, 0, WrapCode(s->Type));
+  return true;
+}
+
 void TCompiler::AssignStmt(const TNode& n) {
-  if (AppendAssign(n)) return;
+  if (AppendAssign(n) || AddAssign(n)) return;
   const TNode& target = *n.Kids[0];
   TType* t = TargetType(target);
   ExprTo(*n.Kids[1], t);
@@ -209,7 +260,7 @@ void TCompiler::IfStmt(const TNode& n) {
 }
 
 void TCompiler::WhileStmt(const TNode& n) {
-  int top = Here() - 1; // the Line instruction of the loop
+  int top = Here(); // the loop statement's first instruction, marked as its line
   std::vector<int> falses;
   JumpIf(*n.Kids[0], false, falses);
   Ctx.back().Loops.push_back({{}, {}, Ctx.back().TryDepth});
@@ -237,7 +288,7 @@ void TCompiler::WhileStmt(const TNode& n) {
 }
 
 void TCompiler::RepeatStmt(const TNode& n) {
-  int top = Here() - 1;
+  int top = Here();
   Ctx.back().Loops.push_back({{}, {}, Ctx.back().TryDepth});
   StmtList(*n.Kids[1]);
   int cond = Here();
@@ -546,20 +597,59 @@ void TCompiler::TryExcept(const TNode& n) {
     for (auto& h : handlers.Kids) {
       CurLine = h->Line;
       CurCol = h->Col;
-      TSymbol* cs = Find(h->Str);
-      if (!cs || cs->Kind != TSymKind::Type || cs->Type->Kind != TTypeKind::Class)
-        Fail("Exception class expected", *h);
-      Emit(TOp::ExcIs, ClassIndex(cs->Type->Class));
-      int jf = Emit(TOp::Jf);
+      // the handler's type: an exception class, a type of thrown values
+      // (catch (int e)), or none for a handler that takes everything
+      TType* type = nullptr;
+      if (h->Aux) {
+        type = ResolveType(*h->Aux);
+      } else if (!h->Str.empty()) {
+        TSymbol* cs = Find(h->Str);
+        if (!cs || cs->Kind != TSymKind::Type) Fail("Exception class expected", *h);
+        type = cs->Type;
+      }
+      int jf = -1;
+      if (type && type->Kind == TTypeKind::Class) {
+        Emit(TOp::ExcIs, ClassIndex(type->Class));
+        jf = Emit(TOp::Jf);
+      } else if (type) {
+        TTag tag;
+        switch (type->Kind) {
+        case TTypeKind::Integer:
+          tag = TTag::Int;
+          break;
+        case TTypeKind::Float:
+          tag = TTag::Float;
+          break;
+        case TTypeKind::String:
+        case TTypeKind::Char:
+          tag = TTag::Str;
+          break;
+        case TTypeKind::Boolean:
+          tag = TTag::Bool;
+          break;
+        default:
+          Fail("Exception class expected", *h);
+        }
+        if (!Opt.ThrowAnyValue) Fail("Exception class expected", *h);
+        Emit(TOp::ExcTag, static_cast<int>(tag));
+        jf = Emit(TOp::Jf);
+      } else {
+        type = TVarT;
+      }
       Scopes.emplace_back();
       if (!h->Name.empty()) {
         TSymbol v;
         v.Kind = TSymKind::Var;
-        v.Type = cs->Type;
+        v.Type = type;
         v.Level = ctx.Level;
         v.Used = true;
-        v.Slot = NewTemp(cs->Type);
-        Emit(TOp::ExcObj);
+        v.Slot = NewTemp(type);
+        if (type->Kind == TTypeKind::Class) {
+          Emit(TOp::ExcObj);
+        } else {
+          Emit(TOp::ExcValue);
+          Coerce(TVarT, type, *h);
+        }
         Emit(TOp::StoreL, v.Slot);
         if (ctx.Level == 0) {
           // main-body locals live in the main frame, reached as level-0 temps
@@ -571,6 +661,7 @@ void TCompiler::TryExcept(const TNode& n) {
       Scopes.pop_back();
       Emit(TOp::EndExcept);
       ends.push_back(Emit(TOp::Jmp));
+      if (jf < 0) break; // nothing after a handler that takes everything runs
       PatchA(jf, Here());
     }
     if (handlers.Flags & nfHasElse) {
@@ -606,6 +697,11 @@ void TCompiler::RaiseStmt(const TNode& n) {
     return;
   }
   TType* t = Expr(*n.Kids[0]);
+  if (Opt.ThrowAnyValue && t->Kind != TTypeKind::Class) {
+    Coerce(t, TVarT, *n.Kids[0]);
+    Emit(TOp::RaiseValue);
+    return;
+  }
   if (t->Kind != TTypeKind::Class) Fail("Exception object expected", *n.Kids[0]);
   Emit(TOp::Raise);
 }

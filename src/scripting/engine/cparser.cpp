@@ -33,7 +33,7 @@ const std::vector<std::vector<TBinOp>>& Levels() {
       {{"&", TOper::And}},
       {{"===", TOper::StrictEq}, {"!==", TOper::StrictNe}, {"==", TOper::Eq}, {"!=", TOper::Ne}},
       {{"<", TOper::Lt}, {"<=", TOper::Le}, {">", TOper::Gt}, {">=", TOper::Ge}},
-      {{"<<", TOper::Shl}, {">>", TOper::Shr}, {">>>", TOper::Shr}},
+      {{"<<", TOper::Shl}, {">>", TOper::Shr}, {">>>", TOper::UShr}},
       {{"+", TOper::Add}, {"-", TOper::Sub}},
       {{"*", TOper::Mul}, {"/", TOper::Div}, {"%", TOper::Mod}}};
   return levels;
@@ -93,10 +93,15 @@ std::string TCParserBase::ExpectIdent() {
   return Toks[P++].Text;
 }
 
-bool TCParserBase::IsReserved(const std::string& word) const {
-  static const std::set<std::string> words = {
+const std::vector<std::string>& CStatementWords() {
+  static const std::vector<std::string> words = {
       "break", "case", "catch", "continue", "default", "do",    "else", "false", "finally", "for",
       "if",    "new",  "null",  "return",   "switch",  "throw", "true", "try",   "while"};
+  return words;
+}
+
+bool TCParserBase::IsReserved(const std::string& word) const {
+  static const std::set<std::string> words(CStatementWords().begin(), CStatementWords().end());
   return words.count(word) != 0;
 }
 
@@ -218,7 +223,7 @@ TNodePtr TCParserBase::SimpleStatement() {
   static const TBinOp kAssignOps[] = {{"+=", TOper::Add}, {"-=", TOper::Sub}, {"*=", TOper::Mul},
                                       {"/=", TOper::Div}, {"%=", TOper::Mod}, {"&=", TOper::And},
                                       {"|=", TOper::Or},  {"^=", TOper::Xor}, {"<<=", TOper::Shl},
-                                      {">>=", TOper::Shr}};
+                                      {">>=", TOper::Shr}, {">>>=", TOper::UShr}};
   if (Is("=")) {
     auto s = std::make_unique<TNode>(TNodeKind::Assign, target->Line, target->Col);
     ++P;
@@ -356,6 +361,7 @@ TNodePtr TCParserBase::SwitchStmt() {
   return s;
 }
 
+// catch (e): e is whatever was thrown
 void TCParserBase::CatchVariable(TNode& handler) {
   handler.Name = ExpectIdent();
 }
@@ -365,19 +371,25 @@ TNodePtr TCParserBase::TryStmt() {
   ++P;
   TNodePtr body = BlockStmt();
   TNodePtr result;
-  if (AcceptWord("catch")) {
+  if (IsWord("catch")) {
+    // catch clauses are tried in order
     auto handlers = Make(TNodeKind::ExceptBlock);
-    if (Accept("(")) {
-      auto h = Make(TNodeKind::OnHandler);
-      h->Str = "Exception";
-      CatchVariable(*h);
-      Expect(")");
-      h->Kids.push_back(BlockStmt());
-      handlers->Kids.push_back(std::move(h));
-    } else {
-      handlers->Aux = BlockStmt();
-      handlers->Flags |= nfPlainExcept;
+    while (AcceptWord("catch")) {
+      if (Accept("(")) {
+        auto h = Make(TNodeKind::OnHandler);
+        CatchVariable(*h);
+        Expect(")");
+        h->Kids.push_back(BlockStmt());
+        const bool takesAll = h->Str.empty() && !h->Aux;
+        handlers->Kids.push_back(std::move(h));
+        if (takesAll) break;
+      } else {
+        handlers->Aux = BlockStmt();
+        handlers->Flags |= handlers->Kids.empty() ? nfPlainExcept : nfHasElse;
+        break;
+      }
     }
+    if (IsWord("catch")) Fail("A catch that takes everything must be the last one");
     result = std::make_unique<TNode>(TNodeKind::TryExcept, at.Line, at.Col);
     result->Kids.push_back(std::move(body));
     result->Kids.push_back(std::move(handlers));
@@ -393,24 +405,12 @@ TNodePtr TCParserBase::TryStmt() {
   return result;
 }
 
-// throw new EClass(...) raises that object; anything else becomes the
-// message of an Exception.
+// throw value raises that value (an exception object, or any value the
+// catch gets back as it was); a bare throw re-raises the one being handled.
 TNodePtr TCParserBase::ThrowStmt() {
   auto s = Make(TNodeKind::Raise);
   ++P;
-  if (IsWord("new")) {
-    s->Kids.push_back(Postfix(NewExpr()));
-  } else {
-    auto value = Expr();
-    auto create = std::make_unique<TNode>(TNodeKind::Member, value->Line, value->Col);
-    create->Name = "Create";
-    create->Kids.push_back(std::make_unique<TNode>(TNodeKind::Name, value->Line, value->Col));
-    create->Kids[0]->Name = "Exception";
-    auto call = std::make_unique<TNode>(TNodeKind::Call, value->Line, value->Col);
-    call->Kids.push_back(std::move(create));
-    call->Kids.push_back(std::move(value));
-    s->Kids.push_back(std::move(call));
-  }
+  if (!Is(";") && !Is("}") && Cur().Kind != TCTok::Eof) s->Kids.push_back(Expr());
   EndStatement();
   return s;
 }
@@ -547,6 +547,7 @@ TNodePtr TCParserBase::PrimaryExpr() {
   case TCTok::Int: {
     auto n = Make(TNodeKind::IntLit);
     n->Int = t.Int;
+    n->Flags = t.Suffix;
     ++P;
     return n;
   }

@@ -8,6 +8,9 @@
 
 namespace kv::script {
 
+// The words both C-like dialects reserve (statements and literals).
+const std::vector<std::string>& CStatementWords();
+
 // What the C-like front ends (JScript, C++Script) share: expressions with
 // the C operators and their precedence, and the C statements. Declarations
 // are the dialect's; a routine's variables are gathered at its head, as the

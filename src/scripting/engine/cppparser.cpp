@@ -18,15 +18,36 @@ const char* BuiltinType(const std::string& w) {
   if (w == "word") return "Word";
   return nullptr;
 }
+
+// The C++ integer types by their words, with the sizes of g++ on a 64-bit
+// Linux: int 32 bits, long and long long 64, short 16, char 8.
+const char* IntegerType(bool isUnsigned, bool isSigned, int longs, bool isShort, bool isChar) {
+  if (isChar) return isUnsigned ? "Byte" : isSigned ? "ShortInt" : "Char";
+  if (isShort) return isUnsigned ? "Word" : "SmallInt";
+  if (longs > 0) return isUnsigned ? "UInt64" : "Int64";
+  return isUnsigned ? "Cardinal" : "Integer";
+}
 } // namespace
 
+const std::vector<std::string>& CppKeywords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> w = CStatementWords();
+    for (const char* own : {"int", "long", "short", "double", "float", "bool", "string", "char",
+                            "variant", "byte", "word", "void", "const", "unsigned", "signed"})
+      w.push_back(own);
+    return w;
+  }();
+  return words;
+}
+
 bool TCppParser::IsReserved(const std::string& word) const {
-  return TCParserBase::IsReserved(word) || BuiltinType(word) || word == "void" || word == "const" ||
-         word == "unsigned";
+  for (const std::string& w : CppKeywords())
+    if (w == word) return true;
+  return false;
 }
 
 bool TCppParser::AtDeclaration() const {
-  if (IsWord("const") || IsWord("unsigned")) return true;
+  if (IsWord("const") || IsWord("unsigned") || IsWord("signed")) return true;
   if (Cur().Kind != TCTok::Ident) return false;
   if (BuiltinType(Cur().Text) || IsWord("void")) return true;
   // TStringList list ...: a class name, then the variable's name
@@ -35,19 +56,40 @@ bool TCppParser::AtDeclaration() const {
 
 TNodePtr TCppParser::TypeName() {
   auto t = Make(TNodeKind::TypeName);
-  AcceptWord("unsigned");
-  if (Cur().Kind != TCTok::Ident) Fail("Type expected but " + Found() + " found");
-  if (const char* b = BuiltinType(Cur().Text)) {
-    t->Name = b;
-    ++P;
-    if (t->Name == "Integer") // long long, long int, short int
-      while (IsWord("long") || IsWord("int"))
-        ++P;
-  } else if (IsWord("void")) {
-    t->Name = "void";
-    ++P;
+  bool isUnsigned = false, isSigned = false, isShort = false, isChar = false, words = false;
+  int longs = 0;
+  for (;;) {
+    if (AcceptWord("unsigned"))
+      isUnsigned = true;
+    else if (AcceptWord("signed"))
+      isSigned = true;
+    else if (AcceptWord("long"))
+      ++longs;
+    else if (AcceptWord("short"))
+      isShort = true;
+    else if (!isChar && AcceptWord("char"))
+      isChar = true;
+    else if (AcceptWord("int"))
+      ;
+    else
+      break;
+    words = true;
+  }
+  if (words) {
+    if ((isUnsigned && isSigned) || longs > 2 || (isShort && longs) || (isChar && (isShort || longs)))
+      Fail("Invalid combination of type words");
+    t->Name = IntegerType(isUnsigned, isSigned, longs, isShort, isChar);
   } else {
-    t->Name = ExpectIdent();
+    if (Cur().Kind != TCTok::Ident) Fail("Type expected but " + Found() + " found");
+    if (const char* b = BuiltinType(Cur().Text)) {
+      t->Name = b;
+      ++P;
+    } else if (IsWord("void")) {
+      t->Name = "void";
+      ++P;
+    } else {
+      t->Name = ExpectIdent();
+    }
   }
   if (Accept("*")) Fail("Pointers are not supported");
   return t;
@@ -168,14 +210,51 @@ TNodePtr TCppParser::Declaration(bool global, TNode* globalInits) {
   return out;
 }
 
-void TCppParser::CatchVariable(TNode& handler) {
-  std::string first = ExpectIdent();
-  if (Cur().Kind == TCTok::Ident) {
-    handler.Str = first;
-    handler.Name = ExpectIdent();
+bool TCppParser::IsTypeWord(const TCToken& t) const {
+  return t.Kind == TCTok::Ident && (BuiltinType(t.Text) || t.Text == "unsigned" || t.Text == "signed");
+}
+
+TNodePtr TCppParser::DialectPrimary() {
+  const TCToken at = Cur();
+  TNodePtr type, value;
+  if (Is("(") && IsTypeWord(Ahead())) { // (int)x
+    ++P;
+    type = TypeName();
+    Expect(")");
+    value = UnaryExpr();
+  } else if (IsTypeWord(Cur()) && Ahead().Kind == TCTok::Punct && Ahead().Text == "(") { // int(x)
+    type = TypeName();
+    Expect("(");
+    value = Expr();
+    Expect(")");
   } else {
-    handler.Name = first;
+    return nullptr;
   }
+  auto call = std::make_unique<TNode>(TNodeKind::Call, at.Line, at.Col);
+  auto name = std::make_unique<TNode>(TNodeKind::Name, at.Line, at.Col);
+  name->Name = type->Name;
+  call->Kids.push_back(std::move(name));
+  call->Kids.push_back(std::move(value));
+  return call;
+}
+
+// catch (...) takes everything; catch (int e), catch (string& s) the thrown
+// values of that type; catch (EClass& e) those exception objects; the older
+// catch (e) any exception object.
+void TCppParser::CatchVariable(TNode& handler) {
+  if (Accept("...")) return;
+  if (Cur().Kind == TCTok::Ident && !AtDeclaration() && !BuiltinType(Cur().Text) &&
+      Ahead().Kind == TCTok::Punct && Ahead().Text == ")") {
+    handler.Str = "Exception";
+    handler.Name = ExpectIdent();
+    return;
+  }
+  AcceptWord("const");
+  auto type = TypeName();
+  Accept("&");
+  handler.Str = type->Name;
+  handler.Aux = std::move(type);
+  if (!Is(")")) handler.Name = ExpectIdent();
 }
 
 void TCppParser::Function(TNodePtr resultType, const std::string& name, const TCToken& at) {

@@ -3,6 +3,9 @@
 
 namespace kv::script {
 
+// The dialect's reserved words: what the parser reads, and what the editor highlights.
+const std::vector<std::string>& CppKeywords();
+
 // Front end of C++Script: typed declarations (int, double, bool, string,
 // variant, char and the program's classes), functions, and a final
 // "{ ... }" block as the main program; the C statements and operators.
@@ -22,6 +25,8 @@ private:
   TNodePtr Declaration(bool global, TNode* globalInits);
   void Function(TNodePtr resultType, const std::string& name, const TCToken& at);
   void CatchVariable(TNode& handler) override; // (e), (Exception e) or (EClass e)
+  TNodePtr DialectPrimary() override;          // casts: (int)x, int(x), string(s)
+  bool IsTypeWord(const TCToken& t) const;
 };
 
 } // namespace kv::script

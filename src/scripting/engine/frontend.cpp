@@ -33,6 +33,8 @@ TCompileOptions LanguageOptions(TScriptLanguage language) {
     o.ZeroBasedStrings = true;
     o.IeeeDivision = true;
     o.CallsNeedParens = true;
+    o.JsNumbers = true;
+    o.ThrowAnyValue = true;
     break;
   case TScriptLanguage::CppScript:
     o.CaseSensitive = true;
@@ -40,9 +42,12 @@ TCompileOptions LanguageOptions(TScriptLanguage language) {
     o.ZeroBasedStrings = true;
     o.IeeeDivision = true;
     o.CallsNeedParens = true;
+    o.CIntegers = true;
+    o.ThrowAnyValue = true;
     break;
   case TScriptLanguage::BasicScript:
     o.Loose = true;
+    o.VbConventions = true;
     break;
   case TScriptLanguage::Pascal:
   case TScriptLanguage::PascalScript:

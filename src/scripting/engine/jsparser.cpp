@@ -10,9 +10,20 @@ TNodePtr TJsParser::VariantType() const {
   return t;
 }
 
+const std::vector<std::string>& JsKeywords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> w = CStatementWords();
+    for (const char* own : {"var", "function", "let", "const", "undefined"})
+      w.push_back(own);
+    return w;
+  }();
+  return words;
+}
+
 bool TJsParser::IsReserved(const std::string& word) const {
-  return TCParserBase::IsReserved(word) || word == "var" || word == "function" || word == "let" ||
-         word == "const" || word == "undefined";
+  for (const std::string& w : JsKeywords())
+    if (w == word) return true;
+  return false;
 }
 
 TNodePtr TJsParser::ParseProgram() {

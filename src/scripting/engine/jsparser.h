@@ -3,6 +3,9 @@
 
 namespace kv::script {
 
+// The dialect's reserved words: what the parser reads, and what the editor highlights.
+const std::vector<std::string>& JsKeywords();
+
 // Front end of JScript: var, function, new, array literals, the C
 // statements. Values are variants; a variable first given "new TClass"
 // holds that class, so that its methods and properties are known.

@@ -85,7 +85,7 @@ enum class TOp : uint8_t {
   GetIdxProp, // A: property; obj index -> value
   SetIdxProp, // A: property; value obj index ->
   Ret,
-  Line, // A: source line
+  Line, // A: source line (not emitted: statements mark their first instruction)
   SetNew,
   SetAdd,
   SetAddRange,
@@ -121,7 +121,7 @@ enum class TOp : uint8_t {
   EndExcept,
   Is,
   As,    // A: class constant index
-  Write, // A: kind (0 int,1 float,2 str,3 char,4 bool, 5 newline, 6 variant), B: width/precision
+  Write, // A: kind (0 int,1 float,2 str,3 char,4 bool, 5 newline, 6 variant, 7 variant as VB writes it), B: width/precision
          // flags
   IsNil,
   Halt,
@@ -158,6 +158,15 @@ enum class TOp : uint8_t {
   CallInd,    // arguments procedure-value -> (result): a top-level procedure held in a variable
   ArrCopy,    // array index count -> a new array of those elements (clamped to the array)
   SetLenN,    // ref n1 .. nB ->: SetLength of B dimensions; A: the innermost element's default
+  LoadAddIK,  // -> the integer in slot A plus B, wrapped by W
+  StoreLRet,  // StoreL, then Ret
+  LoadGAddIK, // as LoadAddIK with global A
+  AddToL,
+  AddToG,     // value ->: added to the integer in slot A (x := x + value), W its wrap
+  Sar,        // value count -> arithmetic right shift (C's >> on signed types)
+  RaiseValue, // any value ->: raised as it is (an exception object) or carried by an Exception
+  ExcValue,   // -> the value being handled: what was thrown, or the exception object
+  ExcTag,     // -> whether a value of tag A (not an object) was thrown
   Var         // A: a TVarOp on variants; B: 1 to convert the value below the top
 };
 
@@ -183,6 +192,7 @@ enum class TVarOp : int32_t {
   Xor,
   Shl,
   Shr,
+  UShr,
   Eq,
   Ne,
   StrictEq,
@@ -206,9 +216,15 @@ enum class TVarOp : int32_t {
   CallMember // object arguments -> result; C: argument count
 };
 
+// B of a Var instruction: ECMAScript's rules for numbers and equality.
+constexpr int32_t kVarJs = 2;
+// B of a Var instruction: VB's rounding to integers and its text of values.
+constexpr int32_t kVarVb = 4;
+
 struct TInstr {
   TOp Op;
-  uint8_t W = 0; // integer wrap: bytes, plus 0x10 when signed
+  uint8_t W = 0;       // integer wrap: bytes, plus 0x10 when signed
+  uint8_t NewLine = 0; // a statement starts here: the line hook runs before it
   int32_t A = 0;
   int32_t B = 0;
   int32_t C = 0;

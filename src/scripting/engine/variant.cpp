@@ -4,6 +4,7 @@
 #include "scripting/engine/textformat.h"
 #include "scripting/engine/types.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -220,6 +221,8 @@ TValue Arith(TVarOp op, const TValue& a, const TValue& b) {
     return TValue::Int(q >= 0 && q < 64 ? static_cast<int64_t>(static_cast<uint64_t>(p) << q) : 0);
   case TVarOp::Shr:
     return TValue::Int(q >= 0 && q < 64 ? p >> q : (p < 0 ? -1 : 0));
+  case TVarOp::UShr:
+    return TValue::Int(q >= 0 && q < 64 ? static_cast<int64_t>(static_cast<uint64_t>(p) >> q) : 0);
   default:
     return TValue::Int(0);
   }
@@ -234,6 +237,148 @@ TValue Logic(TVarOp op, const TValue& a, const TValue& b) {
   }
   int64_t p = ToInt(a), q = ToInt(b);
   return TValue::Int(op == TVarOp::And ? (p & q) : op == TVarOp::Or ? (p | q) : (p ^ q));
+}
+
+// --- ECMAScript's rules, for JScript ---
+
+bool Nullish(const TValue& v) {
+  return v.Tag == TTag::Nil || (v.Tag == TTag::Obj && !v.H);
+}
+
+double JsStringNumber(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
+  if (b == std::string::npos) return 0;
+  std::string t = s.substr(b, e - b + 1);
+  if (t == "Infinity" || t == "+Infinity") return INFINITY;
+  if (t == "-Infinity") return -INFINITY;
+  TValue n;
+  if (ParseNumber(t, n)) return n.AsFloat();
+  return NAN;
+}
+
+double JsNumber(const TValue& v) {
+  switch (v.Tag) {
+  case TTag::Int:
+  case TTag::Bool:
+    return static_cast<double>(v.I);
+  case TTag::Float:
+    return v.F;
+  case TTag::Str:
+    return JsStringNumber(v.AsString());
+  case TTag::Obj:
+    return v.H ? NAN : 0; // null is 0
+  default:
+    return NAN; // undefined, objects
+  }
+}
+
+int32_t JsInt32(const TValue& v) {
+  if (v.Tag == TTag::Int || v.Tag == TTag::Bool) return static_cast<int32_t>(static_cast<uint32_t>(v.I));
+  double d = JsNumber(v);
+  if (!std::isfinite(d)) return 0;
+  d = std::fmod(std::trunc(d), 4294967296.0);
+  if (d < 0) d += 4294967296.0;
+  return static_cast<int32_t>(static_cast<uint32_t>(d));
+}
+
+std::string JsText(const TValue& v) {
+  if (v.Tag == TTag::Nil) return "undefined";
+  if (v.Tag == TTag::Obj && !v.H) return "null";
+  return VarToStr(v);
+}
+
+// Numbers are doubles; integers stay integers while every one is exact.
+TValue JsArith(TVarOp op, const TValue& a, const TValue& b) {
+  if (op == TVarOp::Add && (a.Tag == TTag::Str || b.Tag == TTag::Str))
+    return TValue::Str(JsText(a) + JsText(b));
+  constexpr int64_t kExact = int64_t(1) << 53;
+  auto intLike = [](const TValue& v) { return v.Tag == TTag::Int || v.Tag == TTag::Bool; };
+  switch (op) {
+  case TVarOp::Shl:
+    return TValue::Int(static_cast<int32_t>(static_cast<uint32_t>(JsInt32(a))
+                                            << (static_cast<uint32_t>(JsInt32(b)) & 31)));
+  case TVarOp::Shr:
+    return TValue::Int(JsInt32(a) >> (static_cast<uint32_t>(JsInt32(b)) & 31));
+  case TVarOp::UShr:
+    return TValue::Int(static_cast<uint32_t>(JsInt32(a)) >> (static_cast<uint32_t>(JsInt32(b)) & 31));
+  case TVarOp::And:
+    return TValue::Int(JsInt32(a) & JsInt32(b));
+  case TVarOp::Or:
+    return TValue::Int(JsInt32(a) | JsInt32(b));
+  case TVarOp::Xor:
+    return TValue::Int(JsInt32(a) ^ JsInt32(b));
+  default:
+    break;
+  }
+  if (intLike(a) && intLike(b)) {
+    int64_t x = a.I, y = b.I, r = 0;
+    bool overflow = false;
+    switch (op) {
+    case TVarOp::Add:
+      overflow = __builtin_add_overflow(x, y, &r);
+      break;
+    case TVarOp::Sub:
+      overflow = __builtin_sub_overflow(x, y, &r);
+      break;
+    case TVarOp::Mul:
+      overflow = __builtin_mul_overflow(x, y, &r) || (r == 0 && (x < 0 || y < 0));
+      break; // -0 is a double
+    case TVarOp::Mod:
+      if (y == 0) return TValue::Float(NAN);
+      if (y == -1 || x % y != 0 || x >= 0) {
+        r = y == -1 ? 0 : x % y;
+        overflow = r == 0 && x < 0; // -0
+      } else {
+        overflow = true;
+      }
+      break;
+    default:
+      overflow = true;
+      break;
+    }
+    if (!overflow && r <= kExact && r >= -kExact) return TValue::Int(r);
+  }
+  double p = JsNumber(a), q = JsNumber(b);
+  switch (op) {
+  case TVarOp::Add:
+    return TValue::Float(p + q);
+  case TVarOp::Sub:
+    return TValue::Float(p - q);
+  case TVarOp::Mul:
+    return TValue::Float(p * q);
+  case TVarOp::Mod:
+    return TValue::Float(std::fmod(p, q));
+  default:
+    return TValue::Float(p / q);
+  }
+}
+
+// Loose equality: null and undefined only with each other, strings and
+// truth values compared as numbers against numbers.
+bool JsLooseEqual(const TValue& a, const TValue& b) {
+  if (Nullish(a) || Nullish(b)) return Nullish(a) && Nullish(b);
+  auto object = [](const TValue& v) { return v.Tag == TTag::Obj || v.Tag == TTag::Agg; };
+  if (object(a) && object(b)) return Equal(a, b);
+  if (object(a) || object(b)) {
+    TValue pa = object(a) ? TValue::Str(VarToStr(a)) : a;
+    TValue pb = object(b) ? TValue::Str(VarToStr(b)) : b;
+    return JsLooseEqual(pa, pb);
+  }
+  if (a.Tag == TTag::Str && b.Tag == TTag::Str) return a.AsString() == b.AsString();
+  return JsNumber(a) == JsNumber(b);
+}
+
+// <, <=, >, >=: strings by their characters, anything else as numbers (NaN never).
+int JsCompare(const TValue& a, const TValue& b) {
+  if (a.Tag == TTag::Str && b.Tag == TTag::Str) {
+    int c = a.AsString().compare(b.AsString());
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
+  if ((a.Tag == TTag::Int || a.Tag == TTag::Bool) && (b.Tag == TTag::Int || b.Tag == TTag::Bool))
+    return a.I < b.I ? -1 : a.I > b.I ? 1 : 0;
+  double p = JsNumber(a), q = JsNumber(b);
+  if (std::isnan(p) || std::isnan(q)) return 2;
+  return p < q ? -1 : p > q ? 1 : 0;
 }
 
 enum class TTypedKind { Other, Int, Float, Str, Bool, Char };
@@ -294,29 +439,41 @@ void VarFromTyped(TValue& v, const std::string& typeName) {
   }
 }
 
+// ECMAScript's Number::toString: the shortest digits that read back, in
+// plain notation from 1e-6 up to 1e21, in exponent notation outside.
 std::string VarFloatText(double d) {
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d < 0 ? "-Infinity" : "Infinity";
   if (d == 0) return "0";
-  if (std::fabs(d) < 1e21 && d == std::trunc(d)) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 0);
-    return std::string(buf, r.ptr);
-  }
+  std::string sign = d < 0 ? "-" : "";
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific);
+  std::string sci(buf, r.ptr); // d.ddde+XX, shortest
+  size_t e = sci.find('e');
+  std::string digits = sci.substr(0, e);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  const int k = static_cast<int>(digits.size());
+  const int n = std::atoi(sci.c_str() + e + 1) + 1; // the point after n digits
+  if (k <= n && n <= 21) return sign + digits + std::string(static_cast<size_t>(n - k), '0');
+  if (0 < n && n <= 21) return sign + digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+  if (-6 < n && n <= 0) return sign + "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+  std::string m = digits.substr(0, 1);
+  if (k > 1) m += "." + digits.substr(1);
+  return sign + m + "e" + (n - 1 >= 0 ? "+" : "-") + std::to_string(std::abs(n - 1));
+}
+
+std::string VarToText(const TValue& v, int32_t flags) {
+  if (!(flags & kVarVb)) return VarToStr(v);
+  if (v.Tag == TTag::Bool) return v.I ? "True" : "False";
+  if (v.Tag != TTag::Float) return VarToStr(v);
+  if (std::isnan(v.F)) return "NaN";
+  if (std::isinf(v.F)) return v.F < 0 ? "-Infinity" : "Infinity";
+  if (v.F == 0) return "0";
   char buf[40];
-  std::string s;
-  for (int prec = 1; prec <= 17; ++prec) {
-    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, prec);
-    s.assign(buf, r.ptr);
-    if (ReadDecimal(s) == d) break;
-  }
-  // "1e-07" is written "1e-7"
-  size_t e = s.find('e');
-  if (e != std::string::npos) {
-    size_t digits = e + 2;
-    while (digits < s.size() - 1 && s[digits] == '0')
-      s.erase(digits, 1);
-  }
+  auto r = std::to_chars(buf, buf + sizeof buf, v.F, std::chars_format::general, 15);
+  std::string s(buf, r.ptr);
+  for (char& c : s)
+    if (c == 'e') c = 'E';
   return s;
 }
 
@@ -367,6 +524,56 @@ bool VarTruth(const TValue& v) {
 }
 
 TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
+  if (b & kVarJs) {
+    switch (op) {
+    case TVarOp::Add:
+    case TVarOp::Sub:
+    case TVarOp::Mul:
+    case TVarOp::Div:
+    case TVarOp::Quot:
+    case TVarOp::Mod:
+    case TVarOp::Shl:
+    case TVarOp::Shr:
+    case TVarOp::UShr:
+    case TVarOp::And:
+    case TVarOp::Or:
+    case TVarOp::Xor:
+      sp[-2] = JsArith(op == TVarOp::Quot ? TVarOp::Div : op, sp[-2], sp[-1]);
+      (--sp)->Release();
+      return sp;
+    case TVarOp::Eq:
+    case TVarOp::Ne: {
+      bool eq = JsLooseEqual(sp[-2], sp[-1]);
+      sp[-2] = TValue::Int(eq == (op == TVarOp::Eq) ? 1 : 0);
+      (--sp)->Release();
+      return sp;
+    }
+    case TVarOp::Lt:
+    case TVarOp::Le:
+    case TVarOp::Gt:
+    case TVarOp::Ge: {
+      int c = JsCompare(sp[-2], sp[-1]);
+      bool r = c != 2 && (op == TVarOp::Lt   ? c < 0
+                          : op == TVarOp::Le ? c <= 0
+                          : op == TVarOp::Gt ? c > 0
+                                             : c >= 0);
+      sp[-2] = TValue::Int(r ? 1 : 0);
+      (--sp)->Release();
+      return sp;
+    }
+    case TVarOp::Neg:
+      if (sp[-1].Tag == TTag::Int && sp[-1].I != 0)
+        sp[-1] = TValue::Int(-sp[-1].I);
+      else
+        sp[-1] = TValue::Float(-JsNumber(sp[-1]));
+      return sp;
+    case TVarOp::Not:
+      sp[-1] = TValue::Int(~JsInt32(sp[-1]));
+      return sp;
+    default:
+      break;
+    }
+  }
   switch (op) {
   case TVarOp::FromBool: {
     TValue& v = b ? sp[-2] : sp[-1];
@@ -377,13 +584,18 @@ TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
     sp[-1] = TValue::Int(VarTruth(sp[-1]) ? 1 : 0);
     return sp;
   case TVarOp::ToInt:
-    sp[-1] = TValue::Int(ToInt(sp[-1]));
+    if ((b & kVarVb) && Numeric(sp[-1]).Tag == TTag::Float) { // VB's CInt: half to even
+      double d = std::nearbyint(ToFloat(sp[-1]));
+      sp[-1] = TValue::Int(ToInt(TValue::Float(d)));
+    } else {
+      sp[-1] = TValue::Int(ToInt(sp[-1]));
+    }
     return sp;
   case TVarOp::ToFloat:
     sp[-1] = TValue::Float(ToFloat(sp[-1]));
     return sp;
   case TVarOp::ToStr:
-    if (sp[-1].Tag != TTag::Str) sp[-1] = TValue::Str(VarToStr(sp[-1]));
+    if (sp[-1].Tag != TTag::Str) sp[-1] = TValue::Str(VarToText(sp[-1], b));
     return sp;
   case TVarOp::ToChar: {
     const TValue& v = sp[-1];
@@ -416,7 +628,11 @@ TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
   case TVarOp::Mod:
   case TVarOp::Shl:
   case TVarOp::Shr:
-    sp[-2] = Arith(op, sp[-2], sp[-1]);
+  case TVarOp::UShr:
+    sp[-2] = (b & kVarVb) && op == TVarOp::Add &&
+                     (sp[-2].Tag == TTag::Str || sp[-1].Tag == TTag::Str)
+                 ? TValue::Str(VarToText(sp[-2], b) + VarToText(sp[-1], b))
+                 : Arith(op, sp[-2], sp[-1]);
     (--sp)->Release();
     return sp;
   case TVarOp::And:
@@ -450,7 +666,7 @@ TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
     return sp;
   }
   case TVarOp::Concat:
-    sp[-2] = TValue::Str(VarToStr(sp[-2]) + VarToStr(sp[-1]));
+    sp[-2] = TValue::Str(VarToText(sp[-2], b) + VarToText(sp[-1], b));
     (--sp)->Release();
     return sp;
   case TVarOp::Neg: {

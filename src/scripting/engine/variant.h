@@ -9,6 +9,9 @@ namespace kv::script {
 // Run-time rules of variants: numbers, strings, Booleans, objects and arrays
 // mixed as the dynamically typed dialects mix them.
 std::string VarToStr(const TValue& v);
+// As VarToStr, or with kVarVb in flags as VB writes values (15 significant
+// digits, True and False).
+std::string VarToText(const TValue& v, int32_t flags);
 bool VarTruth(const TValue& v);
 // Shortest text that reads back as the same double ("0.1", "1e+21", "3").
 std::string VarFloatText(double d);

@@ -146,6 +146,14 @@ TValue TVm::NewException(const std::string& message) const {
   return MakeExceptionObject(message);
 }
 
+const TValue* TVm::ThrownValue(const TValue& obj) const {
+  const TClassDef* cls = ObjectClass(obj);
+  if (!cls || !ExceptionClass || !cls->InheritsFrom(ExceptionClass) || !ObjectPtr(obj))
+    return nullptr;
+  auto* e = static_cast<TExceptionObject*>(ObjectPtr(obj));
+  return e->HasThrown ? &e->Thrown : nullptr;
+}
+
 std::string TVm::MessageOf(const TValue& obj) const {
   const TClassDef* cls = ObjectClass(obj);
   if (cls && ExceptionClass && cls->InheritsFrom(ExceptionClass))
@@ -365,6 +373,9 @@ void TVm::WriteValue(const TInstr& in) {
   case 6:
     text = VarToStr(v);
     break;
+  case 7:
+    text = VarToText(v, kVarVb);
+    break;
   default:
     break;
   }
@@ -385,7 +396,7 @@ void TVm::WriteValue(const TInstr& in) {
 #define NEXT                                                                                   \
   {                                                                                            \
     cur = ip++;                                                                                \
-    goto* kLabels[static_cast<uint8_t>(cur->Op)];                                              \
+    goto* labels[static_cast<uint8_t>(cur->Op)];                                               \
   }
 #define in (*cur)
 
@@ -548,17 +559,47 @@ void TVm::Loop(size_t base) {
       &&L_CallInd,
       &&L_ArrCopy,
       &&L_SetLenN,
+      &&L_LoadAddIK,
+      &&L_StoreLRet,
+      &&L_LoadGAddIK,
+      &&L_AddToL,
+      &&L_AddToG,
+      &&L_Sar,
+      &&L_RaiseValue,
+      &&L_ExcValue,
+      &&L_ExcTag,
       &&L_Var,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::Var) + 1,
                 "one handler per instruction");
+  constexpr size_t kOps = sizeof(kLabels) / sizeof(kLabels[0]);
+  // With a line hook every instruction passes the check of its statement
+  // mark first; without one the dispatch pays nothing for lines.
+  const void* hookLabels[kOps];
+  const void* const* labels = kLabels;
+  if (HasLineHook) {
+    for (auto& l : hookLabels)
+      l = &&L_LineCheck;
+    labels = hookLabels;
+  }
   const TInstr* cur = nullptr;
   // The frame learns its position only when something is thrown (or a call
   // leaves it), which keeps the dispatch free of stores.
   try {
   for (;;) {
     cur = ip++;
+    if (cur->NewLine && HasLineHook)
+      goto L_LineCheck;
     switch (in.Op) {
+  L_LineCheck:
+      if (cur->NewLine) {
+        fr->Ip = ip;
+        LineHook(fr->Proc->Lines[static_cast<size_t>(cur - fr->Proc->Code.data())]);
+        fr = &Frames.back();
+        if (StopFlag)
+          throw TStop();
+      }
+      goto* kLabels[static_cast<uint8_t>(cur->Op)];
     CASE(Nop)
       NEXT;
     CASE(PushInt)
@@ -894,6 +935,8 @@ void TVm::Loop(size_t base) {
       const TProcCode& p = C->Procs[static_cast<size_t>(in.A)];
       if (Frames.size() >= kMaxFrames || Sp + p.NumLocals + kStackMargin > StackEnd)
         throw TScriptError("Stack overflow");
+      if (StopFlag) // a recursion without loops stops here
+        throw TStop();
       fr->Ip = ip;
       bp = Sp - p.NumParams;
       for (const TValue& v : p.LocalInit)
@@ -1297,8 +1340,76 @@ void TVm::Loop(size_t base) {
     }
     CASE(ExcIs) {
       TTryEntry* s = CurrentExceptState();
-      const TClassDef* cls = s ? ObjectClass(s->Exc) : nullptr;
+      const TClassDef* cls = s && !ThrownValue(s->Exc) ? ObjectClass(s->Exc) : nullptr;
       *Sp++ = TValue::Int(cls && cls->InheritsFrom(C->Classes[static_cast<size_t>(in.A)]));
+      NEXT;
+    }
+    CASE(LoadGAddIK)
+      Sp->Tag = TTag::Int;
+      Sp->I = static_cast<int64_t>(static_cast<uint64_t>(Globals[static_cast<size_t>(in.A)].I) +
+                                   static_cast<uint64_t>(int64_t(in.B)));
+      if (in.W)
+        Sp->I = WrapInt(Sp->I, in.W);
+      ++Sp;
+      NEXT;
+    CASE(StoreLRet)
+      bp[in.A] = std::move(*--Sp);
+      if (in.W)
+        bp[in.A].I = WrapInt(bp[in.A].I, in.W);
+      goto L_Ret;
+    CASE(LoadAddIK)
+      Sp->Tag = TTag::Int;
+      Sp->I = static_cast<int64_t>(static_cast<uint64_t>(bp[in.A].I) + static_cast<uint64_t>(int64_t(in.B)));
+      if (in.W)
+        Sp->I = WrapInt(Sp->I, in.W);
+      ++Sp;
+      NEXT;
+    CASE(AddToL) {
+      TValue& v = bp[in.A];
+      v.I = static_cast<int64_t>(static_cast<uint64_t>(v.I) + static_cast<uint64_t>((--Sp)->I));
+      if (in.W)
+        v.I = WrapInt(v.I, in.W);
+      NEXT;
+    }
+    CASE(AddToG) {
+      TValue& v = Globals[static_cast<size_t>(in.A)];
+      v.I = static_cast<int64_t>(static_cast<uint64_t>(v.I) + static_cast<uint64_t>((--Sp)->I));
+      if (in.W)
+        v.I = WrapInt(v.I, in.W);
+      NEXT;
+    }
+    CASE(Sar) {
+      int64_t n = Sp[-1].I;
+      --Sp;
+      Sp[-1].I = n < 0 || n >= 64 ? (Sp[-1].I < 0 ? -1 : 0) : Sp[-1].I >> n;
+      NEXT;
+    }
+    CASE(RaiseValue) {
+      TRaise r;
+      r.Obj = std::move(Sp[-1]);
+      (--Sp)->Release();
+      const TClassDef* cls = ObjectClass(r.Obj);
+      if (!(cls && ExceptionClass && cls->InheritsFrom(ExceptionClass) && ObjectPtr(r.Obj))) {
+        auto* e = new TExceptionObject{VarToStr(r.Obj), r.Obj};
+        r.Obj = NewObject(e, ExceptionClass, true);
+      }
+      r.Text = MessageOf(r.Obj);
+      throw r;
+    }
+    CASE(ExcValue) {
+      TTryEntry* s = CurrentExceptState();
+      if (!s)
+        *Sp++ = TValue();
+      else if (const TValue* v = ThrownValue(s->Exc))
+        *Sp++ = *v;
+      else
+        *Sp++ = s->Exc;
+      NEXT;
+    }
+    CASE(ExcTag) {
+      TTryEntry* s = CurrentExceptState();
+      const TValue* v = s ? ThrownValue(s->Exc) : nullptr;
+      *Sp++ = TValue::Int(v && static_cast<int>(v->Tag) == in.A);
       NEXT;
     }
     CASE(EndExcept)
@@ -1328,9 +1439,13 @@ void TVm::Loop(size_t base) {
       throw THalt();
     CASE(AddIK)
       Sp[-1].I = static_cast<int64_t>(static_cast<uint64_t>(Sp[-1].I) + static_cast<uint64_t>(int64_t(in.B)));
+      if (in.W)
+        Sp[-1].I = WrapInt(Sp[-1].I, in.W);
       NEXT;
     CASE(MulIK)
       Sp[-1].I = static_cast<int64_t>(static_cast<uint64_t>(Sp[-1].I) * static_cast<uint64_t>(int64_t(in.B)));
+      if (in.W)
+        Sp[-1].I = WrapInt(Sp[-1].I, in.W);
       NEXT;
 #define CMP_K(op)                                                                              \
   Sp[-1].I = Sp[-1].I op in.B;                                                                 \

@@ -141,6 +141,8 @@ private:
   TRuntimeError CurrentPos() const;
   TValue MakeExceptionObject(const std::string& text) const;
   std::string MessageOf(const TValue& obj) const;
+  // What a script threw that was no exception object, or null.
+  const TValue* ThrownValue(const TValue& obj) const;
   TTryEntry* CurrentExceptState();
   bool Leave(int blocks, int target, const TInstr*& ip, TFrame*& fr);
   void WriteValue(const TInstr& in);

@@ -1,9 +1,10 @@
 #include "scripting/ui/basiclexer.h"
 
+#include "scripting/engine/basicparser.h"
+
 #include <QColor>
 #include <QFont>
 #include <Qsci/qsciscintilla.h>
-#include <array>
 #include <cctype>
 
 namespace {
@@ -55,16 +56,10 @@ QFont TBasicLexer::defaultFont(int style) const {
   return font;
 }
 
+// The parser's own table: a word is highlighted exactly when it is reserved.
 bool TBasicLexer::IsKeyword(const QByteArray& word) {
-  static const std::array<const char*, 48> keywords = {
-      "and",     "as",     "byref",    "byval", "call",   "case",    "catch", "const",
-      "dim",     "do",     "each",     "else",  "elseif", "end",     "exit",  "false",
-      "finally", "for",    "function", "goto",  "if",     "imports", "in",    "is",
-      "loop",    "mod",    "new",      "next",  "not",    "nothing", "or",    "rem",
-      "return",  "select", "set",      "step",  "sub",    "then",    "to",    "true",
-      "try",     "until",  "wend",     "while", "with",   "xor",     "redim", "preserve"};
-  const QByteArray lower = word.toLower();
-  for (const char* k : keywords)
+  const std::string lower = word.toLower().toStdString();
+  for (const std::string& k : kv::script::BasicKeywords())
     if (lower == k) return true;
   return false;
 }

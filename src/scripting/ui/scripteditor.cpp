@@ -9,9 +9,40 @@
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qscilexerpascal.h>
 
+#include "scripting/engine/cppparser.h"
+#include "scripting/engine/jsparser.h"
 #include "scripting/ui/basiclexer.h"
 
 namespace {
+
+QByteArray WordList(const std::vector<std::string>& words) {
+  QByteArray list;
+  for (const std::string& w : words) {
+    if (!list.isEmpty()) list += ' ';
+    list += QByteArray::fromStdString(w);
+  }
+  return list;
+}
+
+// The editor component's lexers with the parsers' own keyword tables: a word
+// is highlighted exactly when the dialect reserves it.
+class TJsLexer : public QsciLexerJavaScript {
+public:
+  using QsciLexerJavaScript::QsciLexerJavaScript;
+  const char* keywords(int set) const override {
+    static const QByteArray words = WordList(kv::script::JsKeywords());
+    return set == 1 ? words.constData() : nullptr;
+  }
+};
+
+class TCppLexer : public QsciLexerCSharp {
+public:
+  using QsciLexerCSharp::QsciLexerCSharp;
+  const char* keywords(int set) const override {
+    static const QByteArray words = WordList(kv::script::CppKeywords());
+    return set == 1 ? words.constData() : nullptr;
+  }
+};
 
 constexpr int CompletionListId = 1;
 // Items of a shorter word would fill the list with everything.
@@ -50,7 +81,7 @@ QPixmap KindMark(int tag) {
 
 TScriptEditor::TScriptEditor(QWidget* parent)
     : QsciScintilla(parent), Pascal(new QsciLexerPascal(this)),
-      JavaScript(new QsciLexerJavaScript(this)), CSharp(new QsciLexerCSharp(this)),
+      JavaScript(new TJsLexer(this)), CSharp(new TCppLexer(this)),
       Basic(new TBasicLexer(this)) {
   setUtf8(true);
   setMarginType(0, QsciScintilla::NumberMargin);

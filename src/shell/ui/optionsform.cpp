@@ -84,6 +84,9 @@ TOptionsForm::TOptionsForm(QWidget* parent)
   hexForm->addRow("BackGround Color", BackGroundBtn);
   hexForm->addRow("Modified Color", ModifiedBtn);
   hexForm->addRow("Undo Limit", UndoEdit);
+  // the script editor's component keeps its own history, which cannot be cut short
+  UndoEdit->setToolTip("Undo steps kept by the hex editor; it does not apply to the script "
+                       "editor, whose undo history is unlimited");
   hexForm->addRow("Hex Group", GroupEdit);
   hexForm->addRow("Numbers per Line", PerLineEdit);
   hexForm->addRow(AllChars);
