@@ -80,6 +80,12 @@ void TAT90S23::SetModule(TDevicePage* page) {
   if (OnSelectDevice) OnSelectDevice(this, MemoryFrame, ConnectionFrame);
 }
 
+std::vector<TDevice::TFileWindow> TAT90S23::FileWindows() const {
+  if (!EepromSelected() || e2cap == 0) return {};
+  // Read back, the EEPROM is written at 0, as .eep files are.
+  return {{FileEepromAddress, e2cap, 0, false}};
+}
+
 void TAT90S23::UpdateRange() {
   if (!MemoryFrame) return;
   TAtmelFrame1& f = *MemoryFrame;

@@ -25,6 +25,7 @@
 #include <algorithm>
 
 #include "devices/devbase.h"
+#include "devices/fileplace.h"
 #include "editor/crc32.h"
 #include "editor/datafile.h"
 #include "editor/statuspanel.h"
@@ -541,8 +542,17 @@ bool THepPage::OpenFile(const std::string& path) {
       return false;
     }
     if (result.FellBackToRaw) fallback = RawFallbackText(path, result);
-    // The file's layout as the device's buffer has it (a word kept elsewhere).
-    if (Device && !result.FellBackToRaw) {
+    if (result.LooksLike != dfBinary && !result.FellBackToRaw)
+      fallback = LooksLikeText(path, result);
+    // The file's layout as the device's buffer has it (an area a toolchain
+    // writes at a device address of its own), the device's blank value where
+    // the file is silent.
+    if (Device && !result.FellBackToRaw && result.Format != dfBinary) {
+      const TPlacedFile placed = PlaceFile(
+          Device, XHexEdit1->Data(), static_cast<std::size_t>(XHexEdit1->DataSize()), result.Held);
+      XHexEdit1->SetLastIndex(static_cast<int32_t>(placed.Bytes.size()) - 1);
+      std::copy(placed.Bytes.begin(), placed.Bytes.end(), XHexEdit1->Data());
+    } else if (Device && !result.FellBackToRaw) {
       std::vector<std::uint8_t> bytes(XHexEdit1->Data(), XHexEdit1->Data() + XHexEdit1->DataSize());
       const std::size_t size = bytes.size();
       Device->FileToBuffer(bytes);
