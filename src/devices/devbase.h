@@ -67,6 +67,10 @@ public:
     std::uint64_t Size = 0;
     std::int64_t Buffer = 0;
     bool Output = true;
+    // Set for an area the chosen one is not (an AVR file's EEPROM section
+    // while the flash is chosen): its bytes are left out, and this says where
+    // they go instead.
+    const char* Elsewhere = nullptr;
   };
   virtual std::vector<TFileWindow> FileWindows() const { return {}; }
   // False for a buffer offset the chosen area cannot program (registers and

@@ -1,6 +1,7 @@
 #include "devices/fileplace.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "devices/devbase.h"
@@ -13,6 +14,13 @@ struct TPiece {
   std::uint64_t Count;
 };
 
+std::string LeftOutText(std::uint64_t from, std::uint64_t end, const char* where) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%llXh-%llXh: ", static_cast<unsigned long long>(from),
+                static_cast<unsigned long long>(end - 1));
+  return text + std::string(where);
+}
+
 } // namespace
 
 TPlacedFile PlaceFile(const TDevice* device, const std::uint8_t* data, std::size_t size,
@@ -22,6 +30,7 @@ TPlacedFile PlaceFile(const TDevice* device, const std::uint8_t* data, std::size
   std::sort(windows.begin(), windows.end(),
             [](const auto& a, const auto& b) { return a.File < b.File; });
   std::vector<TPiece> pieces;
+  std::vector<std::string> leftOut;
   for (TSpan span : held) {
     span.End = std::min<std::uint64_t>(span.End, size);
     std::uint64_t at = span.Start;
@@ -34,7 +43,10 @@ TPlacedFile PlaceFile(const TDevice* device, const std::uint8_t* data, std::size
         at = w.File;
       }
       const std::uint64_t end = std::min(span.End, wEnd);
-      pieces.push_back({at, static_cast<std::uint64_t>(w.Buffer) + (at - w.File), end - at});
+      if (w.Elsewhere)
+        leftOut.push_back(LeftOutText(at, end, w.Elsewhere));
+      else
+        pieces.push_back({at, static_cast<std::uint64_t>(w.Buffer) + (at - w.File), end - at});
       at = end;
     }
     if (at < span.End) pieces.push_back({at, at, span.End - at});
@@ -51,6 +63,7 @@ TPlacedFile PlaceFile(const TDevice* device, const std::uint8_t* data, std::size
   for (const TPiece& p : pieces)
     std::memcpy(placed.Bytes.data() + p.To, data + p.From, static_cast<std::size_t>(p.Count));
   MergeSpans(placed.Held);
+  placed.LeftOut = std::move(leftOut);
   return placed;
 }
 

@@ -11,9 +11,12 @@ class TDevice;
 
 // A data file's bytes as a device's buffer lays them out.
 struct TPlacedFile {
-  std::vector<std::uint8_t>
-      Bytes;               // from buffer offset 0; the device's blank where the file is silent
-  std::vector<TSpan> Held; // the buffer offsets the file gives bytes for (merged)
+  // From buffer offset 0; the device's blank where the file is silent.
+  std::vector<std::uint8_t> Bytes;
+  // The buffer offsets the file gives bytes for (merged).
+  std::vector<TSpan> Held;
+  // What was left out for another area: "810000h-810003h: the EEPROM (--area eeprom)".
+  std::vector<std::string> LeftOut;
 };
 
 // Places the bytes a file holds (`held`, file addresses) at the device's

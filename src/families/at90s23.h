@@ -62,6 +62,7 @@ public:
   // parts have no such address).
   std::vector<TFileWindow> FileWindows() const override;
   static constexpr std::uint64_t FileEepromAddress = 0x810000;
+  static constexpr std::uint64_t FileFuseAddress = 0x820000;
   // Range update of both radio buttons.
   void UpdateRange();
 

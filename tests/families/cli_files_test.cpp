@@ -193,6 +193,18 @@ TEST_F(CliFiles, DeviceAddressesAsToolchainsWriteThem) {
     EXPECT_EQ(ee[0x10], 0xA1);
     EXPECT_EQ(ee[0x13], 0xD4);
   }
+  // The whole image of an ELF file, flash, EEPROM and fuse sections: the
+  // flash area takes its own bytes and says where the others go.
+  ASSERT_TRUE(Tool(Dir, "srec_cat m16.hex -intel m16.810.hex -intel -generate 0x820000 0x820002 "
+                        "-repeat-data 0xE1 0x99 -o m16.all.hex -intel"));
+  const TRun flash = Cli("program -d ATmega16 --area flash -i " + P("m16.all.hex") +
+                         " --target-dump " + P("flash.bin"));
+  EXPECT_EQ(flash.Code, 0) << flash.Out;
+  EXPECT_NE(flash.Out.find("810010h-810013h: the EEPROM (--area eeprom); not part of this run"),
+            std::string::npos)
+      << flash.Out;
+  EXPECT_NE(flash.Out.find("820000h-820001h: the fuse bits"), std::string::npos) << flash.Out;
+  EXPECT_EQ(ReadFile(P("flash.bin")).at(1), 0xCF); // rjmp 0
 }
 
 // An HC908 S19 holding EEPROM, flash and the reset vector programs in one run

@@ -244,6 +244,9 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
     } else {
       input = PlaceFile(device, file.Data(), size, loaded.Held);
     }
+    for (const std::string& note : input.LeftOut)
+      std::cerr << "kvprog-cli: note: " << o.File << " " << note << "; not part of this run\n";
+    if (input.Held.empty()) return Fail(o.File + ": nothing in the file is for this area");
     const std::uint64_t last = input.Held.empty() ? 0 : input.Held.back().End;
     if (range && last > static_cast<std::uint64_t>(range->EndLimit()))
       return Fail(o.File + " holds " + std::to_string(last) + " bytes; " + device->Name +
