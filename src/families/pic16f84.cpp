@@ -43,8 +43,9 @@ std::uint8_t TPIC16F84::HighMask() const {
 
 std::uint8_t TPIC16F84::BlankByte(int offset) const {
   if ((offset & 1) == 0) return 0xFF;
+  // EEPROM words whole, also where the area's size is odd.
   const bool eeprom = e2cap > 0 && offset >= static_cast<int>(e2Start) &&
-                      offset < static_cast<int>(e2Start + e2cap);
+                      offset < static_cast<int>(e2Start + ((e2cap + 1) & ~1u));
   return eeprom ? 0x00 : HighMask();
 }
 
