@@ -102,7 +102,9 @@ TEST(DataFiles, ReadWhatObjcopyAndSrecCatWrite) {
     EXPECT_EQ(r.Format, c.Format) << c.File;
     ASSERT_EQ(e.DataSize(), static_cast<int32_t>(c.Base + expected.size())) << c.File;
     EXPECT_EQ(Contents(e).substr(c.Base), expected) << c.File;
-    EXPECT_EQ(Contents(e).find_first_not_of('\0'), c.Base) << c.File << ": buffer starts at 0";
+    // The buffer starts at 0; what the file leaves out is erased.
+    EXPECT_EQ(Contents(e).substr(0, c.Base), std::string(c.Base, '\xFF')) << c.File;
+    EXPECT_EQ(r.Held, std::vector<TSpan>({{c.Base, c.Base + expected.size()}})) << c.File;
     EXPECT_EQ(e.FileName(), path);
     EXPECT_FALSE(e.Modified());
   }
@@ -402,11 +404,11 @@ TEST(DataFiles, RecordsWithoutData) {
       {"start linear address", ":0400000500000000F7\n", true, ""},
       {"S7 end record", "S70500000000FA\n", false, ""},
       {"linear base 1", ":020000040001F9\n:0100000055AA\n", true,
-       std::string(0x10000, '\0') + "\x55"},
+       std::string(0x10000, '\xFF') + "\x55"},
       {"segment base 1000h", ":020000021000EC\n:0100000055AA\n", true,
-       std::string(0x10000, '\0') + "\x55"},
+       std::string(0x10000, '\xFF') + "\x55"},
       {"the base survives the end record", ":020000040001F9\n:00000001FF\n:0100000055AA\n", true,
-       std::string(0x10000, '\0') + "\x55"},
+       std::string(0x10000, '\xFF') + "\x55"},
   };
   for (const auto& c : cases) {
     TXHexEdit e;

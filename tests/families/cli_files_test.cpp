@@ -87,8 +87,11 @@ TEST_F(CliFiles, PicFileLeavesUnusedWordsBlank) {
 TEST_F(CliFiles, Pic12F629EepromBytesLandAtTheirAddresses) {
   std::string source = "        processor 12f629\n        __config 0x21C4\n        org 0\n"
                        "        nop\n        org 0x2100\n";
-  for (int i = 0; i < 128; ++i)
-    source += "        de " + std::to_string((i * 37 + 5) & 0xFF) + "\n";
+  for (int i = 0; i < 128; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "        de 0x%02X\n", (i * 37 + 5) & 0xFF);
+    source += line;
+  }
   WriteText(Dir / "e.asm", source + "        end\n");
   ASSERT_TRUE(Tool(Dir, "gpasm -p 12f629 e.asm -o e.hex"));
   for (const char* areas : {"", " --areas program,eeprom,id,config,calibration"}) {
