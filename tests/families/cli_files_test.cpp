@@ -112,8 +112,8 @@ TEST_F(CliFiles, Pic12F629EepromBytesLandAtTheirAddresses) {
     EXPECT_EQ(read.Code, 0) << read.Out;
     const auto back = ReadFile(P("back.bin"));
     ASSERT_GE(back.size(), 0x4300u);
-    EXPECT_EQ(WordAt(back, 0x4200), 5);
-    EXPECT_EQ(WordAt(back, 0x42FE), (127 * 37 + 5) & 0xFF);
+    EXPECT_EQ(back[0x4200], 5);
+    EXPECT_EQ(back[0x42FE], (127 * 37 + 5) & 0xFF);
   }
 }
 
