@@ -247,7 +247,7 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
     for (const std::string& note : input.LeftOut)
       std::cerr << "kvprog-cli: note: " << o.File << " " << note << "; not part of this run\n";
     if (input.Held.empty()) return Fail(o.File + ": nothing in the file is for this area");
-    const std::uint64_t last = input.Held.empty() ? 0 : input.Held.back().End;
+    const std::uint64_t last = input.Held.back().End;
     if (range && last > static_cast<std::uint64_t>(range->EndLimit()))
       return Fail(o.File + " holds " + std::to_string(last) + " bytes; " + device->Name +
                   " holds " + std::to_string(range->EndLimit()));
@@ -317,6 +317,10 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
     }
     part.assign(buffer.Data(), buffer.Data() + buffer.DataSize());
   } else if (inputSize > 0) {
+    if (partial && op == TOp::Program)
+      std::cerr << "kvprog-cli: note: the " << device->Name
+                << "'s panel cannot read the part first: the bytes " << o.File
+                << " leaves out are programmed blank\n";
     // Where the file is silent the buffer holds what an erased part holds.
     if (buffer.DataSize() < inputSize) buffer.SetLastIndex(inputSize - 1);
     std::copy(input.Bytes.begin(), input.Bytes.end(), buffer.Data());
