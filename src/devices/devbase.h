@@ -51,6 +51,34 @@ public:
   // family whose buffer places a word elsewhere than its files do moves it.
   virtual void FileToBuffer(std::vector<std::uint8_t>& bytes) const { (void)bytes; }
   virtual void BufferToFile(std::vector<std::uint8_t>& bytes) const { (void)bytes; }
+  // What an erased part holds at a buffer offset (a PIC's blank word is 3FFFh,
+  // not FFFFh): the bytes a file leaves out.
+  virtual std::uint8_t BlankByte(int offset) const {
+    (void)offset;
+    return 0xFF;
+  }
+  // An area toolchains write at a device address of its own (HC11 EEPROM at
+  // B600h, a baseline PIC's configuration word at 1FFEh): `Size` file
+  // addresses from `File` are the buffer's from `Buffer`. Files at buffer
+  // offsets keep working beside them; with `Output` a read of the area is
+  // written at the device address too.
+  struct TFileWindow {
+    std::uint64_t File = 0;
+    std::uint64_t Size = 0;
+    std::int64_t Buffer = 0;
+    bool Output = true;
+    // Set for an area the chosen one is not (an AVR file's EEPROM section
+    // while the flash is chosen): its bytes are left out, and this says where
+    // they go instead.
+    const char* Elsewhere = nullptr;
+  };
+  virtual std::vector<TFileWindow> FileWindows() const { return {}; }
+  // False for a buffer offset the chosen area cannot program (registers and
+  // RAM in an HC908's address space): a file with data there is refused.
+  virtual bool Programmable(int offset) const {
+    (void)offset;
+    return true;
+  }
 
   TDevInfo GetDevInfo() const { return static_cast<const TDevInfo&>(*this); }
   void SetDevInfo(const TDevInfo& info);

@@ -121,12 +121,13 @@ TLoadResult LoadIntelHex(std::string_view text, const std::string& name, TXHexEd
   return LoadIntelHexLines(lines, name, editor);
 }
 
-std::string FormatIntelHex(const uint8_t* data, size_t size, int bytesPerRecord) {
+std::string FormatIntelHex(const uint8_t* data, size_t size, int bytesPerRecord, uint64_t base) {
   const size_t per = static_cast<size_t>(std::clamp(bytesPerRecord, 1, 255));
   std::string out;
-  out.reserve(size * 2 + (size / per + 2) * 13 + (size >> 16) * 17);
+  out.reserve(size * 2 + (size / per + 2) * 13 + (size >> 16) * 17 + 17);
   uint32_t upper = 0;
-  for (size_t at = 0; at < size;) {
+  for (size_t i = 0; i < size;) {
+    const uint64_t at = base + i;
     uint32_t high = static_cast<uint32_t>(at >> 16);
     if (high != upper) {
       uint8_t v[2] = {static_cast<uint8_t>(high >> 8), static_cast<uint8_t>(high)};
@@ -134,9 +135,9 @@ std::string FormatIntelHex(const uint8_t* data, size_t size, int bytesPerRecord)
       upper = high;
     }
     // Records never cross a 64 KiB boundary.
-    size_t n = std::min({per, size - at, 0x10000 - (at & 0xFFFF)});
-    PutRecord(out, 0, static_cast<uint32_t>(at & 0xFFFF), data + at, n);
-    at += n;
+    size_t n = std::min<size_t>({per, size - i, static_cast<size_t>(0x10000 - (at & 0xFFFF))});
+    PutRecord(out, 0, static_cast<uint32_t>(at & 0xFFFF), data + i, n);
+    i += n;
   }
   PutRecord(out, 1, 0, nullptr, 0);
   return out;

@@ -117,16 +117,17 @@ TLoadResult LoadSRecords(std::string_view text, const std::string& name, TXHexEd
 }
 
 std::string FormatSRecords(const uint8_t* data, size_t size, std::string_view header,
-                           int bytesPerRecord) {
+                           int bytesPerRecord, uint64_t base) {
   const size_t per = static_cast<size_t>(std::clamp(bytesPerRecord, 1, 250));
-  const int dataType = size <= 0x10000 ? 1 : size <= 0x1000000 ? 2 : 3;
+  const uint64_t end = base + size;
+  const int dataType = end <= 0x10000 ? 1 : end <= 0x1000000 ? 2 : 3;
   const int addressBytes = dataType + 1;
   std::string out;
   out.reserve(size * 2 + (size / per + 3) * (12 + 2 * addressBytes));
   header = header.substr(0, 64);
   PutRecord(out, 0, 2, 0, reinterpret_cast<const uint8_t*>(header.data()), header.size());
   for (size_t at = 0; at < size; at += per)
-    PutRecord(out, dataType, addressBytes, static_cast<uint32_t>(at), data + at,
+    PutRecord(out, dataType, addressBytes, static_cast<uint32_t>(base + at), data + at,
               std::min(per, size - at));
   PutRecord(out, 10 - dataType, addressBytes, 0, nullptr, 0);
   return out;

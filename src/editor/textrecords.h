@@ -137,9 +137,17 @@ TLoadResult LoadRecords(TLineReader& lines, const std::string& name, TXHexEdit& 
     ++lineNumber;
     if (line.empty()) continue;
     status = parser.Parse(line, rec, result.Message);
-    if (status == rsOk && rec.IsData)
-      extent = std::max(extent, rec.Start + static_cast<uint64_t>(rec.Count));
+    if (status == rsOk && rec.IsData && rec.Count > 0) {
+      const uint64_t end = rec.Start + static_cast<uint64_t>(rec.Count);
+      extent = std::max(extent, end);
+      // Files run mostly in order: a record that continues the last span extends it.
+      if (!result.Held.empty() && result.Held.back().End == rec.Start)
+        result.Held.back().End = end;
+      else
+        result.Held.push_back({rec.Start, end});
+    }
   }
+  MergeSpans(result.Held);
   if (status != rsOk) {
     result.Line = lineNumber;
     result.Message = "line " + std::to_string(lineNumber) + ": " + result.Message;
@@ -172,6 +180,8 @@ TLoadResult LoadRecords(TLineReader& lines, const std::string& name, TXHexEdit& 
   }
   editor.NewData(name, static_cast<int32_t>(extent) - 1);
   uint8_t* data = editor.Data();
+  // What the file leaves out is erased memory, never 00.
+  FillOutsideSpans(data, static_cast<size_t>(extent), result.Held, uint8_t{0xFF});
   parser.Reset();
   while (lines.Next(line)) {
     if (line.empty()) continue;

@@ -12,6 +12,8 @@ public:
   TTaskResult ProgramFuseBits() override;
   TTaskResult ReadFuseBits() override;
   TTaskResult ProgramLockBits() override;
+  // An 8051's EEPROM has no toolchain address of its own.
+  std::vector<TFileWindow> FileWindows() const override { return {}; }
 
 protected:
   std::uint16_t ReadCommand(bool eeprom) const override;

@@ -79,6 +79,19 @@ void TAT90S23::SetModule(TDevicePage* page) {
       {"Unused", "SCK", "MISO", "Unused", "GND", "MOSI", "RESET", "Unused", "Vdd"});
 }
 
+std::vector<TDevice::TFileWindow> TAT90S23::FileWindows() const {
+  // The fuse section is never a memory area's; the EEPROM section is the
+  // EEPROM area's (read back, it is written at 0, as .eep files are).
+  std::vector<TFileWindow> windows = {
+      {FileFuseAddress, 0x10000, 0, false, "the fuse bits (kvprog-cli fuses program)"}};
+  if (e2cap == 0) return windows;
+  if (EepromSelected())
+    windows.push_back({FileEepromAddress, e2cap, 0, false, nullptr});
+  else
+    windows.push_back({FileEepromAddress, 0x10000, 0, false, "the EEPROM (--area eeprom)"});
+  return windows;
+}
+
 void TAT90S23::UpdateRange() {
   if (!MemoryFrame) return;
   TAtmelFrame1& f = *MemoryFrame;

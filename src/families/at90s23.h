@@ -58,6 +58,11 @@ public:
   TTaskResult CalibrationBtnClick();
 
   bool EepromSelected() const { return MemoryFrame && !MemoryFrame->FlashSelected; }
+  // The EEPROM as the AVR toolchain's files place it, at 810000h (the 8051
+  // parts have no such address).
+  std::vector<TFileWindow> FileWindows() const override;
+  static constexpr std::uint64_t FileEepromAddress = 0x810000;
+  static constexpr std::uint64_t FileFuseAddress = 0x820000;
   // Range update of both radio buttons.
   void UpdateRange();
 

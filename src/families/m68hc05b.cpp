@@ -21,6 +21,13 @@ void ReportWriteAddress(int offset) {
 int TMC68HC05B::BaseAddress() const {
   return MemoryFrame ? MemoryFrame->BaseAddress : 0;
 }
+
+std::vector<TDevice::TFileWindow> TMC68HC05B::FileWindows() const {
+  if (!MemoryFrame || !MemoryFrame->EEPROMSelected() || BaseAddress() <= 0) return {};
+  return {{static_cast<std::uint64_t>(BaseAddress()),
+           static_cast<std::uint64_t>(std::max(MemoryFrame->EepromCapacity, 0)), 0}};
+}
+
 int TMC68HC05B::Oscillator() const {
   return MemoryFrame ? MemoryFrame->GetOscillator() : 0;
 }

@@ -64,6 +64,8 @@ public:
   TTaskResult TestConnectionBtn();
 
   int BaseAddress() const;
+  // The EEPROM area as toolchains place it: at its device address.
+  std::vector<TFileWindow> FileWindows() const override;
   // Areas: sets base address and range from the radio buttons.
   virtual void UpdateRange();
   // The serial bit rate the oscillator gives (9600 at 4000 kHz).

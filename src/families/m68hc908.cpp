@@ -253,6 +253,11 @@ TTaskResult TMC68HC908::ProgramByte(int& offset, std::uint8_t value) {
   return r;
 }
 
+bool TMC68HC908::Programmable(int offset) const {
+  return RoutineOf(Alg, static_cast<std::uint32_t>(BaseAddress() + offset)).Routine !=
+         TRoutine::None;
+}
+
 TTaskResult TMC68HC908::ProgramAll() {
   TTaskForm& task = TaskForm();
   int offset = RangeStart();

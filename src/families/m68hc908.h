@@ -35,6 +35,7 @@ public:
   TTaskResult SetEepromTiming();
   // One byte through the routine its address needs; `offset` advances on success.
   TTaskResult ProgramByte(int& offset, std::uint8_t value);
+  bool Programmable(int offset) const override;
 
   TTaskResult ReadBtnClick() override;
   TTaskResult ProgramBtnClick() override;

@@ -53,12 +53,14 @@ TTaskResult TPIC12F509::ReadCalibrationArea() {
 }
 
 TTaskResult TPIC12F509::ProgramCalibrationArea() {
-  if (!Included(MemoryFrame->CalibrationCheck)) return IncrementAddress(1);
+  if (!Included(MemoryFrame->CalibrationCheck) || CalibrationBlankInBuffer())
+    return IncrementAddress(1);
   return WriteArea(static_cast<int>(calibrStart), 2, 2);
 }
 
 TTaskResult TPIC12F509::VerifyCalibrationArea(bool blank) {
-  if (!Included(MemoryFrame->CalibrationCheck)) return IncrementAddress(1);
+  if (!Included(MemoryFrame->CalibrationCheck) || (!blank && CalibrationBlankInBuffer()))
+    return IncrementAddress(1);
   return VerifyArea(static_cast<int>(calibrStart), 2, false, blank, HighMask());
 }
 
@@ -108,6 +110,11 @@ TTaskResult TPIC12F509::RestoreFactoryWords(std::uint16_t calibration, std::uint
   int at = static_cast<int>(calibrStart);
   if (r == trSuccess) r = WriteProgramBlock(at, word, 2, 2, at);
   return r;
+}
+
+std::vector<TDevice::TFileWindow> TPIC12F509::FileWindows() const {
+  if (MemCap < confStart + 2) return {};
+  return {{FileConfigOffset, 2, static_cast<std::int64_t>(confStart)}};
 }
 
 void TPIC12F509::FileToBuffer(std::vector<std::uint8_t>& bytes) const {

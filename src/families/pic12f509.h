@@ -23,6 +23,7 @@ public:
   // Hex files hold the configuration word at word FFFh; the buffer at confStart.
   void FileToBuffer(std::vector<std::uint8_t>& bytes) const override;
   void BufferToFile(std::vector<std::uint8_t>& bytes) const override;
+  std::vector<TFileWindow> FileWindows() const override;
   static constexpr std::size_t FileConfigOffset = 0x1FFE;
 
 protected:

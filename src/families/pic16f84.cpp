@@ -41,6 +41,21 @@ std::uint8_t TPIC16F84::HighMask() const {
   }
 }
 
+std::uint8_t TPIC16F84::BlankByte(int offset) const {
+  if ((offset & 1) == 0) return 0xFF;
+  // EEPROM words whole, also where the area's size is odd.
+  const bool eeprom = e2cap > 0 && offset >= static_cast<int>(e2Start) &&
+                      offset < static_cast<int>(e2Start + ((e2cap + 1) & ~1u));
+  return eeprom ? 0x00 : HighMask();
+}
+
+bool TPIC16F84::CalibrationBlankInBuffer() {
+  const int at = static_cast<int>(calibrStart);
+  if (!XHexEdit || XHexEdit->DataSize() < at + 2) return true;
+  const std::uint16_t mask = static_cast<std::uint16_t>(HighMask() << 8 | 0xFF);
+  return (Word(at) & mask) == mask;
+}
+
 std::uint8_t* TPIC16F84::Data() {
   return XHexEdit->Data();
 }
@@ -202,6 +217,18 @@ TTaskResult TPIC16F84::IncrementAddress(int words) {
 
 TTaskResult TPIC16F84::WalkTo(int word) {
   return word > Pc ? IncrementAddress(word - Pc) : trSuccess;
+}
+
+TTaskResult TPIC16F84::WalkToEepromStart() {
+  const int bytes = static_cast<int>((e2cap + 1) / 2);
+  if (bytes < 1) return trSuccess;
+  return WalkTo((Pc + bytes - 1) / bytes * bytes);
+}
+
+TTaskResult TPIC16F84::EepromStep(const std::function<TTaskResult()>& work) {
+  if (!Included(MemoryFrame->EEPROMCheck)) return trSuccess;
+  const TTaskResult r = WalkToEepromStart();
+  return r == trSuccess ? work() : r;
 }
 
 TTaskResult TPIC16F84::LoadConfiguration() {
@@ -375,7 +402,7 @@ TTaskResult TPIC16F84::ReadCalibrationArea() {
 }
 
 TTaskResult TPIC16F84::ProgramCalibrationArea() {
-  if (!Included(MemoryFrame->CalibrationCheck)) return trSuccess;
+  if (!Included(MemoryFrame->CalibrationCheck) || CalibrationBlankInBuffer()) return trSuccess;
   TTaskResult r = WalkTo(static_cast<int>(calibrStart / 2));
   if (r == trSuccess) r = WriteArea(static_cast<int>(calibrStart), 2, 2);
   return r;
@@ -383,6 +410,7 @@ TTaskResult TPIC16F84::ProgramCalibrationArea() {
 
 TTaskResult TPIC16F84::VerifyCalibrationArea(bool blank) {
   if (!Included(MemoryFrame->CalibrationCheck)) return trSuccess;
+  if (!blank && CalibrationBlankInBuffer()) return trSuccess;
   TTaskResult r = WalkTo(static_cast<int>(calibrStart / 2));
   if (r == trSuccess) r = VerifyArea(static_cast<int>(calibrStart), 2, false, blank, HighMask());
   return r;
@@ -498,14 +526,13 @@ TTaskResult TPIC16F84::RunChain(const std::vector<std::function<TTaskResult()>>&
 
 TTaskResult TPIC16F84::DeviceRead() {
   if (!Prepare()) return trDevError;
-  const bool eeprom = Included(MemoryFrame->EEPROMCheck);
   const TTaskResult r = RunChain({
       [this] { return EnterProgramVerifyMode(); },
       [this] { return ReadProgramArea(); },
       [this] { return ReadCalibrationArea(); },
-      [this, eeprom] {
-        return eeprom ? ReadArea(static_cast<int>(e2Start), static_cast<int>(e2cap), true)
-                      : trSuccess;
+      [this] {
+        return EepromStep(
+            [this] { return ReadArea(static_cast<int>(e2Start), static_cast<int>(e2cap), true); });
       },
       [this] { return ReadConfigArea(); },
   });
@@ -516,13 +543,12 @@ TTaskResult TPIC16F84::DeviceRead() {
 
 TTaskResult TPIC16F84::DeviceProgram() {
   if (!Prepare()) return trDevError;
-  const bool eeprom = Included(MemoryFrame->EEPROMCheck);
   const TTaskResult r = RunChain({
       [this] { return EnterProgramVerifyMode(); },
       [this] { return ReadChipConfig(); },
       [this] { return ProgramProgramArea(); },
       [this] { return ProgramCalibrationArea(); },
-      [this, eeprom] { return eeprom ? WriteEepromArea() : trSuccess; },
+      [this] { return EepromStep([this] { return WriteEepromArea(); }); },
       [this] { return ProgramConfigArea(); },
   });
   ReleaseTarget();
@@ -531,16 +557,15 @@ TTaskResult TPIC16F84::DeviceProgram() {
 
 TTaskResult TPIC16F84::VerifyAll(bool blank) {
   if (!Prepare()) return trDevError;
-  const bool eeprom = Included(MemoryFrame->EEPROMCheck);
   const TTaskResult r = RunChain({
       [this] { return EnterProgramVerifyMode(); },
       [this, blank] { return VerifyProgramArea(blank); },
       [this, blank] { return VerifyCalibrationArea(blank); },
-      [this, eeprom, blank] {
+      [this, blank] {
         // EEPROM words carry a byte: their high bytes must read 0.
-        return eeprom ? VerifyArea(static_cast<int>(e2Start), static_cast<int>(e2cap), true, blank,
-                                   0x00)
-                      : trSuccess;
+        return EepromStep([this, blank] {
+          return VerifyArea(static_cast<int>(e2Start), static_cast<int>(e2cap), true, blank, 0x00);
+        });
       },
       [this, blank] { return VerifyConfigArea(blank); },
   });

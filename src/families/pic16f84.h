@@ -53,6 +53,11 @@ public:
 
   // The bits of a word's high byte the part keeps, by word width.
   std::uint8_t HighMask() const;
+  // Blank words: 3FFFh (0FFFh on baseline parts); an EEPROM word 00FFh.
+  std::uint8_t BlankByte(int offset) const override;
+  // A blank calibration word in the buffer is one no file gave: the part's
+  // factory value stays.
+  bool CalibrationBlankInBuffer();
   // Steps the address counter over `words` words (at most 128 a command).
   TTaskResult IncrementAddress(int words);
 
@@ -89,6 +94,11 @@ protected:
   TTaskResult LoadConfiguration();
   // The address counter moved to a word further on.
   TTaskResult WalkTo(int word);
+  // The data EEPROM is addressed by the counter's low bits: the counter
+  // moved on to the next multiple of the EEPROM's size, its address 0.
+  TTaskResult WalkToEepromStart();
+  // The EEPROM area read, programmed or compared from its address 0.
+  TTaskResult EepromStep(const std::function<TTaskResult()>& work);
   std::uint16_t ProgramWriteCommand() const;
   std::uint16_t EepromWriteCommand() const;
   std::uint16_t EraseCommand() const;

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -119,12 +120,45 @@ TEST_F(TFileCommands, InputErrorsExitWithUsage) {
   EXPECT_FALSE(fs::exists(Dir + "x.bin"));
 }
 
-TEST_F(TFileCommands, AnInvalidRecordFallsBackToRawWithAWarning) {
+// A record file that does not parse is refused as program refuses it, never
+// read as its text; --format raw takes the text's bytes when that is meant.
+TEST_F(TFileCommands, AnInvalidRecordFileIsRefused) {
   WriteFile(Dir + "bad.hex", ":0100000055AB\n");
-  TRun r = Cli({"convert", "-i", Dir + "bad.hex", "-o", Dir + "out.bin"});
-  EXPECT_EQ(r.Exit, ExitOk);
-  EXPECT_NE(r.Err.find("read as raw binary"), std::string::npos) << r.Err;
+  WriteFile(Dir + "bad", "S1050000AABB00\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"convert", "-i", Dir + "bad.hex", "-o", Dir + "out.bin"},
+        std::vector<std::string>{"crc", "-i", Dir + "bad.hex"},
+        std::vector<std::string>{"crc", "-i", Dir + "bad"}}) {
+    const TRun r = Cli(args);
+    EXPECT_EQ(r.Exit, ExitUsage) << args[2];
+    EXPECT_NE(r.Err.find("line 1: checksum error"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+  }
+  EXPECT_FALSE(fs::exists(Dir + "out.bin"));
+  TRun r = Cli({"convert", "--format", "raw", "-i", Dir + "bad.hex", "-o", Dir + "out.bin"});
+  EXPECT_EQ(r.Exit, ExitOk) << r.Err;
   EXPECT_EQ(ReadFile(Dir + "out.bin"), ":0100000055AB\n");
+  EXPECT_EQ(Cli({"crc", "--format", "bogus", "-i", Dir + "bad.hex"}).Exit, ExitUsage);
+}
+
+// srec_cat's output under a name no rule knows is read by its content; a
+// ".bin" that holds records is read raw with a warning naming what it is.
+TEST_F(TFileCommands, RecordFilesAreKnownByTheirContent) {
+  ASSERT_EQ(std::system(("srec_cat " + Fixtures + "image.bin -binary -o " + Dir +
+                         "image.ihx -intel && cp " + Dir + "image.ihx " + Dir + "image && cp " +
+                         Dir + "image.ihx " + Dir + "image-hex.bin")
+                            .c_str()),
+            0)
+      << "srec_cat (make deps installs it)";
+  const std::string crc = Cli({"crc", "-i", Fixtures + "image.bin"}).Out;
+  EXPECT_EQ(Cli({"crc", "-i", Dir + "image.ihx"}).Out, crc);
+  EXPECT_EQ(Cli({"crc", "-i", Dir + "image"}).Out, crc);
+  EXPECT_EQ(Cli({"crc", "--format", "hex", "-i", Dir + "image-hex.bin"}).Out, crc);
+  const TRun raw = Cli({"crc", "-i", Dir + "image-hex.bin"});
+  EXPECT_NE(raw.Out, crc);
+  EXPECT_NE(raw.Err.find("looks like an Intel HEX file; it was read as raw binary (--format hex"),
+            std::string::npos)
+      << raw.Err;
 }
 
 TEST_F(TFileCommands, RequiredOptions) {

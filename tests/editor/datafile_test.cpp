@@ -16,6 +16,7 @@
 #include "editor/delphifmt.h"
 #include "editor/xhexedit.h"
 #include "support/recorderservices.h"
+#include "support/toolchain.h"
 
 namespace fs = std::filesystem;
 
@@ -101,7 +102,9 @@ TEST(DataFiles, ReadWhatObjcopyAndSrecCatWrite) {
     EXPECT_EQ(r.Format, c.Format) << c.File;
     ASSERT_EQ(e.DataSize(), static_cast<int32_t>(c.Base + expected.size())) << c.File;
     EXPECT_EQ(Contents(e).substr(c.Base), expected) << c.File;
-    EXPECT_EQ(Contents(e).find_first_not_of('\0'), c.Base) << c.File << ": buffer starts at 0";
+    // The buffer starts at 0; what the file leaves out is erased.
+    EXPECT_EQ(Contents(e).substr(0, c.Base), std::string(c.Base, '\xFF')) << c.File;
+    EXPECT_EQ(r.Held, std::vector<TSpan>({{c.Base, c.Base + expected.size()}})) << c.File;
     EXPECT_EQ(e.FileName(), path);
     EXPECT_FALSE(e.Modified());
   }
@@ -401,11 +404,11 @@ TEST(DataFiles, RecordsWithoutData) {
       {"start linear address", ":0400000500000000F7\n", true, ""},
       {"S7 end record", "S70500000000FA\n", false, ""},
       {"linear base 1", ":020000040001F9\n:0100000055AA\n", true,
-       std::string(0x10000, '\0') + "\x55"},
+       std::string(0x10000, '\xFF') + "\x55"},
       {"segment base 1000h", ":020000021000EC\n:0100000055AA\n", true,
-       std::string(0x10000, '\0') + "\x55"},
+       std::string(0x10000, '\xFF') + "\x55"},
       {"the base survives the end record", ":020000040001F9\n:00000001FF\n:0100000055AA\n", true,
-       std::string(0x10000, '\0') + "\x55"},
+       std::string(0x10000, '\xFF') + "\x55"},
   };
   for (const auto& c : cases) {
     TXHexEdit e;
@@ -437,9 +440,104 @@ TEST(DataFiles, ExtensionChoosesTheReader) {
     TDataFormat Format;
   } const cases[] = {{"a.hex", dfIntelHex}, {"A.HEX", dfIntelHex},   {"a.s19", dfSRecord},
                      {"a.S28", dfSRecord},  {"a.s37", dfSRecord},    {"dir.hex/a.mot", dfSRecord},
-                     {"a.bin", dfBinary},   {"a.hex.bin", dfBinary}, {"noext", dfBinary}};
+                     {"a.bin", dfBinary},   {"a.hex.bin", dfBinary}, {"noext", dfBinary},
+                     {"a.ihx", dfIntelHex}, {"a.eep", dfIntelHex},   {"a.srec", dfSRecord}};
   for (const auto& c : cases)
     EXPECT_EQ(FormatFromExtension(c.Path), c.Format) << c.Path;
+}
+
+// sdcc's .ihx, srec_cat's S-records under names no extension rule knows: the
+// content chooses the reader; a name that says raw bytes keeps them, with a
+// warning naming what the file looks like; a forced format wins.
+TEST(DataFiles, ToolchainFilesAreKnownByTheirContent) {
+  const std::string dir = TempDir("content");
+  WriteText(dir + "blink.c", "#include <8051.h>\nvoid main(void) {\n  for (;;) P1_0 = !P1_0;\n}\n");
+  ASSERT_TRUE(Tool(dir, "sdcc -mmcs51 blink.c"));
+  ASSERT_TRUE(Tool(dir, "srec_cat blink.ihx -intel -fill 0xFF -over blink.ihx -intel -o blink.img "
+                        "-binary && srec_cat blink.ihx -intel -o blink.srec && cp blink.ihx blink "
+                        "&& cp blink.srec blinks && cp blink.ihx blink.bin"));
+  const std::string image = ReadFile(dir + "blink.img");
+  ASSERT_GT(image.size(), 3u);
+  struct {
+    const char* Name;
+    TDataFormat Format;
+  } const cases[] = {{"blink.ihx", dfIntelHex},
+                     {"blink", dfIntelHex},
+                     {"blink.srec", dfSRecord},
+                     {"blinks", dfSRecord}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXHexEdit e;
+    const TLoadResult r = LoadDataFile(dir + c.Name, e, TLoadMode::Strict);
+    ASSERT_EQ(r.Status, TLoadStatus::Loaded) << r.Message;
+    EXPECT_EQ(r.Format, c.Format);
+    EXPECT_EQ(r.LooksLike, dfBinary);
+    EXPECT_EQ(Contents(e), image);
+  }
+  TXHexEdit e;
+  TLoadResult r = LoadDataFile(dir + "blink.bin", e);
+  EXPECT_EQ(r.Format, dfBinary);
+  EXPECT_EQ(r.LooksLike, dfIntelHex);
+  EXPECT_EQ(Contents(e), ReadFile(dir + "blink.ihx"));
+  EXPECT_EQ(LooksLikeText(dir + "blink.bin", r),
+            "'" + dir + "blink.bin' looks like an Intel HEX file; it was read as raw binary");
+  r = LoadDataFile(dir + "blink.bin", e, TLoadMode::Strict, dfIntelHex);
+  EXPECT_EQ(r.Format, dfIntelHex);
+  EXPECT_EQ(Contents(e), image);
+  r = LoadDataFile(dir + "blink.ihx", e, TLoadMode::Strict, dfBinary);
+  EXPECT_EQ(Contents(e), ReadFile(dir + "blink.ihx"));
+  // Text that is not a record file stays raw, whatever it starts with.
+  for (const char* text : {"Some notes\n", ":not hex\n", "S1 hello\n", ""})
+    EXPECT_EQ(FormatFromContent(text), dfBinary) << text;
+  EXPECT_EQ(FormatFromContent("\xEF\xBB\xBF\r\n:00000001FF\r\n"), dfIntelHex);
+}
+
+// The bytes a record file leaves out are erased memory (FFh), never 00, and
+// the load says which addresses the file holds.
+TEST(DataFiles, GapsAreErasedAndTheFilesAddressesKnown) {
+  const std::string dir = TempDir("gaps");
+  WriteText(dir + "p.asm", "        processor 16f628a\n        __config 0x3F10\n        org 0\n"
+                           "        clrf 6\n        org 0x10\n        goto 0\n"
+                           "        org 0x2100\n        de 0x11, 0x22\n        end\n");
+  ASSERT_TRUE(Tool(dir, "gpasm -p 16f628a p.asm -o p.hex"));
+  TXHexEdit e;
+  const TLoadResult r = LoadDataFile(dir + "p.hex", e, TLoadMode::Strict);
+  ASSERT_EQ(r.Status, TLoadStatus::Loaded) << r.Message;
+  const std::vector<TSpan> held = {{0, 2}, {0x20, 0x22}, {0x400E, 0x4010}, {0x4200, 0x4204}};
+  EXPECT_EQ(r.Held, held);
+  EXPECT_EQ(e.DataSize(), 0x4204);
+  EXPECT_EQ(e.GetByte(2), 0xFF);
+  EXPECT_EQ(e.GetByte(0x1F), 0xFF);
+  EXPECT_EQ(e.GetByte(0x4100), 0xFF);
+  EXPECT_EQ(e.GetByte(0x4202), 0x22);
+  // A raw file holds every byte.
+  WriteFile(dir + "r.bin", std::string(5, '\0'));
+  EXPECT_EQ(LoadDataFile(dir + "r.bin", e).Held, std::vector<TSpan>({{0, 5}}));
+
+  std::vector<TSpan> spans = {{8, 9}, {0, 2}, {2, 4}, {3, 5}, {7, 7}};
+  MergeSpans(spans);
+  EXPECT_EQ(spans, std::vector<TSpan>({{0, 5}, {8, 9}}));
+}
+
+// A range written from the middle of a buffer keeps its addresses.
+TEST(DataFiles, WritersPutTheFirstByteAtItsAddress) {
+  const TBytes data = {1, 2, 3, 4};
+  struct {
+    uint64_t Base;
+    bool Hex;
+  } const cases[] = {{0x10, true}, {0x1FFFE, true}, {0xB600, false}, {0x810010, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Base);
+    const std::string text = c.Hex ? FormatIntelHex(data.data(), data.size(), 16, c.Base)
+                                   : FormatSRecords(data.data(), data.size(), "x", 16, c.Base);
+    TXHexEdit e;
+    const TLoadResult r = c.Hex ? LoadIntelHex(text, "x", e) : LoadSRecords(text, "x", e);
+    ASSERT_EQ(r.Status, TLoadStatus::Loaded);
+    EXPECT_EQ(r.Held, std::vector<TSpan>({{c.Base, c.Base + 4}}));
+    EXPECT_EQ(e.GetByte(static_cast<int32_t>(c.Base) + 3), 4);
+  }
+  EXPECT_NE(FormatSRecords(data.data(), data.size(), "", 16, 0xB600).find("\nS107B60001020304"),
+            std::string::npos);
 }
 
 TEST(DataFiles, MissingFileIsAnIoError) {

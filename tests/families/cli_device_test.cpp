@@ -60,6 +60,8 @@ TEST_F(CliDevice, ProgramDumpReadBackAndVerifyA24C02) {
 TEST_F(CliDevice, ExitCodesOfBadInputAndFailures) {
   WriteFile(P("big.bin"), std::vector<unsigned char>(300, 0));
   WriteFile(P("small.bin"), std::vector<unsigned char>(16, 0));
+  // A whole part's image: a shorter file reads the part first.
+  WriteFile(P("full.bin"), std::vector<unsigned char>(256, 0));
   struct TCase {
     std::string Args;
     int Code;
@@ -74,13 +76,16 @@ TEST_F(CliDevice, ExitCodesOfBadInputAndFailures) {
       {"--virtual -y program -d 24C02 -i " + P("missing.bin"), 2, nullptr},
       {"--virtual erase -d 24C02", 2, nullptr},
       // A refused confirmation runs nothing and is not a success.
-      {"--virtual program -d 24C02 -i " + P("small.bin"), 1,
+      {"--virtual program -d 24C02 -i " + P("full.bin"), 1,
        "Found Device Programmer KVSP1, "
        "Serial Number: 0123ABCD"},
       {"--virtual --fault status=22@3+ read -d 24C02 -o " + P("x.bin"), 1,
        "Reading:  1 Errors Found  Device: 24C02 Range: 0 - FF"},
-      {"--virtual -y --fault part:noack program -d 24C02 -i " + P("small.bin"), 1,
+      {"--virtual -y --fault part:noack program -d 24C02 -i " + P("full.bin"), 1,
        "Programming:  1 Errors Found  Device: 24C02 Range: 0 - FF"},
+      // A part that cannot be read first is not written.
+      {"--virtual -y --fault part:noack program -d 24C02 -i " + P("small.bin"), 1,
+       "Reading:  1 Errors Found  Device: 24C02 Range: 0 - FF"},
       {"--virtual -y --fault part:bogus program -d 24C02 -i " + P("small.bin"), 2, nullptr},
       {"--virtual blank -d 24C02", 0, "Blank Checking: Success  Device: 24C02 Range: 0 - FF"},
   };

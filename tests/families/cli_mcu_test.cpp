@@ -141,6 +141,12 @@ TEST_F(CliMcu, FuseAndLockBits) {
       {"fuses read -d 24C02", "the 24C02 has no fuse bits"},
       {"-y fuses program -d ATmega16 --value E1,GG", "bytes 00..FF, low byte first"},
       {"-y lockbits program -d ATmega16", "--value HEX"},
+      // A byte left out would be written as FFh; one too many goes nowhere.
+      {"-y fuses program -d ATmega16 --value E1",
+       "the ATmega16 has 2 bytes of fuse bits; --value gives 1"},
+      {"-y fuses program -d ATmega16 --value E1,99,FF", "--value gives 3"},
+      {"-y lockbits program -d ATmega16 --value FC,FF",
+       "the ATmega16 has 1 byte of lock bits; --value gives 2"},
   };
   for (const TCase& c : refused) {
     SCOPED_TRACE(c.Args);

@@ -122,6 +122,49 @@ TEST_P(FamilyHarness, ProgramReadBackVerifyAndBlank) {
   if (blank && blank->Visible) run({"Blank Check", "Blank Checking: "});
 }
 
+// A PIC's data EEPROM, addressed by the low bits of the part's address
+// counter: an image of distinct bytes lands at its own addresses in the part
+// (a read-back alone would hide a shift), with the default areas.
+std::vector<std::string> PicsWithEeprom() {
+  std::vector<std::string> ids;
+  const std::unique_ptr<TDeviceList> list = CreateDeviceList();
+  for (int i = 0; i < list->Count(); ++i) {
+    const TDevice& d = *(*list)[i];
+    const TFamilyRegistration* family = FamilyOfClass(ClassCode(d));
+    if (family && family->PanelKind == "pic16" && d.e2Opr.Contains(oEEPROM) &&
+        HasSocketPart(ClassCode(d)))
+      ids.push_back(d.ID);
+  }
+  return ids;
+}
+
+class PicEepromHarness : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PicEepromHarness, DistinctEepromBytesLandAtTheirAddresses) {
+  TFamilyRig f(GetParam());
+  const int start = static_cast<int>(f.Device->e2Start);
+  const int bytes = static_cast<int>((f.Device->e2cap + 1) / 2);
+  ASSERT_GE(f.Buffer.DataSize(), start + 2 * bytes);
+  std::fill(f.Buffer.Data(), f.Buffer.Data() + f.Buffer.DataSize(), 0xFF);
+  for (int i = 0; i < bytes; ++i) {
+    f.Buffer.Data()[start + 2 * i] = static_cast<std::uint8_t>(i * 37 + 5);
+    f.Buffer.Data()[start + 2 * i + 1] = 0;
+  }
+  ASSERT_EQ(f.Press("Program"), trSuccess) << f.LastLine();
+  const std::vector<std::uint8_t> chip = f.Socket->Dump();
+  ASSERT_GE(chip.size(), static_cast<std::size_t>(start + 2 * bytes));
+  for (int i = 0; i < bytes; ++i)
+    ASSERT_EQ(chip[static_cast<std::size_t>(start + 2 * i)], static_cast<std::uint8_t>(i * 37 + 5))
+        << "EEPROM address " << i;
+  std::fill(f.Buffer.Data() + start, f.Buffer.Data() + start + 2 * bytes, 0);
+  ASSERT_EQ(f.Press("Read"), trSuccess) << f.LastLine();
+  for (int i = 0; i < bytes; ++i)
+    ASSERT_EQ(f.Buffer.Data()[start + 2 * i], static_cast<std::uint8_t>(i * 37 + 5)) << i;
+  EXPECT_TRUE(f.TargetIdle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, PicEepromHarness, ::testing::ValuesIn(PicsWithEeprom()));
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, FamilyHarness, ::testing::ValuesIn(DevicesWithParts()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;

@@ -14,6 +14,7 @@
 #include "families/ui/hc05bconframeview.h"
 #include "families/ui/pic16frameview.h"
 #include "pagefixture.h"
+#include "support/toolchain.h"
 #include "support/widgettest.h"
 
 namespace {
@@ -73,6 +74,46 @@ TEST_F(ProgrammerPagePic, ChoosingAPicShowsItsPanelAndReadsThePart) {
   EXPECT_EQ(PartContents(), partBefore);
   EXPECT_FALSE(ConfigReg().ProgramAsOk);
   SaveScreenshot(Form.get(), "programmerpage_pic");
+}
+
+// A gpasm file opened on a PIC's page: the words it leaves out are blank
+// words (3FFFh, an EEPROM word 00FFh), never 0000h (NOP), up to the device's
+// end; a blank calibration word is never programmed over the factory one.
+TEST_F(ProgrammerPagePic, AFilesGapsAreTheDevicesBlankWords) {
+  THepPage* page = PageWith("PIC12F629");
+  ASSERT_NE(page, nullptr);
+  WriteText(Dir / "p.asm", "        processor 12f629\n        __config 0x21C4\n        org 0\n"
+                           "        clrf 5\n        org 0x10\n        goto 0\n"
+                           "        org 0x2100\n        de 0x11, 0x22\n        end\n");
+  ASSERT_TRUE(Tool(Dir, "gpasm -p 12f629 p.asm -o p.hex"));
+  TXHexEdit& buffer = page->HexView()->Buffer();
+  const int size = buffer.DataSize();
+  Form->OpenFileInSamePage = true;
+  Form->OpenFileByExtension(PathOf("p.hex"));
+  Pump();
+  ASSERT_EQ(Form->GetActivePage(), page);
+  const auto word = [&buffer](int at) { return buffer.Data()[at] | buffer.Data()[at + 1] << 8; };
+  EXPECT_EQ(buffer.DataSize(), size);
+  EXPECT_EQ(word(0), 0x0185);
+  EXPECT_EQ(word(2), 0x3FFF);
+  EXPECT_EQ(word(0x20), 0x2800);
+  EXPECT_EQ(word(0x7FE), 0x3FFF); // no OSCCAL in the file
+  EXPECT_EQ(word(0x4000), 0x3FFF);
+  EXPECT_EQ(word(0x4202), 0x0022);
+  EXPECT_EQ(word(0x4204), 0x00FF);
+  EXPECT_EQ(word(size - 2), 0x00FF);
+
+  // Programmed with the Calibration area chosen, the part keeps its OSCCAL.
+  std::string error;
+  ASSERT_TRUE(page->Panel<TPIC16Frame>().SetAreas("program,eeprom,id,config,calibration", error))
+      << error;
+  Answers = {TAnswer::Yes};
+  PicView(page)->FindButton("Program")->click();
+  Pump();
+  const std::vector<std::uint8_t> part = PartContents();
+  EXPECT_EQ(part.at(0x7FE) | part.at(0x7FF) << 8, 0x3448) << Lines().join("\n").toStdString();
+  EXPECT_EQ(part.at(0x4202), 0x22);
+  EXPECT_EQ(part.at(0x4204), 0xFF);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "clisession.h"
 #include "devices/connection.h"
 #include "devices/devlist.h"
+#include "devices/fileplace.h"
 #include "devices/taskexec.h"
 #include "editor/datafile.h"
 #include "editor/xhexedit.h"
@@ -58,6 +60,7 @@ struct TOpOptions {
   std::string File;
   bool ModifiedOnly = false;
   bool Raw = false;
+  std::string Format; // --format hex|srec|raw
   bool NoVerify = false;
   std::vector<std::pair<std::string, std::string>> Panel; // option, value as given
   TProductionOptions Production;
@@ -83,15 +86,16 @@ const char* ButtonCaption(TOp op) {
   return nullptr;
 }
 
-// A file named as Intel HEX or S-records must parse: its text is never
-// burnt as raw bytes unless --raw says so; an empty file programs nothing.
-bool LoadInput(const std::string& path, TXHexEdit& buffer, bool raw) {
-  const TLoadResult result = LoadDataFile(path, buffer, raw ? TLoadMode::Raw : TLoadMode::Strict);
+// A record file (by its name or its content) must parse: its text is never
+// burnt as raw bytes unless --format raw says so; an empty file programs nothing.
+bool LoadInput(const std::string& path, TXHexEdit& buffer, std::optional<TDataFormat> format,
+               TLoadResult& result) {
+  result = LoadDataFile(path, buffer, TLoadMode::Strict, format);
   if (result.Status != TLoadStatus::Loaded) {
     std::cerr << "kvprog-cli: " << path << ": " << result.Message;
     if (result.Status == TLoadStatus::Invalid || result.Status == TLoadStatus::ConversionError)
       std::cerr << " (not a valid " << FormatName(result.Format)
-                << " file; --raw programs its bytes as they are)";
+                << " file; --format raw programs its bytes as they are)";
     std::cerr << "\n";
     return false;
   }
@@ -99,6 +103,19 @@ bool LoadInput(const std::string& path, TXHexEdit& buffer, bool raw) {
     std::cerr << "kvprog-cli: " << path << ": the file holds no data\n";
     return false;
   }
+  if (result.LooksLike != dfBinary)
+    std::cerr << "kvprog-cli: warning: " << LooksLikeText(path, result) << " (--format "
+              << (result.LooksLike == dfIntelHex ? "hex" : "srec") << " reads it as one)\n";
+  return true;
+}
+
+// --format, else --raw: the reader the user chose; none lets the name and content decide.
+bool ChosenFormat(const TOpOptions& o, std::optional<TDataFormat>& format) {
+  if (!o.Format.empty()) {
+    format = FormatFromWord(o.Format);
+    return format.has_value();
+  }
+  if (o.Raw) format = dfBinary;
   return true;
 }
 
@@ -167,6 +184,12 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   TPanel* front = page.FrontPanel();
   if (!front)
     return Fail(device->Name + ": the device's family is not built yet; it has no panel to run");
+  // The panel's erase takes the whole part (or area): a range would be a claim it does not keep.
+  if (op == TOp::Erase)
+    for (const auto& option : o.Panel)
+      if (option.first == "range")
+        return Fail("--range: the " + device->Name +
+                    "'s erase takes the whole part; it cannot be limited to a range");
   if (const int code = ApplyPanelOptions(page, *front, *device, o); code != ExitOk) return code;
   const bool lowVoltagePart = device->Name.find("3.3V") != std::string::npos;
   if (lowVoltagePart && page.ConnectionPanel.PowerSupply == 0)
@@ -188,31 +211,59 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   if (o.ModifiedOnly && !readButton)
     return Fail("--modified-only: the " + device->Name + "'s panel cannot read the part first");
 
-  std::vector<std::uint8_t> input;
-  int inputSize = 0;
+  std::optional<TDataFormat> format;
+  if (!ChosenFormat(o, format)) return Fail("--format " + o.Format + ": expected hex, srec or raw");
+  const TRangeFields* range = front->Range();
+  // A range given on the command line (not the panel's default).
+  const bool rangeGiven = std::any_of(o.Panel.begin(), o.Panel.end(),
+                                      [](const auto& option) { return option.first == "range"; });
+  TPlacedFile input; // the file at the buffer's offsets, and which of them it holds
   TProductionRun production(o.Production, name, device->Name);
   std::optional<std::uint32_t> fileCrc; // the crc command's, for --expect-crc
   if (op == TOp::Program || op == TOp::Verify) {
     TXHexEdit file;
+    TLoadResult loaded;
     if (std::string why; !CheckInputPath("-i", o.File, why)) return Fail(why);
-    if (!LoadInput(o.File, file, o.Raw)) return ExitUsage;
-    if (!o.Production.ExpectCrc.empty())
+    if (!LoadInput(o.File, file, format, loaded)) return ExitUsage;
+    if (o.Production.ExpectCrcGiven)
       fileCrc = BufferCrc(file.Data(), static_cast<std::size_t>(file.DataSize()));
-    // The file's layout as the device's buffer has it (a word kept elsewhere).
-    input.assign(file.Data(), file.Data() + file.DataSize());
-    device->FileToBuffer(input);
-    inputSize = static_cast<int>(input.size());
-    const TRangeFields* range = front->Range();
-    if (range && inputSize > range->EndLimit())
-      return Fail(o.File + " holds " + std::to_string(inputSize) + " bytes; " + device->Name +
+    const auto size = static_cast<std::size_t>(file.DataSize());
+    if (loaded.Format == dfBinary && rangeGiven && range && range->RangeStart > 0 &&
+        static_cast<int>(size) <= range->RangeEnd - range->RangeStart + 1) {
+      // A raw file of a range (what read --range writes) holds the range's bytes.
+      input = PlaceFile(nullptr, file.Data(), size, loaded.Held);
+      const auto start = static_cast<std::size_t>(range->RangeStart);
+      input.Bytes.insert(input.Bytes.begin(), start, 0xFF);
+      for (std::size_t i = 0; i < start; ++i)
+        input.Bytes[i] = device->BlankByte(static_cast<int>(i));
+      input.Held = {{start, start + size}};
+    } else {
+      input = PlaceFile(device, file.Data(), size, loaded.Held);
+    }
+    for (const std::string& note : input.LeftOut)
+      std::cerr << "kvprog-cli: note: " << o.File << " " << note << "; not part of this run\n";
+    if (input.Held.empty()) return Fail(o.File + ": nothing in the file is for this area");
+    const std::uint64_t last = input.Held.back().End;
+    if (range && last > static_cast<std::uint64_t>(range->EndLimit()))
+      return Fail(o.File + " holds " + std::to_string(last) + " bytes; " + device->Name +
                   " holds " + std::to_string(range->EndLimit()));
+    // Data where the area has registers or RAM cannot be burnt: said before the part is touched.
+    if (op == TOp::Program)
+      for (const TSpan& span : input.Held)
+        for (auto at = static_cast<int>(span.Start); at < static_cast<int>(span.End); ++at)
+          if ((!range || (at >= range->RangeStart && at <= range->RangeEnd)) &&
+              !device->Programmable(at)) {
+            char where[16];
+            std::snprintf(where, sizeof where, "%4.4Xh", static_cast<unsigned>(at));
+            return Fail(o.File + " holds data at " + where + ", which the " + device->Name +
+                        " cannot program (registers or RAM); nothing was written");
+          }
   }
   if (op == TOp::Read) {
     std::string why;
     if (!CheckOutputPath("-o", o.File, why)) return Fail(why);
   }
   {
-    const TRangeFields* range = front->Range();
     const int code = production.Prepare(fileCrc, range ? range->RangeStart : 0,
                                         range ? range->RangeEnd : buffer.DataSize() - 1);
     if (code != ExitOk) return code;
@@ -236,36 +287,66 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   std::string error;
   if (!session.InsertTarget(SocketPartOf(*device), error)) return finish(Fail(error));
 
-  if (inputSize > 0) {
-    // Past the file's end the buffer holds what an erased part holds.
+  TTaskForm& task = TaskForm();
+  bool failed = false;
+  const auto inputSize = static_cast<int>(input.Bytes.size());
+  // The bytes of the operation: the range, else the whole buffer the file reaches.
+  const int opStart = range ? range->RangeStart : 0;
+  const int opEnd = range ? range->RangeEnd : std::max(inputSize, buffer.DataSize()) - 1;
+  // A file that leaves bytes of the range out changes only its own: the part
+  // is read first and the file's bytes laid over what it holds, so the rest
+  // is written back as it was (and compares equal).
+  const bool partial = (op == TOp::Program || op == TOp::Verify) &&
+                       !SpansCover(input.Held, static_cast<std::uint64_t>(opStart),
+                                   static_cast<std::uint64_t>(std::max(opStart, opEnd)));
+  const bool canRead = readButton && readButton->Visible && readButton->Enabled;
+  // Where the panel programs marked bytes only, a partial file marks its own
+  // bytes that differ: nothing else is written (an HC908's registers and RAM
+  // between its areas are never touched).
+  const bool marked = op == TOp::Program && canRead && (o.ModifiedOnly || partial) &&
+                      modifiedOnly && modifiedOnly->Visible && modifiedOnly->Enabled;
+  std::vector<std::uint8_t> part; // the part as read first
+  if ((o.ModifiedOnly || partial) && canRead) {
     if (buffer.DataSize() < inputSize) buffer.SetLastIndex(inputSize - 1);
-    std::copy(input.begin(), input.end(), buffer.Data());
-    std::fill(buffer.Data() + inputSize, buffer.Data() + buffer.DataSize(), 0xFF);
+    std::fill(buffer.Data(), buffer.Data() + buffer.DataSize(), 0xFF);
+    failed = !readButton->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
+    if (failed) {
+      std::cerr << "kvprog-cli: the part could not be read first; nothing was "
+                << (op == TOp::Program ? "written" : "compared") << "\n";
+    }
+    part.assign(buffer.Data(), buffer.Data() + buffer.DataSize());
+  } else if (inputSize > 0) {
+    if (partial && op == TOp::Program)
+      std::cerr << "kvprog-cli: note: the " << device->Name
+                << "'s panel cannot read the part first: the bytes " << o.File
+                << " leaves out are programmed blank\n";
+    // Where the file is silent the buffer holds what an erased part holds.
+    if (buffer.DataSize() < inputSize) buffer.SetLastIndex(inputSize - 1);
+    std::copy(input.Bytes.begin(), input.Bytes.end(), buffer.Data());
+    for (int i = inputSize; i < buffer.DataSize(); ++i)
+      buffer.Data()[i] = device->BlankByte(i);
   }
-  if (op == TOp::Program)
+  if (!failed && !part.empty()) {
+    if (buffer.DataSize() < inputSize) buffer.SetLastIndex(inputSize - 1);
+    for (const TSpan& span : input.Held)
+      std::copy(input.Bytes.begin() + static_cast<std::ptrdiff_t>(span.Start),
+                input.Bytes.begin() + static_cast<std::ptrdiff_t>(span.End),
+                buffer.Data() + span.Start);
+  }
+  if (!failed && op == TOp::Program)
     if (const int code = production.PutSerial(buffer.Data(), buffer.DataSize(), page.ModifiedList);
         code != ExitOk)
       return finish(code);
-
-  TTaskForm& task = TaskForm();
-  task.VerifyAfterProgram = !o.NoVerify;
-  bool failed = false;
-  if (o.ModifiedOnly) {
-    // Only the bytes where the part differs from the file: read it first.
-    std::vector<std::uint8_t> wanted(buffer.Data(), buffer.Data() + buffer.DataSize());
-    failed = !readButton->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
-    if (!failed) {
-      const TRangeFields* range = front->Range();
-      const int start = range ? range->RangeStart : 0;
-      const int end = std::min<int>(range ? range->RangeEnd : buffer.DataSize() - 1,
-                                    static_cast<int>(wanted.size()) - 1);
-      for (int i = start; i <= end; ++i)
-        if (buffer.Data()[i] != wanted[static_cast<std::size_t>(i)]) page.ModifiedList.AddOffset(i);
-      std::copy(wanted.begin(), wanted.end(), buffer.Data());
-      modifiedOnly->Checked = true;
-      if (modifiedOnly->OnClick) modifiedOnly->OnClick();
-    }
+  if (!failed && marked) {
+    // Only the bytes where the part differs from what it is to hold.
+    const int end = std::min<int>(opEnd, static_cast<int>(part.size()) - 1);
+    for (int i = opStart; i <= end; ++i)
+      if (buffer.Data()[i] != part[static_cast<std::size_t>(i)]) page.ModifiedList.AddOffset(i);
+    modifiedOnly->Checked = true;
+    if (modifiedOnly->OnClick) modifiedOnly->OnClick();
   }
+
+  task.VerifyAfterProgram = !o.NoVerify;
   // A device script's handler may stand in for the button's own and decide not
   // to run the operation: that is no success.
   constexpr auto NothingRan = static_cast<TTaskResult>(0xFF);
@@ -297,14 +378,17 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   std::optional<std::uint32_t> crc;
   if (op == TOp::Program || op == TOp::Verify) crc = RangeCrc(buffer, front->Range());
   if (code == ExitOk && op == TOp::Read && !CliInterrupted()) {
-    const TRangeFields* range = front->Range();
     const int start = range ? range->RangeStart : 0;
     const int end = range ? range->RangeEnd : buffer.DataSize() - 1;
     std::vector<std::uint8_t> bytes(buffer.Data() + start, buffer.Data() + end + 1);
     if (start == 0) device->BufferToFile(bytes);
     crc = BufferCrc(bytes.data(), bytes.size());
+    // Record files keep the range's addresses (the device's own for an area
+    // toolchains place elsewhere), so that program --range takes them back.
+    const std::uint64_t base = FileAddressOf(device, start, end);
+    const TDataFormat outFormat = format ? *format : FormatFromExtension(o.File);
     std::string why;
-    if (!SaveDataFile(o.File, bytes.data(), bytes.size(), FormatFromExtension(o.File), why))
+    if (!SaveDataFile(o.File, bytes.data(), bytes.size(), outFormat, why, base))
       code = Fail(why, ExitFailure);
   }
   if (!session.DumpTarget(error)) code = Fail(error, ExitFailure);
@@ -324,14 +408,22 @@ CLI::App* AddOp(CLI::App& app, TCliContext& ctx, TOp op, const char* name, const
         [o, option](const std::string& value) { o->Panel.emplace_back(option, value); },
         std::string(known.Help) + " (only where the device's panel has it)");
   }
-  if (op == TOp::Read)
-    cmd->add_option("-o,--output", o->File, "file to write (.hex, .s19/.s28/.s37/.mot, else raw)")
+  if (op == TOp::Read) {
+    cmd->add_option("-o,--output", o->File,
+                    "file to write (.hex/.ihx, .s19/.s28/.s37/.mot/.srec, else raw); record "
+                    "files keep the range's addresses, a raw file holds the range's bytes")
         ->required();
-  if (op == TOp::Program || op == TOp::Verify)
-    cmd->add_option("-i,--input", o->File, "data file (.hex, .s19/.s28/.s37/.mot, else raw)")
+    cmd->add_option("--format", o->Format, "write hex (Intel HEX), srec or raw, whatever the name")
+        ->type_name("hex|srec|raw");
+  }
+  if (op == TOp::Program || op == TOp::Verify) {
+    cmd->add_option("-i,--input", o->File,
+                    "data file: Intel HEX or S-records by name or content, else raw")
         ->required();
-  if (op == TOp::Program || op == TOp::Verify)
-    cmd->add_flag("--raw", o->Raw, "read the input as raw bytes whatever its extension");
+    cmd->add_option("--format", o->Format, "read the input as hex, srec or raw, whatever its name")
+        ->type_name("hex|srec|raw");
+    cmd->add_flag("--raw", o->Raw, "read the input as raw bytes (--format raw)");
+  }
   if (op == TOp::Program) {
     cmd->add_flag("--modified-only", o->ModifiedOnly,
                   "read the part first and program only the bytes that differ");
@@ -365,8 +457,13 @@ std::vector<std::string> CliAreaWords(const std::string& key) {
 
 void AddDeviceOpCommands(CLI::App& app, TCliContext& ctx) {
   AddOp(app, ctx, TOp::Read, "read", "read a device into a file");
-  AddOp(app, ctx, TOp::Program, "program", "program a device from a file");
-  AddOp(app, ctx, TOp::Verify, "verify", "compare a device with a file");
+  AddOp(app, ctx, TOp::Program, "program",
+        "program a device from a file: the bytes the file holds are written, the part's "
+        "other bytes stay as they were (read first and written back where the file is "
+        "silent); a raw file with --range START:END lands at START when it fits the range");
+  AddOp(app, ctx, TOp::Verify, "verify",
+        "compare a device with the bytes a file holds (the part's other bytes are not the "
+        "file's and are not compared)");
   AddOp(app, ctx, TOp::Blank, "blank", "check that a device is erased (every byte FFh)");
   AddOp(app, ctx, TOp::Erase, "erase",
         "erase a whole device (the panel's Erase All, Chip Erase, Erase Flash or "

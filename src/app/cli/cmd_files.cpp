@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/clicontext.h"
@@ -13,29 +14,36 @@
 
 namespace {
 
-// Loads a file the way a programmer page opens it; false after a message on
-// stderr.
-bool LoadInput(const std::string& path, TXHexEdit& buffer) {
-  TLoadResult result = LoadDataFile(path, buffer);
-  switch (result.Status) {
-  case TLoadStatus::Loaded:
-    if (result.Format != FormatFromExtension(path))
-      std::cerr << "kvprog-cli: warning: '" << path
-                << "' holds an invalid record and was read as raw binary\n";
-    return true;
-  case TLoadStatus::IoError:
-  case TLoadStatus::TooLarge:
-  case TLoadStatus::ConversionError:
-  case TLoadStatus::Invalid:
-    break;
+// Loads a file as program does: a record file that does not parse is
+// refused, never taken as raw bytes; false after a message on stderr.
+bool LoadInput(const std::string& path, TXHexEdit& buffer, const std::string& formatWord) {
+  std::optional<TDataFormat> format;
+  if (!formatWord.empty()) {
+    format = FormatFromWord(formatWord);
+    if (!format) {
+      std::cerr << "kvprog-cli: --format " << formatWord << ": expected hex, srec or raw\n";
+      return false;
+    }
   }
-  std::cerr << "kvprog-cli: " << path << ": " << result.Message << "\n";
+  const TLoadResult result = LoadDataFile(path, buffer, TLoadMode::Strict, format);
+  if (result.Status == TLoadStatus::Loaded) {
+    if (result.LooksLike != dfBinary)
+      std::cerr << "kvprog-cli: warning: " << LooksLikeText(path, result) << " (--format "
+                << (result.LooksLike == dfIntelHex ? "hex" : "srec") << " reads it as one)\n";
+    return true;
+  }
+  std::cerr << "kvprog-cli: " << path << ": " << result.Message;
+  if (result.Status == TLoadStatus::Invalid || result.Status == TLoadStatus::ConversionError)
+    std::cerr << " (not a valid " << FormatName(result.Format)
+              << " file; --format raw takes its bytes as they are)";
+  std::cerr << "\n";
   return false;
 }
 
-int RunConvert(const std::string& in, const std::string& out, bool quiet) {
+int RunConvert(const std::string& in, const std::string& out, const std::string& formatWord,
+               bool quiet) {
   TXHexEdit buffer;
-  if (!LoadInput(in, buffer)) return ExitUsage;
+  if (!LoadInput(in, buffer, formatWord)) return ExitUsage;
   const TDataFormat format = FormatFromExtension(out);
   std::string error;
   if (!SaveDataFile(out, buffer.Data(), static_cast<size_t>(buffer.DataSize()), format, error)) {
@@ -48,9 +56,9 @@ int RunConvert(const std::string& in, const std::string& out, bool quiet) {
   return ExitOk;
 }
 
-int RunCrc(const std::string& in) {
+int RunCrc(const std::string& in, const std::string& formatWord) {
   TXHexEdit buffer;
-  if (!LoadInput(in, buffer)) return ExitUsage;
+  if (!LoadInput(in, buffer, formatWord)) return ExitUsage;
   uint32_t crc = Crc32Start;
   UpdateCrc32(buffer.Data(), static_cast<size_t>(buffer.DataSize()), crc);
   std::cout << Crc32Text(crc) << "\n";
@@ -60,19 +68,26 @@ int RunCrc(const std::string& in) {
 } // namespace
 
 void AddFileCommands(CLI::App& app, TCliContext& ctx) {
+  constexpr const char* FormatHelp =
+      "read the input as hex (Intel HEX), srec (S-records) or raw, whatever its name";
   auto convertIn = std::make_shared<std::string>();
   auto convertOut = std::make_shared<std::string>();
+  auto convertFormat = std::make_shared<std::string>();
   CLI::App* convert = app.add_subcommand(
-      "convert", "Convert a data file; formats by extension: .hex, .s19/.s28/.s37/.mot, else raw");
+      "convert", "Convert a data file; the input's format by its extension or its content "
+                 "(Intel HEX, S-records, else raw), the output's by its extension");
   convert->add_option("-i,--input", *convertIn, "File to read")->required();
   convert->add_option("-o,--output", *convertOut, "File to write")->required();
-  convert->callback([&ctx, convertIn, convertOut] {
-    ctx.ExitCode = RunConvert(*convertIn, *convertOut, ctx.Quiet);
+  convert->add_option("--format", *convertFormat, FormatHelp)->type_name("hex|srec|raw");
+  convert->callback([&ctx, convertIn, convertOut, convertFormat] {
+    ctx.ExitCode = RunConvert(*convertIn, *convertOut, *convertFormat, ctx.Quiet);
   });
 
   auto crcIn = std::make_shared<std::string>();
+  auto crcFormat = std::make_shared<std::string>();
   CLI::App* crc = app.add_subcommand(
       "crc", "Print the CRC-32 of a data file's buffer (start FFFFFFFFh, no final inversion)");
   crc->add_option("-i,--input", *crcIn, "File to read")->required();
-  crc->callback([&ctx, crcIn] { ctx.ExitCode = RunCrc(*crcIn); });
+  crc->add_option("--format", *crcFormat, FormatHelp)->type_name("hex|srec|raw");
+  crc->callback([&ctx, crcIn, crcFormat] { ctx.ExitCode = RunCrc(*crcIn, *crcFormat); });
 }

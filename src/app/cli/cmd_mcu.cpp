@@ -157,6 +157,17 @@ int RunRegister(TCliContext& ctx, const TMcuOptions& o, const TRegisterKind& kin
   } else if (!o.Value.empty()) {
     return Fail(std::string("--value is for ") + kind.Command + " program");
   }
+  // A fuse or lock byte left out would be written as FFh: the value names them all.
+  if (program && kind.Command != std::string("config")) {
+    ConfigReg().SelectLayout(layout);
+    std::size_t count = 1;
+    while (count < 16 && ConfigReg().UsesByte(static_cast<int>(count)))
+      ++count;
+    if (bytes.size() != count)
+      return Fail(std::string(kind.Command) + " program: the " + mcu.Device->Name + " has " +
+                  std::to_string(count) + (count == 1 ? " byte" : " bytes") + " of " +
+                  LowerCase(kind.Label) + "; --value gives " + std::to_string(bytes.size()));
+  }
   TCliSession session(ctx);
   if (const int code = StartSession(ctx, session, *mcu.Device); code != ExitOk) return code;
 

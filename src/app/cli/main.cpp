@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
   if (!ec) ProgramFolder() = self.parent_path().string();
   TCliContext ctx;
   CLI::App app{"Korvane Device Programmer, command line.\n"
+               "After program the part holds the file's bytes where the file has data and what\n"
+               "it held before everywhere else; verify compares the file's bytes.\n"
                "Exit status: 0 success, 1 the device or module reported a failure,\n"
                "2 usage or input error, 3 no module found.",
                "kvprog-cli"};

@@ -17,8 +17,13 @@ void AddProductionOptions(CLI::App& cmd, TProductionOptions& o, bool program) {
                  "operation, result, errors, crc32, serial, exit)")
       ->type_name("FILE");
   if (!program) return;
-  cmd.add_option("--expect-crc", o.ExpectCrc,
-                 "program only when the data file's CRC-32 (as kvprog-cli crc prints it) is this")
+  cmd.add_option_function<std::string>(
+         "--expect-crc",
+         [&o](const std::string& value) {
+           o.ExpectCrc = value;
+           o.ExpectCrcGiven = true;
+         },
+         "program only when the data file's CRC-32 (as kvprog-cli crc prints it) is this")
       ->type_name("HEX");
   CLI::Option* at =
       cmd.add_option("--serial-at", o.SerialAt,
@@ -78,6 +83,9 @@ TProductionRun::TProductionRun(const TProductionOptions& o, std::string operatio
     : O(o), Operation(std::move(operation)), Device(std::move(device)) {}
 
 int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart, int rangeEnd) {
+  // An empty value (an unset shell variable) must not switch the check off.
+  if (O.ExpectCrcGiven && O.ExpectCrc.empty())
+    return CliFail("--expect-crc: the value is empty; give the file's CRC-32, e.g. 340BC6D9h");
   if (!O.ExpectCrc.empty()) {
     const auto expected = ParseCrcText(O.ExpectCrc);
     if (!expected)

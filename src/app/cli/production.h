@@ -17,8 +17,9 @@ class TModifiedList;
 struct TProductionOptions {
   std::string Log;
   std::string ExpectCrc;
-  std::string SerialNumber; // the first number
-  std::string SerialAt;     // hexadecimal buffer offset
+  bool ExpectCrcGiven = false; // given, even as an empty value
+  std::string SerialNumber;    // the first number
+  std::string SerialAt;        // hexadecimal buffer offset
   std::string SerialFormat = "dec-ascii";
   std::uint64_t SerialStep = 1;
   int SerialWidth = 8; // characters of the text formats

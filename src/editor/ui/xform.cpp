@@ -25,6 +25,7 @@
 #include <algorithm>
 
 #include "devices/devbase.h"
+#include "devices/fileplace.h"
 #include "editor/crc32.h"
 #include "editor/datafile.h"
 #include "editor/statuspanel.h"
@@ -527,6 +528,7 @@ bool THepPage::OpenFile(const std::string& path) {
   const int total = std::max(Splitter1->width(), PanelWidth + 200);
   Splitter1->setSizes({total - PanelWidth, PanelWidth});
   std::string fallback; // why a text file was read as raw binary
+  bool placed = false;  // a record file laid out as the device's buffer
   if (path.empty()) {
     XHexEdit1->NewData(MainForm.NewPageName(), 0);
   } else {
@@ -541,8 +543,18 @@ bool THepPage::OpenFile(const std::string& path) {
       return false;
     }
     if (result.FellBackToRaw) fallback = RawFallbackText(path, result);
-    // The file's layout as the device's buffer has it (a word kept elsewhere).
-    if (Device && !result.FellBackToRaw) {
+    if (result.LooksLike != dfBinary && !result.FellBackToRaw)
+      fallback = LooksLikeText(path, result);
+    // The file's layout as the device's buffer has it (an area a toolchain
+    // writes at a device address of its own), the device's blank value where
+    // the file is silent.
+    if (Device && !result.FellBackToRaw && result.Format != dfBinary) {
+      const TPlacedFile file = PlaceFile(
+          Device, XHexEdit1->Data(), static_cast<std::size_t>(XHexEdit1->DataSize()), result.Held);
+      XHexEdit1->SetLastIndex(static_cast<int32_t>(file.Bytes.size()) - 1);
+      std::copy(file.Bytes.begin(), file.Bytes.end(), XHexEdit1->Data());
+      placed = true;
+    } else if (Device && !result.FellBackToRaw) {
       std::vector<std::uint8_t> bytes(XHexEdit1->Data(), XHexEdit1->Data() + XHexEdit1->DataSize());
       const std::size_t size = bytes.size();
       Device->FileToBuffer(bytes);
@@ -551,7 +563,13 @@ bool THepPage::OpenFile(const std::string& path) {
     }
   }
   SetCaption(Q(XHexEdit1->GetFileTitle()));
-  if (XHexEdit1->DataSize() < before) XHexEdit1->SetLastIndex(before - 1);
+  if (const int32_t size = XHexEdit1->DataSize(); size < before) {
+    XHexEdit1->SetLastIndex(before - 1);
+    // Past a record file's last byte the device is blank too.
+    if (placed)
+      for (int32_t i = size; i < before; ++i)
+        XHexEdit1->Data()[i] = Device->BlankByte(i);
+  }
   if (!EverOpened) {
     EverOpened = true;
     // A new page takes the last chosen device; a page made for a file, the list of all.
