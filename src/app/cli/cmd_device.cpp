@@ -57,6 +57,7 @@ struct TOpOptions {
   bool ModifiedOnly = false;
   bool Raw = false;
   bool NoVerify = false;
+  bool AllowZeroRead = false;
   std::vector<std::pair<std::string, std::string>> Panel; // option, value as given
   TProductionOptions Production;
 };
@@ -272,6 +273,13 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   if (task.TaskResult == trProgramCancel || task.TaskResult == trEraseCancel)
     std::cerr << "kvprog-cli: the confirmation was refused; nothing was written\n";
   int code = failed ? ExitFailure : ExitOk;
+  // A part that read as nothing at all is not saved as if it were data.
+  if (code == ExitOk && op == TOp::Read && task.ZeroRead && !o.AllowZeroRead) {
+    std::cerr << "kvprog-cli: the " << device->Name
+              << " read as 0000h everywhere; nothing was written to " << o.File
+              << " (--allow-zero-read keeps such a read)\n";
+    code = ExitFailure;
+  }
   std::optional<std::uint32_t> crc;
   if (op == TOp::Program || op == TOp::Verify) crc = RangeCrc(buffer, front->Range());
   if (code == ExitOk && op == TOp::Read) {
@@ -310,6 +318,10 @@ CLI::App* AddOp(CLI::App& app, TCliContext& ctx, TOp op, const char* name, const
         ->required();
   if (op == TOp::Program || op == TOp::Verify)
     cmd->add_flag("--raw", o->Raw, "read the input as raw bytes whatever its extension");
+  if (op == TOp::Read)
+    cmd->add_flag("--allow-zero-read", o->AllowZeroRead,
+                  "save a read that gave 0000h everywhere (a code-protected PIC); by default it "
+                  "fails as a missing or unpowered part");
   if (op == TOp::Program) {
     cmd->add_flag("--modified-only", o->ModifiedOnly,
                   "read the part first and program only the bytes that differ");
