@@ -129,9 +129,9 @@ void AppendMcuRows(std::vector<TDevInfo>& rows) {
       Nec("necf949",  "uPD780949",  "60KB E2:256 RAM:2016", 0xFF80),
       Nec("necf973A", "uPD780973",  "24KB E2:256 RAM:768",  0xFF90),
       Nec("necf974",  "uPD780974",  "32KB E2:256 RAM:1024", 0xFF90),
-      // Tms2: ID, Name, Descr, e2cap, e2Start
+      // Tms2: ID, Name, Descr, e2cap, e2Start[, TMS_WDRST, TMS_WDPrescaleAdr, TMS_WDPrescaleData]
       Tms2("tms2_370Cx02", "TMS370Cx02", "8KB E2:256 RAM:256",   0x100, 0x1F00),
-      Tms2("tms2_370Cx32", "TMS370Cx32", "8KB E2:256 RAM:256",   0x100, 0x1F00),
+      Tms2("tms2_370Cx32", "TMS370Cx32", "8KB E2:256 RAM:256",   0x100, 0x1F00, 0x4E, 0x4F, 0x02),
       Tms2("tms2_370Cx36", "TMS370Cx36", "16KB E2:256 RAM:512",  0x100, 0x1F00),
       Tms2("tms2_370Cx42", "TMS370Cx42", "8KB E2:256 RAM:256",   0x100, 0x1F00),
       Tms2("tms2_370Cx56", "TMS370Cx56", "16KB E2:512 RAM:512",  0x200, 0x1E00),

@@ -19,7 +19,7 @@ void AppendPicRows(std::vector<TDevInfo>& rows) {
       P12c("p12c673", "PIC12CE673", "1K x 12 RAM:128", 14, 0x4200, 0x7FE, 0x400E, 0x4000, 0x7FE, 0),
       P12c("p12c674", "PIC12CE674", "2K x 12 RAM:128", 14, 0x4200, 0xFFE, 0x400E, 0x4000, 0xFFE, 0),
       // P16f: ID, Name, Descr, e2cap, e2Opr, e2Tw (us), e2Tera (ms), MemCap, prCap, calibrStart, BPSector (bytes), ConfigOption, Alg, ChipEraseAlg
-      P16f("p16f629", "PIC12F629", "1K x 14 E2:128 RAM:64", 255, PicCalibrated(), 10000, 10, 0x4300, 0x7FE, 0x7FE, 0, 37, 0, 1),
+      P16f("p16f629", "PIC12F629", "1K x 14 E2:128 RAM:64", 256, PicCalibrated(), 10000, 10, 0x4300, 0x7FE, 0x7FE, 0, 37, 0, 1),
       P16f("p16f675", "PIC12F675", "1K x 14 E2:128 RAM:64", 256, PicCalibrated(), 10000, 10, 0x4300, 0x7FE, 0x7FE, 0, 37, 0, 1),
       // P16c: ID, Name, Descr, e2cap, MemCap, prCap
       P16c("p16c554", "PIC16C554", "512 x 14 RAM:68", 0, 0x4200, 0x400),

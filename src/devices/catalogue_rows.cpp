@@ -315,11 +315,13 @@ TDevInfo Hc908(const char* id, const char* name, const char* descr, u32 e2cap, c
   return row;
 }
 
+// Every HC912 loads NOBDML from its EEPROM shadow word at reset: the BDM
+// lockout buttons are shown.
 TDevInfo Hc912(const char* id, const char* name, const char* descr, u32 e2cap, u32 e2Tw,
                u32 e2Start, int alg) {
-  TDevInfo row =
-      Motorola(id, name, descr, e2cap, TE2Opr{oRead, oWrite, oEEPROM, oCodeProtect, oFlash},
-               e2Start, 0x10000, 4000, SettingsMcuTimes);
+  TDevInfo row = Motorola(id, name, descr, e2cap,
+                          TE2Opr{oRead, oWrite, oEEPROM, oCodeProtect, oFlash, oBDMLockoutDisable},
+                          e2Start, 0x10000, 4000, SettingsMcuTimes);
   row.e2Tw = e2Tw;
   row.Alg = alg;
   return row;
@@ -350,10 +352,15 @@ TDevInfo Nec(const char* id, const char* name, const char* descr, u16 eewc) {
   return row;
 }
 
-// The watchdog fields stay 0: every built-in part uses the family's registers.
-TDevInfo Tms2(const char* id, const char* name, const char* descr, u32 e2cap, u32 e2Start) {
-  return SerialBoot(id, name, descr, e2cap, TE2Opr{oRead, oWrite, oEEPROM, oNoOscillator}, oTMSMCU,
-                    e2Start);
+// Watchdog fields left 0 mean the family's registers.
+TDevInfo Tms2(const char* id, const char* name, const char* descr, u32 e2cap, u32 e2Start,
+              u8 wdRst, u8 wdPrescaleAdr, u8 wdPrescaleData) {
+  TDevInfo row = SerialBoot(id, name, descr, e2cap,
+                            TE2Opr{oRead, oWrite, oEEPROM, oNoOscillator}, oTMSMCU, e2Start);
+  row.TMS_WDRST = wdRst;
+  row.TMS_WDPrescaleAdr = wdPrescaleAdr;
+  row.TMS_WDPrescaleData = wdPrescaleData;
+  return row;
 }
 
 TDevInfo Tms3(const char* id, const char* name, const char* descr, u32 e2cap, u32 e2Start) {

@@ -163,7 +163,8 @@ TDevInfo Hc912(const char* id, const char* name, const char* descr, u32 e2cap, u
 TDevInfo S12(const char* id, const char* name, const char* descr, u32 e2cap);
 TDevInfo S12x(const char* id, const char* name, const char* descr, u32 e2cap, u32 e2Start);
 TDevInfo Nec(const char* id, const char* name, const char* descr, u16 eewc);
-TDevInfo Tms2(const char* id, const char* name, const char* descr, u32 e2cap, u32 e2Start);
+TDevInfo Tms2(const char* id, const char* name, const char* descr, u32 e2cap, u32 e2Start,
+              u8 wdRst = 0, u8 wdPrescaleAdr = 0, u8 wdPrescaleData = 0);
 TDevInfo Tms3(const char* id, const char* name, const char* descr, u32 e2cap, u32 e2Start);
 TDevInfo St62(const char* id, const char* name, const char* descr);
 TDevInfo P12f(const char* id, const char* name, const char* descr, u32 memCap, u32 prCap,

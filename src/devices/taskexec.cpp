@@ -39,11 +39,34 @@ const TOperationTexts OperationTexts[E2OperationCount] = {
     {" Read Lock Bits...", nullptr, "Read Lock Bits: "},
     {" Program Lock Bits...", "Program?", "Program Lock Bits: "},
     {" Chip Erasing...",
-     "All data within the program memory and the data memory will be erased! Process?", ""},
+     "All data within the program memory and the data memory will be erased! Process?",
+     "Erasing: "},
 };
 
 const TOperationTexts& TextsOf(TE2Operation op) {
   return OperationTexts[op < E2OperationCount ? op : oprBlank];
+}
+
+// The result's text for the message panel: results the module never names
+// get a plain one, so no internal name reaches a user.
+std::string UserResultText(TTaskResult result) {
+  const char* text = TaskResultText(result);
+  if (text && *text) return text;
+  switch (result) {
+  case trUSBTimeout:
+    return "USB Time-out";
+  case trUSBError:
+    return "USB Communication Error";
+  case trHCSProgramError:
+    return "Program Error";
+  case trProgramCancel:
+  case trEraseCancel:
+    return "Cancelled";
+  case trLoadFirmwareError:
+    return "Load Firmware Error";
+  default:
+    return TaskResultText(trDevError);
+  }
 }
 
 std::string Hex(unsigned value, int digits) {
@@ -242,6 +265,7 @@ TTaskResult TTaskForm::ExecuteOne(TE2Operation operation, const std::string& dev
   DeviceText = deviceName;
   ErrorCount = 0;
   TaskResult = trSuccess;
+  ZeroRead = false;
 
   view.TaskShow(DeviceText, RangeText);
   DialogShown = true;
@@ -268,8 +292,7 @@ TTaskResult TTaskForm::ExecuteOne(TE2Operation operation, const std::string& dev
   // still counts an error and says why.
   if (TaskResult != trSuccess && ErrorCount == 0 && !UserBreak) {
     AddError();
-    const char* text = TaskResultText(TaskResult);
-    view.AddMessage(text && *text ? text : TaskResultName(TaskResult));
+    view.AddMessage(UserResultText(TaskResult));
   }
 
   if (UserBreak)

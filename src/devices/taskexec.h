@@ -46,6 +46,9 @@ public:
   bool UserBreak = false;
   std::int32_t ErrorCount = 0;
   TTaskResult TaskResult = trSuccess; // of the last Execute, whatever ended it
+  // The last read gave only what an absent, unpowered or protected part
+  // gives (a PIC reading 0000h everywhere); the task said so in a line.
+  bool ZeroRead = false;
   bool Running = false;
 
   // What the view shows (kept so that tests and views can read it back).

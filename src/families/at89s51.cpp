@@ -1,7 +1,6 @@
 #include "families/at89s51.h"
 
-#include <cstdio>
-
+#include "families/atmelsignatures.h"
 #include "shell/appservices.h"
 
 std::uint8_t TAT89S51::LockInstruction(std::uint8_t value, int lockBitsOption) {
@@ -15,7 +14,10 @@ std::uint8_t TAT89S51::LockInstruction(std::uint8_t value, int lockBitsOption) {
 }
 
 bool TAT89S51::SignatureInstruction(int index, std::array<std::uint8_t, 3>& bytes) const {
-  bytes = {0x28, static_cast<std::uint8_t>(index), 0x00};
+  const TAtmelPartFacts* facts = AtmelPartFacts(Name);
+  const unsigned step = facts ? facts->SignatureStep : 0x100u;
+  const unsigned at = (facts ? facts->SignatureAt : 0u) + static_cast<unsigned>(index) * step;
+  bytes = {0x28, static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at)};
   return true;
 }
 
@@ -39,9 +41,7 @@ TTaskResult TAT89S51::ReadFuseBits() {
     const TTaskResult r = Query(0x21, 0x00, 0x00, read[0]);
     if (r != trSuccess) return r;
     ShowReadImage(FuseBitsOption, FuseImage, read);
-    char text[32];
-    std::snprintf(text, sizeof text, "Fuse Bits: %02X", read[0]);
-    Services().AddMessage(text);
+    Services().AddMessage("Fuse Bits: " + RegisterText(read.data(), 1));
     return trSuccess;
   });
 }
@@ -65,9 +65,7 @@ TTaskResult TAT89S51::ReadLockBits() {
     const TTaskResult r = Query(0x24, 0x00, 0x00, read[0]);
     if (r != trSuccess) return r;
     ShowReadImage(LockBitsOption, LockImage, read);
-    char text[32];
-    std::snprintf(text, sizeof text, "Lock Bits: %02X", read[0]);
-    Services().AddMessage(text);
+    Services().AddMessage("Lock Bits: " + RegisterText(read.data(), 1));
     return trSuccess;
   });
 }

@@ -33,6 +33,24 @@ std::string HexBytes(const std::uint8_t* bytes, int count, const char* separator
 bool SingleFuseLayout(int option) {
   return option == 12 || option == 14 || option == 16 || option == 17;
 }
+
+// Parts whose fuse write carries the fuse bits in the instruction's second
+// byte (the data sheets' serial sets): its fixed bits and the fuse bits'
+// mask. AT90S2333/4433: 101x xxxx with BODLEVEL, BODEN and CKSEL2..0;
+// ATmega103: 1011 x1xx with EESAVE and SUT1..0.
+bool SecondByteFuseWrite(int option, std::uint8_t& fixed, std::uint8_t& mask) {
+  if (option == 13 || option == 15) {
+    fixed = 0xA0;
+    mask = 0x1F;
+    return true;
+  }
+  if (option == 22) {
+    fixed = 0xB4;
+    mask = 0x0B;
+    return true;
+  }
+  return false;
+}
 } // namespace
 
 TAT90S23::TAT90S23(const TDevInfo& info) : TFramedDevice(info) {
@@ -391,6 +409,10 @@ TTaskResult TAT90S23::ChipErase() {
   return r;
 }
 
+std::string TAT90S23::RegisterText(const std::uint8_t* bytes, int count) {
+  return HexBytes(bytes, count, ",") + (count == 1 ? "h" : "");
+}
+
 bool TAT90S23::LayoutUsesByte(int layout, int byteIndex) {
   const TConfig* config = ConfigReg().Layout(layout);
   if (!config) return false;
@@ -450,6 +472,12 @@ TTaskResult TAT90S23::ProgramFuseBits() {
       if (r == trSuccess) WaitMs(e2Tera);
       return r;
     }
+    std::uint8_t fixed = 0, mask = 0;
+    if (SecondByteFuseWrite(FuseBitsOption, fixed, mask)) {
+      r = Instruction(0xAC, static_cast<std::uint8_t>(fixed | (image[0] & mask)), 0, 0);
+      if (r == trSuccess) WaitMs(e2Tera);
+      return r;
+    }
     static constexpr std::uint8_t Commands[3] = {0xA0, 0xA8, 0xA4};
     for (int b = 0; b < 3; ++b) {
       if (!LayoutUsesByte(FuseBitsOption, b)) continue;
@@ -484,7 +512,7 @@ TTaskResult TAT90S23::ReadFuseBits() {
       }
     }
     ShowReadImage(FuseBitsOption, FuseImage, read);
-    Services().AddMessage("Fuse Bits: " + HexBytes(read.data(), count, ","));
+    Services().AddMessage("Fuse Bits: " + RegisterText(read.data(), count));
     return trSuccess;
   });
 }
@@ -513,7 +541,7 @@ TTaskResult TAT90S23::ReadLockBits() {
     const TTaskResult r = Query(0x58, 0x00, 0x00, answer);
     if (r != trSuccess) return r;
     TConfigImage read = LockImage;
-    if (FuseBitsOption == 12 || FuseBitsOption == 14) {
+    if (SingleFuseLayout(FuseBitsOption)) {
       // The combined byte holds LB1 in bit 7 and LB2 in bit 6.
       std::uint8_t f = static_cast<std::uint8_t>(answer >> 4);
       f = static_cast<std::uint8_t>((f & ~2) | (((f >> 3) & 1) << 1));
@@ -522,7 +550,7 @@ TTaskResult TAT90S23::ReadLockBits() {
       read[0] = answer;
     }
     ShowReadImage(LockBitsOption, LockImage, read);
-    Services().AddMessage("Lock Bits: " + HexBytes(read.data(), 1, ","));
+    Services().AddMessage("Lock Bits: " + RegisterText(read.data(), 1));
     return trSuccess;
   });
 }
@@ -541,7 +569,7 @@ TTaskResult TAT90S23::ReadCalibration() {
       const TTaskResult r = Query(0x38, 0x00, static_cast<std::uint8_t>(i), bytes[i]);
       if (r != trSuccess) return r;
     }
-    Services().AddMessage("Calibration: " + HexBytes(bytes, count, ","));
+    Services().AddMessage("Calibration: " + RegisterText(bytes, count));
     return trSuccess;
   });
 }
@@ -609,6 +637,7 @@ TTaskResult TAT90S23::LockBitsReadClick() {
       oprLockBitsRead, [this] { return ReadLockBits(); }, false);
 }
 TTaskResult TAT90S23::CalibrationBtnClick() {
+  // Reading the calibration bytes is a read: its result line says so.
   return Run(
-      oprReadReg, [this] { return ReadCalibration(); }, false);
+      oprRead, [this] { return ReadCalibration(); }, false);
 }

@@ -104,6 +104,9 @@ protected:
   // A read's bytes go into the device's image, and into the dialog when it shows them.
   void ShowReadImage(int layout, TConfigImage& own, const TConfigImage& read);
   static bool LayoutUsesByte(int layout, int byteIndex);
+  // A register value as the message panel and the command line show it: one
+  // byte as "FCh", more as "E1,99".
+  static std::string RegisterText(const std::uint8_t* bytes, int count);
 
   int DialogLayout = 0; // the layout the dialog shows for this device (0: closed)
 

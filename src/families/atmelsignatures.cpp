@@ -15,7 +15,7 @@ constexpr TAtmelPartFacts Parts[] = {
     {"ATmega162", {0x1E, 0x94, 0x04}, true, 1},  {"ATmega163", {0x1E, 0x94, 0x02}, true, 1},
     {"ATmega323", {0x1E, 0x95, 0x01}, true, 1},  {"ATmega8515", {0x1E, 0x93, 0x06}, true, 4},
     {"ATmega8535", {0x1E, 0x93, 0x08}, true, 4}, {"AT89S51", {0x1E, 0x51, 0x06}, true, 0},
-    {"AT89S52", {0x1E, 0x52, 0x06}, true, 0},    {"AT89S8253", {0x1E, 0x73, 0x01}, true, 0},
+    {"AT89S52", {0x1E, 0x52, 0x06}, true, 0},    {"AT89S8253", {0x1E, 0x73, 0x01}, true, 0, 0x30, 1},
     {"AT89S8252", {0, 0, 0}, false, 0},          {"AT89S53", {0, 0, 0}, false, 0},
 };
 } // namespace

@@ -86,6 +86,9 @@ void TMC68HC05B::SetModule(TDevicePage* page) {
   f.BlankCheckBtn.Visible = OffersBlankCheck();
   f.OscillatorEnabled = !e2Opr.Contains(oNoOscillator);
   f.SetAutoOffered(!e2Opr.Contains(oNoAutoBaud));
+  // Without "Auto" the box starts at the row's crystal, so the part answers
+  // out of the box.
+  if (!f.AutoOffered() && XFreq > 0) f.SetOscillatorText(std::to_string(XFreq));
   UpdateRange();
   ConnectionFrame->SetPinNames(PinNames());
   ConnectionFrame->Changed();
@@ -206,9 +209,13 @@ TTaskResult TMC68HC05B::TestConnectionOnce() {
   TFrame reply{};
   r = SendStart(CmdMotStartTalker, WriteTalker.Size, reply);
   if (r != trSuccess) return r;
+  // The test write puts back the byte that is there: a user's EEPROM byte
+  // survives the test.
   int offset = TestWriteOffset();
-  const std::uint8_t blank = 0xFF;
-  return WriteBlock(offset, &blank, 1);
+  std::uint8_t kept = 0xFF, done = 0;
+  r = ReadAt(static_cast<std::uint32_t>(BaseAddress() + offset), 1, &kept, done);
+  if (r != trSuccess) return r;
+  return WriteBlock(offset, &kept, 1);
 }
 
 TTaskResult TMC68HC05B::TestConnection() {
@@ -222,6 +229,9 @@ TTaskResult TMC68HC05B::TestConnection() {
     if (r == trSuccess || task.UserBreak) break;
     if (!ConnectionFrame->ContinuousCheck.Checked) break;
   }
+  // Continuous: the attempts before the chip answered were waits for it, and
+  // their lines stay in the panel; the test itself succeeded.
+  if (r == trSuccess && ConnectionFrame->ContinuousCheck.Checked) task.ErrorCount = 0;
   ReleaseTarget();
   return r;
 }

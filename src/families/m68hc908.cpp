@@ -33,7 +33,10 @@ void TMC68HC908::SetModule(TDevicePage* page) {
   f->AutoBaudBtn.OnClick = wire(&TMC68HC908::AutoBaudBtnClick);
   f->EraseFlashBtn.OnClick = wire(&TMC68HC908::EraseFlashBtnClick);
   f->SecurityCheck.Checked = e2Opr.Contains(oCodeProtect);
-  f->SetBaudText(f->BaudText);
+  // The box starts at the monitor rate the row's crystal gives (4800 with
+  // the usual 4.9152 MHz one), so the part answers out of the box.
+  const long rate = XFreq > 0 ? std::lround(Hc908MonitorRateOf(XFreq)) : 4800;
+  f->SetBaudText(std::to_string(rate));
   f->Changed();
 }
 
@@ -182,8 +185,9 @@ TTaskResult TMC68HC908::ProgramEepromByte(std::uint32_t address, std::uint8_t va
   r = Link().SendCommand(read, reply, true);
   if (r != trSuccess) return r;
   if (reply[Hc908Data] != value) {
-    Services().AddMessage(Format("Address: %4.4xh", {static_cast<int>(address)}));
+    // As every family reports it: the error, then the buffer offset.
     Link().ReportResult(trDevWriteError);
+    Services().AddMessage(Format("Address: %4.4xh", {static_cast<int>(address) - BaseAddress()}));
     return trDevWriteError;
   }
   return trSuccess;
@@ -224,8 +228,8 @@ TTaskResult TMC68HC908::ProgramFlash(int& offset, int last, const TTarget& targe
   TFrame reply{};
   const TTaskResult r = Link().SendCommand(request, reply, true);
   if (r == trDevWriteError)
-    Services().AddMessage(
-        Format("Address: %4.4xh", {static_cast<int>(GetLong(reply, Hc908Address))}));
+    Services().AddMessage(Format(
+        "Address: %4.4xh", {static_cast<int>(GetLong(reply, Hc908Address)) - BaseAddress()}));
   if (r != trSuccess) return r;
   offset += count;
   return trSuccess;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "devices/configreg.h"
 #include "devices/taskexec.h"
+#include "editor/delphifmt.h"
 #include "editor/xhexedit.h"
 #include "families/familyregistry.h"
 #include "families/pic12f509.h"
@@ -20,6 +22,26 @@ std::uint8_t ByteOf(std::uint32_t v) {
 constexpr int ConfigSpaceWord = 0x2000;
 // 12F629/675: the band-gap calibration bits of the configuration word.
 constexpr std::uint16_t BandGapBits = 0x3000;
+
+// The device IDs at 2006h of the mid-range parts that have one (programming
+// specifications); the low five bits are the silicon revision.
+struct TPicDeviceId {
+  const char* Name;
+  std::uint16_t Id;
+};
+constexpr TPicDeviceId DeviceIds[] = {
+    {"PIC12F629", 0x0F80},  {"PIC12F675", 0x0FC0},  {"PIC16F72", 0x00A0},
+    {"PIC16F73", 0x0600},   {"PIC16F74", 0x0620},   {"PIC16F76", 0x0640},
+    {"PIC16F77", 0x0660},   {"PIC16F627", 0x07A0},  {"PIC16F628", 0x07C0},
+    {"PIC16F627A", 0x1040}, {"PIC16F628A", 0x1060}, {"PIC16F648A", 0x1100},
+    {"PIC16F818", 0x04C0},  {"PIC16F819", 0x04E0},  {"PIC16F870", 0x0D00},
+    {"PIC16F871", 0x0D20},  {"PIC16F872", 0x08E0},  {"PIC16F873", 0x0960},
+    {"PIC16F874", 0x0920},  {"PIC16F876", 0x09E0},  {"PIC16F877", 0x09A0},
+    {"PIC16F873A", 0x0E40}, {"PIC16F874A", 0x0E60}, {"PIC16F876A", 0x0E00},
+    {"PIC16F877A", 0x0E20}, {"PIC16F84A", 0x0560},
+};
+constexpr std::uint16_t DeviceIdMask = 0x3FE0;
+constexpr int DeviceIdWord = 6; // from 2000h
 } // namespace
 
 TPIC16F84::TPIC16F84(const TDevInfo& info) : TFramedDevice(info) {
@@ -538,11 +560,73 @@ TTaskResult TPIC16F84::DeviceRead() {
   });
   ReleaseTarget();
   XHexEdit->RefreshView();
+  if (r == trSuccess) CheckZeroRead();
   return r;
+}
+
+void TPIC16F84::CheckZeroRead() {
+  const TPIC16Frame& f = *MemoryFrame;
+  struct TArea {
+    bool Read;
+    std::uint32_t Start, Size;
+  };
+  const TArea areas[] = {{Included(f.ProgramCheck), prStart, prCap},
+                         {Included(f.CalibrationCheck), calibrStart, 2},
+                         {Included(f.EEPROMCheck), e2Start, e2cap},
+                         {Included(f.IDCheck), idStart, idCap},
+                         {Included(f.ConfigCheck), confStart, 2}};
+  bool any = false;
+  for (const TArea& a : areas) {
+    if (!a.Read) continue;
+    const int end = std::min<int>(static_cast<int>(a.Start + a.Size), XHexEdit->DataSize());
+    for (int o = static_cast<int>(a.Start); o < end; ++o) {
+      if (Data()[o] != 0) return;
+      any = true;
+    }
+  }
+  if (!any) return;
+  Services().AddMessage(Name + " reads 0000h everywhere: the part is missing, unpowered or "
+                               "code-protected");
+  TaskForm().ZeroRead = true;
+}
+
+bool TPIC16F84::DeviceIdOf(const std::string& name, std::uint16_t& id) {
+  for (const TPicDeviceId& d : DeviceIds)
+    if (name == d.Name) {
+      id = d.Id;
+      return true;
+    }
+  return false;
+}
+
+TTaskResult TPIC16F84::CheckDeviceId() {
+  std::uint16_t expected = 0;
+  if (!DeviceIdOf(Name, expected)) return trSuccess;
+  TTaskResult r = EnterProgramVerifyMode();
+  if (r == trSuccess) r = LoadConfiguration();
+  if (r == trSuccess) r = IncrementAddress(DeviceIdWord);
+  std::uint8_t word[2] = {};
+  int at = static_cast<int>(idStart) + 2 * DeviceIdWord;
+  if (r == trSuccess) r = ReadBlock(at, at + 2, false, word);
+  if (r != trSuccess) return r;
+  const auto id = static_cast<std::uint16_t>(word[0] | (word[1] << 8));
+  if ((id & DeviceIdMask) == expected) return trSuccess;
+  Services().AddMessage(Format("Device ID %4.4xh read, ", {static_cast<int>(id)}) + Name +
+                        Format(" has %4.4xh: another part or none is in the socket; nothing was "
+                               "written",
+                               {static_cast<int>(expected)}));
+  Services().AddError();
+  return trDevError;
 }
 
 TTaskResult TPIC16F84::DeviceProgram() {
   if (!Prepare()) return trDevError;
+  // The part in the socket is the one chosen, as the AVR parts' signature
+  // tells; its ID is read before anything is written.
+  if (const TTaskResult id = CheckDeviceId(); id != trSuccess) {
+    ReleaseTarget();
+    return id;
+  }
   const TTaskResult r = RunChain({
       [this] { return EnterProgramVerifyMode(); },
       [this] { return ReadChipConfig(); },
@@ -641,7 +725,8 @@ TTaskResult TPIC16F84::ChipErase() {
   // Calibration area: read before, written back after.
   const bool keep = e2Opr.Contains(oCalibration) && !Included(MemoryFrame->CalibrationCheck);
   std::uint16_t calibration = 0, config = 0xFFFF;
-  TTaskResult r = EnterProgramVerifyMode();
+  TTaskResult r = CheckDeviceId();
+  if (r == trSuccess) r = EnterProgramVerifyMode();
   if (r == trSuccess && keep) r = ReadFactoryWords(calibration, config);
   if (r == trSuccess) r = SendErase();
   // A protected part reads its calibration word as 0: nothing to put back.
@@ -667,6 +752,28 @@ void TPIC16F84::DeviceConfigRegister(void* sender) {
   // The dialog edits the buffer only: Program acts as OK, no Read.
   TConfigRegOkMode okMode;
   ShowConfigRegDialog(ConfigOption, [this] { TakeConfigFromDialog(); }, {});
+}
+
+TTaskResult TPIC16F84::ProgramConfigRegister() {
+  if (!PanelsReady()) return trDevError;
+  return TaskForm().Execute(
+      oprProgramConfigReg, Name,
+      [this] {
+        TPIC16Frame& f = *MemoryFrame;
+        TPanelCheck* const checks[] = {&f.ProgramCheck, &f.EEPROMCheck, &f.IDCheck,
+                                       &f.ConfigCheck, &f.CalibrationCheck};
+        bool saved[std::size(checks)];
+        for (std::size_t i = 0; i < std::size(checks); ++i) {
+          saved[i] = checks[i]->Checked;
+          checks[i]->Checked = checks[i] == &f.ConfigCheck;
+        }
+        TTaskResult r = DeviceProgram();
+        if (r == trSuccess) r = VerifyAll(false);
+        for (std::size_t i = 0; i < std::size(checks); ++i)
+          checks[i]->Checked = saved[i];
+        return r;
+      },
+      Module, 0, -1);
 }
 
 void TPIC16F84::TakeConfigFromDialog() {

@@ -27,6 +27,9 @@ public:
   TTaskResult DeviceVerify() override { return VerifyAll(false); }
   TTaskResult DeviceBlankCheck() override { return VerifyAll(true); }
   void DeviceConfigRegister(void* sender) override;
+  // The configuration word alone, programmed and verified through the same
+  // chains as the Config area (the other areas' boxes are left as they were).
+  TTaskResult ProgramConfigRegister() override;
 
   virtual TTaskResult WriteProgramBlock(int& offset, const std::uint8_t* data, int count,
                                         int areaSize, int areaStart);
@@ -61,6 +64,9 @@ public:
   // Steps the address counter over `words` words (at most 128 a command).
   TTaskResult IncrementAddress(int words);
 
+  // The device ID at 2006h of a part that has one (revision bits 0).
+  static bool DeviceIdOf(const std::string& name, std::uint16_t& id);
+
   // The address counter as the host follows it (a word index).
   int Pc = 0;
   // Bits of the configuration word that belong to the part, not the buffer:
@@ -91,6 +97,12 @@ protected:
   // with trUSBError; the last step's result is the operation's.
   TTaskResult RunChain(const std::vector<std::function<TTaskResult()>>& steps);
   TTaskResult VerifyAll(bool blank);
+  // After a read: every byte of the areas read is 00h, as an absent,
+  // unpowered or protected part reads; said in a line and flagged.
+  void CheckZeroRead();
+  // Parts with a device ID (2006h): it is read and must be the chosen part's
+  // before anything is written; a message and trDevError otherwise.
+  TTaskResult CheckDeviceId();
   TTaskResult LoadConfiguration();
   // The address counter moved to a word further on.
   TTaskResult WalkTo(int word);

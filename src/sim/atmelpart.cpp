@@ -141,14 +141,8 @@ void TAtmelPart::Avr(const std::uint8_t* in, std::uint8_t* out, std::uint64_t no
       else
         Lock &= static_cast<std::uint8_t>(b1 | 0xF9);
       BusyUntil = nowUs + Traits.FlashWriteUs;
-    } else if (b1 == 0xA0 || b1 == 0xA8 || b1 == 0xA4) {
-      const std::size_t index = b1 == 0xA0 ? 0 : b1 == 0xA8 ? 1 : 2;
-      Fuses[index] = b3;
-      BusyUntil = nowUs + Traits.FlashWriteUs;
-    } else if ((b1 & 0xFE) == 0xBE && (Traits.LockStyle == TAvrLockStyle::CombinedHigh ||
-                                       Traits.LockStyle == TAvrLockStyle::CombinedLow)) {
-      Fuses[0] = static_cast<std::uint8_t>((Fuses[0] & 0xFE) | (b1 & 1));
-      BusyUntil = nowUs + Traits.FlashWriteUs;
+    } else {
+      WriteFuses(b1, b3, nowUs);
     }
     break;
   case 0x20:
@@ -194,12 +188,9 @@ void TAtmelPart::Avr(const std::uint8_t* in, std::uint8_t* out, std::uint64_t no
       break;
     }
     switch (Traits.LockStyle) {
-    case TAvrLockStyle::CombinedHigh:
-      out[3] =
-          static_cast<std::uint8_t>(((Lock & 2) << 6) | ((Lock & 4) << 4) | 0x3E | (Fuses[0] & 1));
-      break;
-    case TAvrLockStyle::CombinedLow:
-      out[3] = static_cast<std::uint8_t>(0xF8 | (Lock & 6) | (Fuses[0] & 1));
+    case TAvrLockStyle::Combined:
+      // LB1 in bit 7, LB2 in bit 6, the fuse bits below them.
+      out[3] = static_cast<std::uint8_t>(((Lock & 2) << 6) | ((Lock & 4) << 4) | (Fuses[0] & 0x3F));
       break;
     case TAvrLockStyle::Classic:
       out[3] = static_cast<std::uint8_t>(Lock | 0xF9);
@@ -212,6 +203,31 @@ void TAtmelPart::Avr(const std::uint8_t* in, std::uint8_t* out, std::uint64_t no
   default:
     break;
   }
+}
+
+void TAtmelPart::WriteFuses(std::uint8_t b1, std::uint8_t b3, std::uint64_t nowUs) {
+  // Each part takes only its own fuse instruction; any other leaves the fuses.
+  switch (Traits.FuseWrite) {
+  case TAvrFuseWrite::Bytes:
+    if (b1 != 0xA0 && b1 != 0xA8 && b1 != 0xA4) return;
+    Fuses[b1 == 0xA0 ? 0 : b1 == 0xA8 ? 1 : 2] = b3;
+    break;
+  case TAvrFuseWrite::Combined:
+    if ((b1 & 0xFE) != 0xBE) return;
+    Fuses[0] = static_cast<std::uint8_t>((Fuses[0] & 0xFE) | (b1 & 1));
+    break;
+  case TAvrFuseWrite::Low5:
+    // BODLEVEL, BODEN and CKSEL2..0; SPIEN cannot be changed serially.
+    if ((b1 & 0xE0) != 0xA0) return;
+    Fuses[0] = static_cast<std::uint8_t>((Fuses[0] & 0xE0) | (b1 & 0x1F));
+    break;
+  case TAvrFuseWrite::Mega103:
+    // EESAVE in bit 3, SUT1..0 in bits 1..0.
+    if ((b1 & 0xF4) != 0xB4) return;
+    Fuses[0] = static_cast<std::uint8_t>((Fuses[0] & ~0x0B) | (b1 & 0x0B));
+    break;
+  }
+  BusyUntil = nowUs + Traits.FlashWriteUs;
 }
 
 void TAtmelPart::At89(const std::uint8_t* in, std::uint8_t* out, std::uint64_t nowUs) {
@@ -260,9 +276,13 @@ void TAtmelPart::At89(const std::uint8_t* in, std::uint8_t* out, std::uint64_t n
   case 0x24:
     out[3] = static_cast<std::uint8_t>(Traits.LockModes ? (Lock & 7) << 2 : Lock & 7);
     break;
-  case 0x28:
-    out[3] = b1 < 3 ? Traits.Signature[b1] : 0xFF;
+  case 0x28: {
+    const int index = (static_cast<int>(address) - Traits.SignatureAt) / Traits.SignatureStep;
+    const bool at = address >= Traits.SignatureAt &&
+                    (address - Traits.SignatureAt) % Traits.SignatureStep == 0 && index < 3;
+    out[3] = at ? Traits.Signature[static_cast<std::size_t>(index)] : 0xFF;
     break;
+  }
   default:
     break;
   }

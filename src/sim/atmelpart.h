@@ -16,10 +16,17 @@ enum class TAtmelSet : std::uint8_t {
 
 // How an AVR keeps its lock bits (and, for the oldest, its fuse bit).
 enum class TAvrLockStyle : std::uint8_t {
-  Classic,      // lock write in byte 2 (bits 2..1); 58h reads xxxxx21x
-  CombinedHigh, // AT90S2323/2343: 58h reads 12xxxxxF; fuse write ACh BEh|F
-  CombinedLow,  // AT90S4434/8535: 58h reads xxxxx21F; fuse write ACh BEh|F
-  Mega,         // lock write in byte 4 (bits 5..0); 58h reads 11bbbbbb
+  Classic,  // lock write in byte 2 (bits 2..1); 58h reads xxxxx21x
+  Combined, // AT90S2323/2343/4434/8535: 58h reads 12SxxxxF, no separate fuse read
+  Mega,     // lock write in byte 4 (bits 5..0); 58h reads 11bbbbbb
+};
+
+// How a part takes its fuse write.
+enum class TAvrFuseWrite : std::uint8_t {
+  Bytes,    // ACh A0h/A8h/A4h, the fuse byte in byte 4
+  Combined, // ACh BEh|F: the one fuse bit in byte 2
+  Low5,     // AT90S2333/4433: ACh 101x xxxx, fuse bits 4..0 in byte 2
+  Mega103,  // ATmega103: ACh 1011 E1TT, EESAVE and SUT1..0 in byte 2
 };
 
 // A part's data-sheet facts.
@@ -32,6 +39,11 @@ struct TAtmelTraits {
   std::array<std::uint8_t, 3> Signature{0xFF, 0xFF, 0xFF};
   std::array<std::uint8_t, 3> Fuses{0xFF, 0xFF, 0xFF}; // as shipped
   TAvrLockStyle LockStyle = TAvrLockStyle::Classic;
+  TAvrFuseWrite FuseWrite = TAvrFuseWrite::Bytes;
+  // The address of the first signature byte in the AT89S51 set's read
+  // instruction (AT89S51/52: 000h, 100h, 200h; AT89S8253: 30h, 31h, 32h).
+  std::uint16_t SignatureAt = 0x000;
+  std::uint16_t SignatureStep = 0x100;
   // AT89S51/52: the lock write names a protection mode (E0h..E3h).
   bool LockModes = false;
   std::array<std::uint8_t, 4> Calibration{0xFF, 0xFF, 0xFF, 0xFF};
@@ -90,6 +102,7 @@ private:
   void At89(const std::uint8_t* in, std::uint8_t* out, std::uint64_t nowUs);
   void At8252(const std::uint8_t* in, std::uint8_t* out, std::uint64_t nowUs);
   void ChipErase(std::uint64_t nowUs);
+  void WriteFuses(std::uint8_t b1, std::uint8_t b3, std::uint64_t nowUs);
   void ProgramFlash(std::uint32_t address, std::uint8_t value, std::uint64_t nowUs);
   void WriteEeprom(std::uint32_t address, std::uint8_t value, std::uint64_t nowUs);
   std::uint8_t ReadFlash(std::uint32_t address) const;

@@ -27,18 +27,20 @@ constexpr TAtmelSet Avr = TAtmelSet::Avr;
 constexpr TAtmelSet S51 = TAtmelSet::At89S51;
 constexpr TAtmelSet S8252 = TAtmelSet::At89S8252;
 
+// The fuse bytes are as a new part reads them: SPIEN (bit 5 of the AT90S
+// parts' fuse byte) comes programmed.
 // clang-format off
 constexpr TRow Rows[] = {
     // name        set   flash    eeprom  page  signature   fuses (low, high, ext) lock style           write times (us)     RSTDISBL
     {"AT90S1200",  Avr,  0x400,   64,     0,    0x90, 0x01, 0xFF, 0xFF, 0xFF, TStyle::Classic,      4000, 4000, 9000,    -1, 0},
     {"AT90S2313",  Avr,  0x800,   128,    0,    0x91, 0x01, 0xFF, 0xFF, 0xFF, TStyle::Classic,      4000, 4000, 9000,    -1, 0},
-    {"AT90S2323",  Avr,  0x800,   128,    0,    0x91, 0x02, 0xFE, 0xFF, 0xFF, TStyle::CombinedHigh, 4000, 4000, 9000,   -1, 0},
-    {"AT90S2343",  Avr,  0x800,   128,    0,    0x91, 0x03, 0xFE, 0xFF, 0xFF, TStyle::CombinedHigh, 4000, 4000, 9000,   -1, 0},
-    {"AT90S2333",  Avr,  0x800,   128,    0,    0x91, 0x05, 0xFA, 0xFF, 0xFF, TStyle::Classic,      4000, 4000, 9000,    -1, 0},
-    {"AT90S4433",  Avr,  0x1000,  256,    0,    0x92, 0x03, 0xFA, 0xFF, 0xFF, TStyle::Classic,      4000, 4000, 9000,    -1, 0},
-    {"AT90S4434",  Avr,  0x1000,  256,    0,    0x92, 0x02, 0xFF, 0xFF, 0xFF, TStyle::CombinedLow,  4000, 4000, 9000,    -1, 0},
+    {"AT90S2323",  Avr,  0x800,   128,    0,    0x91, 0x02, 0xDE, 0xFF, 0xFF, TStyle::Combined,     4000, 4000, 9000,    -1, 0},
+    {"AT90S2343",  Avr,  0x800,   128,    0,    0x91, 0x03, 0xDE, 0xFF, 0xFF, TStyle::Combined,     4000, 4000, 9000,    -1, 0},
+    {"AT90S2333",  Avr,  0x800,   128,    0,    0x91, 0x05, 0xDA, 0xFF, 0xFF, TStyle::Classic,      4000, 4000, 9000,    -1, 0},
+    {"AT90S4433",  Avr,  0x1000,  256,    0,    0x92, 0x03, 0xDA, 0xFF, 0xFF, TStyle::Classic,      4000, 4000, 9000,    -1, 0},
+    {"AT90S4434",  Avr,  0x1000,  256,    0,    0x92, 0x02, 0xDF, 0xFF, 0xFF, TStyle::Combined,     4000, 4000, 9000,    -1, 0},
     {"AT90S8515",  Avr,  0x2000,  512,    0,    0x93, 0x01, 0xFF, 0xFF, 0xFF, TStyle::Classic,      4000, 4000, 9000,    -1, 0},
-    {"AT90S8535",  Avr,  0x2000,  512,    0,    0x93, 0x03, 0xFF, 0xFF, 0xFF, TStyle::CombinedLow,  4000, 4000, 9000,    -1, 0},
+    {"AT90S8535",  Avr,  0x2000,  512,    0,    0x93, 0x03, 0xDF, 0xFF, 0xFF, TStyle::Combined,     4000, 4000, 9000,    -1, 0},
     {"ATtiny2313", Avr,  0x800,   128,    16,   0x91, 0x0A, 0x64, 0xDF, 0xFF, TStyle::Mega,         4500, 4000, 9000,     1, 0},
     {"ATtiny12",   Avr,  0x400,   64,     0,    0x90, 0x05, 0x52, 0xFF, 0xFF, TStyle::Classic,      4500, 4000, 9000,     0, 4},
     {"ATtiny15",   Avr,  0x400,   64,     0,    0x90, 0x06, 0x5C, 0xFF, 0xFF, TStyle::Classic,      4500, 4000, 9000,     0, 4},
@@ -85,6 +87,18 @@ TAtmelTraits TraitsFor(const TSocketPartDesc& partDesc) {
                  row->S1, row->S2};
   t.Fuses = {row->F0, row->F1, row->F2};
   t.LockStyle = row->Style;
+  // The fuse instruction of the data sheet's serial set.
+  const std::string name = partDesc.Name;
+  if (row->Style == TStyle::Combined)
+    t.FuseWrite = TAvrFuseWrite::Combined;
+  else if (name == "AT90S2333" || name == "AT90S4433")
+    t.FuseWrite = TAvrFuseWrite::Low5;
+  else if (name == "ATmega103")
+    t.FuseWrite = TAvrFuseWrite::Mega103;
+  if (name == "AT89S8253") {
+    t.SignatureAt = 0x30;
+    t.SignatureStep = 1;
+  }
   t.LockModes = partDesc.Name == "AT89S51" || partDesc.Name == "AT89S52";
   t.FlashWriteUs = row->FlashUs;
   t.EepromWriteUs = row->EepromUs;

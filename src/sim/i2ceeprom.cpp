@@ -12,7 +12,8 @@
 #include "sim/virtualsocket.h"
 
 TI2CEeprom::TTraits TI2CEeprom::TraitsFor(std::uint32_t capacity, std::uint8_t addressBits,
-                                          std::uint8_t pin7, std::uint8_t slave) {
+                                          std::uint8_t pin7, std::uint8_t slave,
+                                          const std::string& name) {
   TTraits t;
   t.Capacity = std::max<std::uint32_t>(capacity, 1);
   t.Slave = slave;
@@ -30,6 +31,7 @@ TI2CEeprom::TTraits TI2CEeprom::TraitsFor(std::uint32_t capacity, std::uint8_t a
     t.AddressBytes = addressBits > 8 ? 2 : 1;
     const std::uint32_t c = t.Capacity;
     t.PageSize = c <= 256 ? 8 : c <= 2048 ? 16 : c <= 8192 ? 32 : c <= 32768 ? 64 : 128;
+    if (name == "PCF8594" || name == "PCF8598") t.PageSize = 8;
   }
   return t;
 }
@@ -161,7 +163,7 @@ void TI2CEeprom::Stop(std::uint64_t nowUs) {
 void RegisterI2CSocketParts() {
   auto factory = [](const TSocketPartDesc& partDesc) {
     auto part = std::make_shared<TI2CEeprom>(TI2CEeprom::TraitsFor(
-        partDesc.Capacity, partDesc.AddressBits, partDesc.Pin7, partDesc.Slave));
+        partDesc.Capacity, partDesc.AddressBits, partDesc.Pin7, partDesc.Slave, partDesc.Name));
     TSocketEntry entry;
     SocketContents(entry, part);
     auto group = std::make_shared<TI2CCommands>();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sim/targetpart.h"
@@ -40,9 +41,11 @@ public:
     TPin7Kind Pin7 = TPin7Kind::WriteProtect;
     std::uint8_t Slave = 0xA0;
   };
-  // The data-sheet traits of a part by its size, address length and pin-7 mode.
+  // The data-sheet traits of a part by its size, address length and pin-7
+  // mode, and by name where a part differs from its size's (the PCF8594 and
+  // PCF8598 write pages of 8 bytes).
   static TTraits TraitsFor(std::uint32_t capacity, std::uint8_t addressBits, std::uint8_t pin7,
-                           std::uint8_t slave);
+                           std::uint8_t slave, const std::string& name = "");
 
   explicit TI2CEeprom(const TTraits& traits);
 

@@ -13,41 +13,43 @@ struct TRow {
   bool BandGap;
   std::uint16_t Cp;
   std::uint16_t Cpd;
+  std::uint16_t DeviceId; // DEVID at 2006h (revision bits 0); 0: none
 };
 
-// Memory sizes and protection bits from the data sheets.
+// Memory sizes, protection bits and device IDs from the data sheets and
+// programming specifications.
 constexpr std::array<TRow, 31> Rows{{
-    {"PIC12F508", true, 512, 0, true, false, 0x0008, 0},
-    {"PIC12F509", true, 1024, 0, true, false, 0x0008, 0},
-    {"PIC12F629", false, 1024, 128, true, true, 0x0080, 0x0100},
-    {"PIC12F675", false, 1024, 128, true, true, 0x0080, 0x0100},
-    {"PIC16F72", false, 2048, 0, false, false, 0x0010, 0},
-    {"PIC16F73", false, 4096, 0, false, false, 0x0010, 0},
-    {"PIC16F74", false, 4096, 0, false, false, 0x0010, 0},
-    {"PIC16F76", false, 8192, 0, false, false, 0x0010, 0},
-    {"PIC16F77", false, 8192, 0, false, false, 0x0010, 0},
-    {"PIC16F627", false, 1024, 128, false, false, 0x3C00, 0x0100},
-    {"PIC16F628", false, 2048, 128, false, false, 0x3C00, 0x0100},
-    {"PIC16F627A", false, 1024, 128, false, false, 0x2000, 0x0100},
-    {"PIC16F628A", false, 2048, 128, false, false, 0x2000, 0x0100},
-    {"PIC16F648A", false, 4096, 256, false, false, 0x2000, 0x0100},
-    {"PIC16F818", false, 1024, 128, false, false, 0x2000, 0x0100},
-    {"PIC16F819", false, 2048, 256, false, false, 0x2000, 0x0100},
-    {"PIC16F83", false, 512, 64, false, false, 0x3FF0, 0},
-    {"PIC16F84", false, 1024, 64, false, false, 0x3FF0, 0},
-    {"PIC16F870", false, 2048, 64, false, false, 0x3030, 0x0100},
-    {"PIC16F871", false, 2048, 64, false, false, 0x3030, 0x0100},
-    {"PIC16F872", false, 2048, 64, false, false, 0x3030, 0x0100},
-    {"PIC16F873", false, 4096, 128, false, false, 0x3030, 0x0100},
-    {"PIC16F874", false, 4096, 128, false, false, 0x3030, 0x0100},
-    {"PIC16F876", false, 8192, 256, false, false, 0x3030, 0x0100},
-    {"PIC16F877", false, 8192, 256, false, false, 0x3030, 0x0100},
-    {"PIC16F873A", false, 4096, 128, false, false, 0x2000, 0x0100},
-    {"PIC16F874A", false, 4096, 128, false, false, 0x2000, 0x0100},
-    {"PIC16F876A", false, 8192, 256, false, false, 0x2000, 0x0100},
-    {"PIC16F877A", false, 8192, 256, false, false, 0x2000, 0x0100},
-    {"PIC16F84A", false, 1024, 64, false, false, 0x3FF0, 0},
-    {"PIC16F83A", false, 512, 64, false, false, 0x3FF0, 0},
+    {"PIC12F508", true, 512, 0, true, false, 0x0008, 0, 0x0000},
+    {"PIC12F509", true, 1024, 0, true, false, 0x0008, 0, 0x0000},
+    {"PIC12F629", false, 1024, 128, true, true, 0x0080, 0x0100, 0x0F80},
+    {"PIC12F675", false, 1024, 128, true, true, 0x0080, 0x0100, 0x0FC0},
+    {"PIC16F72", false, 2048, 0, false, false, 0x0010, 0, 0x00A0},
+    {"PIC16F73", false, 4096, 0, false, false, 0x0010, 0, 0x0600},
+    {"PIC16F74", false, 4096, 0, false, false, 0x0010, 0, 0x0620},
+    {"PIC16F76", false, 8192, 0, false, false, 0x0010, 0, 0x0640},
+    {"PIC16F77", false, 8192, 0, false, false, 0x0010, 0, 0x0660},
+    {"PIC16F627", false, 1024, 128, false, false, 0x3C00, 0x0100, 0x07A0},
+    {"PIC16F628", false, 2048, 128, false, false, 0x3C00, 0x0100, 0x07C0},
+    {"PIC16F627A", false, 1024, 128, false, false, 0x2000, 0x0100, 0x1040},
+    {"PIC16F628A", false, 2048, 128, false, false, 0x2000, 0x0100, 0x1060},
+    {"PIC16F648A", false, 4096, 256, false, false, 0x2000, 0x0100, 0x1100},
+    {"PIC16F818", false, 1024, 128, false, false, 0x2000, 0x0100, 0x04C0},
+    {"PIC16F819", false, 2048, 256, false, false, 0x2000, 0x0100, 0x04E0},
+    {"PIC16F83", false, 512, 64, false, false, 0x3FF0, 0, 0x0000},
+    {"PIC16F84", false, 1024, 64, false, false, 0x3FF0, 0, 0x0000},
+    {"PIC16F870", false, 2048, 64, false, false, 0x3030, 0x0100, 0x0D00},
+    {"PIC16F871", false, 2048, 64, false, false, 0x3030, 0x0100, 0x0D20},
+    {"PIC16F872", false, 2048, 64, false, false, 0x3030, 0x0100, 0x08E0},
+    {"PIC16F873", false, 4096, 128, false, false, 0x3030, 0x0100, 0x0960},
+    {"PIC16F874", false, 4096, 128, false, false, 0x3030, 0x0100, 0x0920},
+    {"PIC16F876", false, 8192, 256, false, false, 0x3030, 0x0100, 0x09E0},
+    {"PIC16F877", false, 8192, 256, false, false, 0x3030, 0x0100, 0x09A0},
+    {"PIC16F873A", false, 4096, 128, false, false, 0x2000, 0x0100, 0x0E40},
+    {"PIC16F874A", false, 4096, 128, false, false, 0x2000, 0x0100, 0x0E60},
+    {"PIC16F876A", false, 8192, 256, false, false, 0x2000, 0x0100, 0x0E00},
+    {"PIC16F877A", false, 8192, 256, false, false, 0x2000, 0x0100, 0x0E20},
+    {"PIC16F84A", false, 1024, 64, false, false, 0x3FF0, 0, 0x0560},
+    {"PIC16F83A", false, 512, 64, false, false, 0x3FF0, 0, 0x0000},
 }};
 
 // Factory values: OSCCAL as MOVLW (baseline) or RETLW (mid-range) with a
@@ -61,7 +63,7 @@ bool TPICPart::TraitsFor(const std::string& name, TTraits& traits) {
   for (const TRow& row : Rows)
     if (name == row.Name) {
       traits = {row.Name,        row.Baseline, row.Words, row.Eeprom,
-                row.Calibration, row.BandGap,  row.Cp,    row.Cpd};
+                row.Calibration, row.BandGap,  row.Cp,    row.Cpd, row.DeviceId};
       return true;
     }
   return false;
@@ -83,6 +85,7 @@ TPICPart::TPICPart(const TTraits& traits) : Traits(traits) {
   }
   if (Traits.BandGap)
     Image[MidConfigWord] = static_cast<std::uint16_t>((WordMask() & 0x0FFF) | FactoryBandGap);
+  if (!Traits.Baseline && Traits.DeviceId) Image[MidDeviceIdWord] = Traits.DeviceId;
 }
 
 void TPICPart::Enter() {
@@ -128,6 +131,8 @@ void TPICPart::WriteWord(std::uint16_t value) {
   if (Absent || Counter == StuckWord) return;
   if (Counter < 0 || Counter >= static_cast<int>(Image.size())) return;
   if (!Traits.Baseline && Counter >= MidEepromWord) return;
+  // 2004h..2006h hold no user data; the device ID is fixed.
+  if (!Traits.Baseline && Counter > MidIdWord + 3 && Counter < MidConfigWord) return;
   auto& cell = Image[static_cast<std::size_t>(Counter)];
   value &= WordMask();
   if (Counter == ConfigWord()) {
@@ -158,7 +163,7 @@ void TPICPart::BulkErase(bool data) {
         Image[static_cast<std::size_t>(w)] = WordMask();
     return;
   }
-  for (int w = MidIdWord; w < MidConfigWord; ++w)
+  for (int w = MidIdWord; w < MidIdWord + 4; ++w)
     Image[static_cast<std::size_t>(w)] = WordMask();
   if (data)
     for (int i = 0; i < Traits.EepromBytes; ++i)

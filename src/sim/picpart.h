@@ -9,7 +9,8 @@
 // A flash PIC in its serial programming mode, from the parts' programming
 // instructions: program memory with the factory calibration word (OSCCAL)
 // at its last word where the part has one, the ID words, the configuration
-// word whose code-protection bits make protected memory read as 0, the data
+// word whose code-protection bits make protected memory read as 0, the
+// device ID at 2006h on the parts that have one (read-only), the data
 // EEPROM addressed by the low bits of the address counter, and the bulk
 // erases. Words are 12 bits (baseline) or 14 bits (mid-range); unused high
 // bits read 0. The part is laid out by buffer word: word w is buffer bytes 2w
@@ -25,6 +26,7 @@ public:
     bool BandGap = false;      // factory bits 13:12 of the configuration word
     std::uint16_t CpMask = 0;  // bits that protect program memory when any is 0
     std::uint16_t CpdMask = 0; // bits that protect the data EEPROM
+    std::uint16_t DeviceId = 0; // DEVID at 2006h (mid-range parts that have one)
   };
   // The traits of a part by name; false for a name that is not a flash PIC.
   static bool TraitsFor(const std::string& name, TTraits& traits);
@@ -33,6 +35,7 @@ public:
 
   static constexpr int MidConfigWord = 0x2007;
   static constexpr int MidIdWord = 0x2000;
+  static constexpr int MidDeviceIdWord = 0x2006;
   static constexpr int MidEepromWord = 0x2100;
 
   const TTraits& Facts() const { return Traits; }

@@ -153,9 +153,9 @@ std::uint8_t TSerialBootCommands::Connect(TFirmwareContext& fw, TSerialBootPart&
     part.SetWriteMs(request[Tms2WriteMs]);
     // Without its watchdog registers written the boot code is reset before
     // it answers.
-    if (kind == TBootKind::Tms2 && (request[Tms2WdRst] != Tms2DefaultWdRst ||
-                                    request[Tms2WdPrescaleAdr] != Tms2DefaultWdPrescaleAdr ||
-                                    request[Tms2WdPrescaleData] != Tms2DefaultWdPrescaleData)) {
+    if (kind == TBootKind::Tms2 && (request[Tms2WdRst] != part.Facts().Watchdog[0] ||
+                                    request[Tms2WdPrescaleAdr] != part.Facts().Watchdog[1] ||
+                                    request[Tms2WdPrescaleData] != part.Facts().Watchdog[2])) {
       part.Halt();
       return Silence(fw);
     }

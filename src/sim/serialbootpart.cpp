@@ -165,8 +165,17 @@ std::uint8_t GroupOf(TBootKind kind) {
   }
 }
 
+// The TMS370 types whose watchdog registers differ from the family's.
+struct TTmsWatchdog {
+  const char* Name;
+  std::array<std::uint8_t, 3> Bytes;
+};
+constexpr TTmsWatchdog TmsWatchdogs[] = {{"TMS370Cx32", {0x4E, 0x4F, 0x02}}};
+
 TSocketEntry MakeEntry(const TSocketPartDesc& partDesc) {
   TSerialBootPart::TTraits t;
+  for (const TTmsWatchdog& w : TmsWatchdogs)
+    if (partDesc.Name == w.Name) t.Watchdog = w.Bytes;
   t.Kind = KindOf(partDesc.ClassCode);
   t.MapSize = partDesc.MemCap ? partDesc.MemCap : 0x10000;
   t.E2Start = partDesc.E2Start;

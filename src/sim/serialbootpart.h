@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "link/protocol/tms2cmds.h"
 #include "sim/targetpart.h"
 
 // The boot interfaces the serial-boot parts speak.
@@ -31,7 +33,7 @@ struct TSerialBootFaults {
 // window and the supply on, answers only at its own rate, the NEC chip runs
 // only our program image, the ST6 identifies itself with 5, 5, 6, 6, 7, the
 // CR16 answers its set-up byte 55h, and the TMS370Cx02 boot code only
-// survives with its watchdog registers written.
+// survives with its own part's watchdog registers written.
 class TSerialBootPart : public TTargetPart {
 public:
   struct TTraits {
@@ -41,6 +43,10 @@ public:
     std::uint32_t E2Size = 256;
     std::uint32_t OscillatorKHz = 4000;
     std::uint32_t WriteControl = 0; // NEC: the EEWC register's address
+    // TMS370Cx02 types: the watchdog reset register, the prescale register
+    // and the value the boot code must write to keep the watchdog quiet.
+    std::array<std::uint8_t, 3> Watchdog{Tms2DefaultWdRst, Tms2DefaultWdPrescaleAdr,
+                                         Tms2DefaultWdPrescaleData};
   };
   explicit TSerialBootPart(const TTraits& traits);
 

@@ -326,7 +326,8 @@ TEST(CatalogueTable, ExampleRowsHoldEveryField) {
        .DevFilter = {oAllDev, oMotorolaMCU}, .e2Tw = 10000, .e2Start = 0x800, .MemCap = 0x10000,
        .Alg = 1, .Settings = 1, .ResetTime0 = 100, .ResetTime1 = 100, .PowerSetupTime = 100},
       {.ID = "m91232_4", .Name = "MC68HC912B32", .e2len = 8, .e2cap = 0x300, .e2org = 8,
-       .Descr = "32KB E2:768 RAM:2KB", .e2Opr = {oRead, oWrite, oEEPROM, oCodeProtect, oFlash},
+       .Descr = "32KB E2:768 RAM:2KB",
+       .e2Opr = {oRead, oWrite, oEEPROM, oCodeProtect, oFlash, oBDMLockoutDisable},
        .DevFilter = {oAllDev, oMotorolaMCU}, .e2Tw = 12000, .e2Start = 0xD00, .MemCap = 0x10000,
        .XFreq = 4000, .Settings = 1, .ResetTime0 = 100, .ResetTime1 = 100, .PowerSetupTime = 100},
       {.ID = "9s12d60", .Name = "MC9S12D64", .e2len = 8, .e2cap = 0x400, .e2org = 8,
@@ -364,7 +365,7 @@ TEST(CatalogueTable, ExampleRowsHoldEveryField) {
        .MemCap = 0x800, .prCap = 0x3FE, .confStart = 0x7FE, .idStart = 0x400, .idCap = 8,
        .calibrStart = 0x3FE, .ConfigOption = 40, .Settings = 5, .PowerSetupTime = 100,
        .ChipEraseAlg = 5},
-      {.ID = "p16f629", .Name = "PIC12F629", .e2len = 14, .e2cap = 255, .e2org = 8,
+      {.ID = "p16f629", .Name = "PIC12F629", .e2len = 14, .e2cap = 256, .e2org = 8,
        .Descr = "1K x 14 E2:128 RAM:64",
        .e2Opr = {oRead, oWrite, oEEPROM, oCalibration, oChipErase}, .DevFilter = {oAllDev, oPICs},
        .e2Tw = 10000, .e2Tc = 10, .e2Tera = 10, .e2Start = 0x4200, .MemCap = 0x4300, .prCap = 0x7FE,
@@ -557,9 +558,8 @@ TEST(CatalogueTable, CapacitiesMatchTheDescriptions) {
     std::uint32_t v = static_cast<std::uint32_t>(std::stoul(n));
     return unit == "M" ? v * 1048576 : unit.empty() ? v : v * 1024;
   };
-  // Kept as their class publishes them: the L28's class takes 256 bytes for
-  // its 240, and the 12F629 example row stops one byte short of 128 words.
-  const std::set<std::string> published{"05l28_4", "p16f629"};
+  // Kept as its class publishes it: the L28's class takes 256 bytes for its 240.
+  const std::set<std::string> published{"05l28_4"};
   for (const TDevInfo& r : Rows()) {
     const std::string code = ClassCode(r);
     std::smatch m;

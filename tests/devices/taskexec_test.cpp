@@ -67,6 +67,8 @@ const TCase Cases[] = {
      trProgramCancel,
      "All data within the program memory and the data memory will be erased! Process?", nullptr,
      nullptr},
+    {"chip erase line", oprDisableProtection, false, TAnswer::Yes, 0, false, -1, trSuccess,
+     trSuccess, nullptr, " Chip Erasing... Success", "Erasing: Success  Device: 24C02"},
     {"empty prefix", oprEmul, true, TAnswer::Yes, 0, false, -1, trSuccess, trSuccess, nullptr,
      " Emulating... Success", "Success  Device: 24C02"},
     // A failure the task did not report still counts and never reads "Success".
@@ -111,6 +113,25 @@ TEST_F(TaskRunner, OperationAnswerErrorsAndCancelGiveStatusLineAndResult) {
     EXPECT_EQ(Rec.Lines.back(), c.Line) << c.Name;
     EXPECT_EQ(Rec.TaskRange, c.RangeStart < 0 ? "N/A" : "0 - FF") << c.Name;
     EXPECT_EQ(Rec.Holds, (std::vector<int>{1500})) << c.Name;
+  }
+}
+
+// A failure the task did not report is named in words, never by its code name.
+TEST_F(TaskRunner, UnreportedFailuresAreNamedInWords) {
+  struct TFailure {
+    TTaskResult Result;
+    const char* Text;
+  };
+  for (const TFailure f : {TFailure{trUSBError, "USB Communication Error"},
+                           TFailure{trUSBTimeout, "USB Time-out"},
+                           TFailure{trDevTimeout, "Device not Respond"}}) {
+    Rec.Reset();
+    Form.Execute(
+        oprRead, "MC68HC05B6", [&] { return f.Result; }, tmMotorola, 0xFF, 0);
+    ASSERT_GE(Rec.Lines.size(), 2u);
+    EXPECT_EQ(Rec.Lines[Rec.Lines.size() - 2], f.Text);
+    for (const std::string& line : Rec.Lines)
+      EXPECT_NE(line.rfind("tr", 0), 0u) << line; // no internal name
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 
 #include "families/at89s51.h"
@@ -223,6 +224,56 @@ TEST_F(AtmelTest, FusesProgramOnlyTheBytesTheLayoutHas) {
   EXPECT_EQ(Avr().FuseImage[0] & 1, 0);
 }
 
+// The AT90S2333/4433 and the ATmega103 take their fuse bits in the write
+// instruction's second byte; the part keeps the bits its data sheet names.
+TEST_F(AtmelTest, FuseWritesUseEachPartsOwnInstruction) {
+  struct TCase {
+    const char* Id;
+    std::uint8_t Value;       // from the dialog
+    std::uint8_t Instruction; // the write's second byte
+    std::uint8_t Fuses;       // the part's fuse byte after it, as read back
+  };
+  const TCase cases[] = {
+      // BODEN programmed, CKSEL 010 kept; SPIEN (bit 5) stays programmed.
+      {"90s24433", 0xF2, 0xB2, 0xD2},
+      {"90s2333", 0xF2, 0xB2, 0xD2},
+      // EESAVE and SUT1..0 programmed.
+      {"90s2m103", 0xF4, 0xB4, 0xD4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Id);
+    Use(c.Id);
+    auto& rec = Record(AtmelGroup);
+    Avr().FuseImage[0] = c.Value;
+    EXPECT_EQ(Avr().FuseBitsProgramClick(), trSuccess) << LastLine();
+    const auto writes = rec.Of(CmdAtmelInstruction);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0][AtmelInstruction], 0xAC);
+    EXPECT_EQ(writes[0][AtmelInstruction + 1], c.Instruction);
+    EXPECT_EQ(Chip().Fuses[0], c.Fuses);
+    Avr().FuseImage[0] = 0;
+    EXPECT_EQ(Avr().FuseBitsReadClick(), trSuccess) << LastLine();
+    EXPECT_EQ(Avr().FuseImage[0], c.Fuses);
+    EXPECT_TRUE(HasLine("Fuse Bits: " + Hex2(c.Fuses) + "h"));
+  }
+}
+
+// A new part reads its fuses as it comes from the factory, SPIEN programmed.
+TEST_F(AtmelTest, NewPartsReadSpienProgrammed) {
+  struct TCase {
+    const char* Id;
+    std::uint8_t Fuses;
+  };
+  for (const TCase& c : {TCase{"90s22323", 0xDE}, TCase{"90s22343", 0xDE}, TCase{"90s24433", 0xDA},
+                         TCase{"90s24434", 0xDF}, TCase{"90s28535", 0xDF}}) {
+    SCOPED_TRACE(c.Id);
+    Use(c.Id);
+    EXPECT_EQ(Avr().FuseBitsReadClick(), trSuccess) << LastLine();
+    EXPECT_EQ(Avr().FuseImage[0], c.Fuses);
+    EXPECT_EQ(Avr().FuseImage[0] & 0x20, 0);
+  }
+}
+
 TEST_F(AtmelTest, FusesThatLockOutTheProgrammerNeedASecondYes) {
   Use("90s2m8"); // RSTDISBL is bit 7 of the high byte
   Avr().FuseImage[0] = 0xE1;
@@ -276,6 +327,30 @@ TEST_F(AtmelTest, At89S51LockValuesSelectTheProtectionMode) {
   EXPECT_EQ(Press("Program"), trSuccess) << LastLine();
 }
 
+// The AT89S8253 keeps its signature at 30h..32h, the AT89S51/52 at
+// 000h, 100h and 200h.
+TEST_F(AtmelTest, At89SignaturesAreReadWhereEachPartKeepsThem) {
+  struct TCase {
+    const char* Id;
+    std::array<std::uint16_t, 3> At;
+  };
+  for (const TCase& c : {TCase{"89s18253", {0x30, 0x31, 0x32}},
+                         TCase{"89s151", {0x000, 0x100, 0x200}}}) {
+    SCOPED_TRACE(c.Id);
+    Use(c.Id);
+    auto& rec = Record(AtmelGroup);
+    EXPECT_EQ(Press("Chip Erase"), trSuccess) << LastLine();
+    const auto queries = rec.Of(CmdAtmelQuery);
+    ASSERT_GE(queries.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(queries[i][AtmelInstruction], 0x28);
+      EXPECT_EQ((queries[i][AtmelInstruction + 1] << 8) | queries[i][AtmelInstruction + 2],
+                c.At[i]);
+    }
+    EXPECT_EQ(Chip().ChipErases, 1u);
+  }
+}
+
 TEST_F(AtmelTest, At89S8253UserFusesAndAt89S8252WriteOnlyLocks) {
   Use("89s18253");
   EXPECT_EQ(Avr().FuseBitsReadClick(), trSuccess) << LastLine();
@@ -309,11 +384,22 @@ TEST_F(AtmelTest, AvrLockBitsProgramAndReadBack) {
   EXPECT_EQ(Chip().Lock & 0x3F, 0x3C);
   EXPECT_EQ(Avr().LockBitsReadClick(), trSuccess);
   EXPECT_EQ(Avr().LockImage[0], 0xFC);
-  Use("90s22343");           // combined byte: LB1 in bit 7, LB2 in bit 6, shown in bits 1 and 2
-  Avr().LockImage[0] = 0xFD; // LB1 programmed
-  EXPECT_EQ(Avr().LockBitsProgramClick(), trSuccess) << LastLine();
-  EXPECT_EQ(Avr().LockBitsReadClick(), trSuccess);
-  EXPECT_EQ(Avr().LockImage[0], 0xFD);
+  // The combined byte holds LB1 in bit 7, LB2 in bit 6; the dialog shows
+  // them in bits 1 and 2.
+  for (const char* id : {"90s22343", "90s22323", "90s24434", "90s28535"}) {
+    SCOPED_TRACE(id);
+    Use(id);
+    Avr().LockImage[0] = 0xFD; // LB1 programmed
+    EXPECT_EQ(Avr().LockBitsProgramClick(), trSuccess) << LastLine();
+    EXPECT_EQ(Avr().LockBitsReadClick(), trSuccess);
+    EXPECT_EQ(Avr().LockImage[0], 0xFD);
+    EXPECT_TRUE(HasLine("Lock Bits: FDh"));
+    // Both programmed: a locked part reads as locked.
+    Avr().LockImage[0] = 0xF9;
+    EXPECT_EQ(Avr().LockBitsProgramClick(), trSuccess) << LastLine();
+    EXPECT_EQ(Avr().LockBitsReadClick(), trSuccess);
+    EXPECT_EQ(Avr().LockImage[0], 0xF9);
+  }
   // Parts whose lock bits cannot be read say so.
   Use("90s2313");
   EXPECT_NE(Avr().LockBitsReadClick(), trSuccess);
@@ -372,6 +458,7 @@ TEST_F(AtmelTest, CalibrationBytesAreShownInTheMessagePanel) {
   ASSERT_TRUE(Panel().CalibrationBtn.Visible);
   EXPECT_EQ(Press("Calibration"), trSuccess) << LastLine();
   EXPECT_TRUE(HasLine("Calibration: A8,A4,9F,B2"));
+  EXPECT_EQ(LastLine(), "Reading: Success  Device: ATmega16");
   Use("90s2313");
   EXPECT_FALSE(Panel().CalibrationBtn.Visible);
   EXPECT_FALSE(Panel().FuseBitsBtn.Visible);

@@ -68,11 +68,17 @@ TEST_F(CliHc12, OscillatorAndArea) {
   }
 }
 
-TEST_F(CliHc12, LockoutNeedsThePanelsButtons) {
-  // The built-in parts do not show the lockout buttons.
-  const TRun run = Cli("-y lockout -d MC68HC912B32 enable", true);
+// The HC912 parts load NOBDML from their shadow word: their panel has the
+// lockout buttons; the S12 parts have none.
+TEST_F(CliHc12, LockoutOnTheHc912Parts) {
+  const TRun disable = Cli("-y lockout -d MC68HC912B32 disable");
+  EXPECT_EQ(disable.Code, 0) << disable.Out;
+  EXPECT_NE(disable.Out.find("Disable BDM Lockout: Success  Device: MC68HC912B32"),
+            std::string::npos)
+      << disable.Out;
+  const TRun run = Cli("-y lockout -d MC9S12D64 enable", true);
   EXPECT_EQ(run.Code, 2);
-  EXPECT_NE(run.Out.find("the MC68HC912B32's panel has no BDM Lockout Enable button"),
+  EXPECT_NE(run.Out.find("the MC9S12D64's panel has no BDM Lockout Enable button"),
             std::string::npos)
       << run.Out;
   EXPECT_EQ(Cli("lockout -d MC68HC912B32 sideways", true).Code, 2);

@@ -44,9 +44,11 @@ TEST_F(CliHc908, AutobaudPrintsTheRateLast) {
   const TRun run = Cli("autobaud -d MC68HC908AZ60A/4MHz");
   EXPECT_EQ(run.Code, 0) << run.Out;
   EXPECT_EQ(LastLine(run.Out), "Baud rate: 3973");
-  // The monitor there runs at that rate: a read at it succeeds, at 4800 not.
+  // The monitor there runs at that rate: a read at it succeeds, at 4800 not;
+  // the baud box starts at the rate of the row's 4 MHz crystal.
   EXPECT_EQ(Cli("read -d 908az6A4 --baud 3973 -o " + P("r.bin")).Code, 0);
-  EXPECT_EQ(Cli("read -d 908az6A4 -o " + P("r.bin")).Code, 1);
+  EXPECT_EQ(Cli("read -d 908az6A4 --baud 4800 -o " + P("r.bin")).Code, 1);
+  EXPECT_EQ(Cli("read -d 908az6A4 -o " + P("r.bin")).Code, 0);
   EXPECT_EQ(Cli("autobaud -d 908az60 --fault part:noanswer").Code, 1);
 }
 

@@ -83,7 +83,8 @@ TEST_F(CliMcu, OscillatorAndCrystal) {
       {"read -d MC68HC11E9 --target-osc 8000", 0}, // "Auto" finds it
       {"read -d MC68HC11E9 --target-osc 4000 --osc 4000", 0},
       {"read -d MC68HC11E9 --target-osc 4000 --osc 8000", 1}, // wrong oscillator
-      {"read -d MC68HC705E6", 1},                             // its crystal is 2 MHz
+      {"read -d MC68HC705E6", 0},             // the box starts at its 2 MHz crystal
+      {"read -d MC68HC705E6 --osc 4000", 1},  // the wrong crystal
       {"read -d MC68HC705E6 --osc 2000", 0},
       {"read -d MC68HC05B6 --osc auto", 2},
       {"read -d MC68HC05B4 --area eeprom", 2},
@@ -101,8 +102,12 @@ TEST_F(CliMcu, OscillatorAndCrystal) {
 TEST_F(CliMcu, TestConnection) {
   EXPECT_EQ(Cli("test-connection -d MC68HC11E9").Code, 0);
   EXPECT_EQ(Cli("test-connection -d MC68HC05B6 --fault part:late=2").Code, 1);
+  // Continuous: the attempts before the chip answered are waits; the test
+  // succeeded, its line and its exit status say so alike.
   const TRun again = Cli("test-connection -d MC68HC05B6 --fault part:late=2 --continuous");
   EXPECT_EQ(again.Code, 0) << again.Out;
+  EXPECT_NE(again.Out.find("Connecting: Success  Device: MC68HC05B6"), std::string::npos)
+      << again.Out;
   EXPECT_NE(Cli("test-connection -d MC68HC05E6", true).Out.find("has no connection test"),
             std::string::npos);
 }
@@ -119,6 +124,49 @@ TEST_F(CliMcu, ConfigRegister) {
   EXPECT_EQ(Cli("config -d MC68HC05B6 read").Code, 2);
   EXPECT_EQ(Cli("-y config -d MC68HC11E9 program --value 1FF").Code, 2);
   EXPECT_EQ(Cli("-y config -d MC68HC11E9 program").Code, 2);
+}
+
+// A PIC's configuration word goes to the part, programmed and verified.
+TEST_F(CliMcu, PicConfigProgramWritesThePart) {
+  const TRun program =
+      Cli("-y config program -d PIC16F84 --value F1,3F --target-dump " + P("d.bin"));
+  EXPECT_EQ(program.Code, 0) << program.Out;
+  EXPECT_NE(program.Out.find("Program Config Register: Success  Device: PIC16F84"),
+            std::string::npos)
+      << program.Out;
+  EXPECT_NE(program.Out.find("Config Register: F1h"), std::string::npos) << program.Out;
+  const auto chip = ReadFile(P("d.bin"));
+  ASSERT_GE(chip.size(), 0x4010u);
+  EXPECT_EQ(chip[0x400E], 0xF1); // configuration word 2007h
+  EXPECT_EQ(chip[0x400F], 0x3F);
+  EXPECT_EQ(chip[0], 0xFF); // nothing else was written
+  // Bits programmed to 0 come back only with an erase: the write says so.
+  const TRun again = Cli("-y config program -d PIC16F84 --value FF,3F --target-image " +
+                         P("d.bin"));
+  EXPECT_EQ(again.Code, 1) << again.Out;
+  EXPECT_NE(again.Out.find("Program Config Register:  1 Errors Found"), std::string::npos)
+      << again.Out;
+}
+
+// A part that reads 0000h everywhere is absent, unpowered or protected: a
+// warning, and no file unless the user keeps such a read.
+TEST_F(CliMcu, PicReadOfZerosEverywhereFails) {
+  const TRun absent = Cli("read -d PIC16F84 --fault part:noanswer -o " + P("x.bin"), true);
+  EXPECT_EQ(absent.Code, 1) << absent.Out;
+  EXPECT_NE(absent.Out.find("--allow-zero-read"), std::string::npos) << absent.Out;
+  EXPECT_FALSE(fs::exists(P("x.bin")));
+  const TRun both = RunCli("--virtual read -d PIC16F84 --fault part:noanswer -o " + P("x.bin"),
+                           TCliOutput::Both);
+  EXPECT_NE(both.Out.find("PIC16F84 reads 0000h everywhere: the part is missing, unpowered or "
+                          "code-protected"),
+            std::string::npos)
+      << both.Out;
+  const TRun kept =
+      Cli("read -d PIC16F84 --fault part:protected --areas program --allow-zero-read -o " +
+          P("x.bin"));
+  EXPECT_EQ(kept.Code, 0) << kept.Out;
+  EXPECT_TRUE(fs::exists(P("x.bin")));
+  EXPECT_EQ(Cli("read -d PIC16F84 -o " + P("y.bin")).Code, 0); // a blank part reads 3FFFh
 }
 
 // Fuse and lock bits through the same register commands: bytes in

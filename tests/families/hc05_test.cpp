@@ -299,7 +299,35 @@ TEST_F(Mcu, ContinuousTestConnectionRepeatsUntilTheChipAnswers) {
   ASSERT_TRUE(Con().TestConnectionBtn.Click());
   EXPECT_EQ(Result(), trSuccess) << LastLine();
   EXPECT_EQ(Chip()->Connects, 4);
+  // The attempts before the answer were waits: the test reads as a success.
+  EXPECT_EQ(TaskForm().ErrorCount, 0);
+  EXPECT_EQ(LastLine(), "Connecting: Success  Device: MC68HC05B6");
   EXPECT_TRUE(TargetIdle());
+}
+
+// The test write puts back the byte that is there: a user's EEPROM byte
+// survives a connection test.
+TEST_F(Mcu, TestConnectionKeepsTheEepromByte) {
+  Use("mc05b6");
+  TFrameLog& log = Log();
+  Chip()->Memory[0x100] = 0x5A;
+  ASSERT_TRUE(Con().TestConnectionBtn.Click());
+  ASSERT_EQ(Result(), trSuccess) << LastLine();
+  EXPECT_EQ(Chip()->Memory[0x100], 0x5A);
+  const auto writes = log.Of(CmdMotWrite);
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0][MotData], 0x5A);
+  EXPECT_FALSE(log.Of(CmdMotRead).empty());
+}
+
+// A part without "Auto" starts at its row's crystal and answers out of the box.
+TEST_F(Mcu, OscillatorBoxStartsAtTheRowsCrystal) {
+  for (const char* id : {"05e67054", "05e6_4"}) {
+    SCOPED_TRACE(id);
+    Use(id);
+    EXPECT_EQ(Panel().GetOscillator(), static_cast<int>(Device->XFreq));
+    EXPECT_EQ(Press("Read"), trSuccess) << LastLine();
+  }
 }
 
 TEST_F(Mcu, TestConnectionOfTheL28WritesAtFEh) {
@@ -311,6 +339,8 @@ TEST_F(Mcu, TestConnectionOfTheL28WritesAtFEh) {
   const auto writes = log.Of(CmdMotWrite);
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(GetLong(TFrame(writes[0]), MotAddress), 0x300u + 0xFE);
+  EXPECT_EQ(writes[0][MotData], 0x12);
+  EXPECT_EQ(Chip()->Memory[0x300 + 0xFE], 0x12);
   EXPECT_EQ(log.Of(CmdMotStartTalker).size(), 1u) << "the E branch tests with 0x2004";
 }
 

@@ -112,6 +112,7 @@ TEST(Hc908Search, RatesOfTheSearch) {
 TEST_F(Hc908, AutoBaudFindsThePartsRate) {
   Use("908az6A4"); // 4 MHz: the monitor runs at 3906 baud
   TFrameLog& log = Log();
+  Set("baud", "4800");
   EXPECT_EQ(Press("Read"), trDevTimeout) << "4800 is not the part's rate";
   log.Requests.clear();
   AutoBaud();
@@ -124,6 +125,23 @@ TEST_F(Hc908, AutoBaudFindsThePartsRate) {
   EXPECT_EQ(log.Of(CmdHc908Connect).front()[Hc908UseSecurity], 0);
   EXPECT_TRUE(TargetIdle());
   EXPECT_EQ(Press("Read"), trSuccess) << LastLine();
+}
+
+// The baud box starts at the monitor rate the row's crystal gives: every
+// row reads out of the box.
+TEST_F(Hc908, BaudBoxStartsAtTheRowsMonitorRate) {
+  struct TCase {
+    const char* Id;
+    int Baud;
+  };
+  for (const TCase& c : {TCase{"908az60", 4800}, TCase{"908az6A4", 3906},
+                         TCase{"908az60A", 7813}, TCase{"908az3A4", 3906},
+                         TCase{"908az32A", 7813}}) {
+    SCOPED_TRACE(c.Id);
+    Use(c.Id);
+    EXPECT_EQ(Panel().BaudRate, c.Baud);
+    EXPECT_EQ(Press("Read"), trSuccess) << LastLine();
+  }
 }
 
 TEST_F(Hc908, AutoBaudWithoutAnswerKeepsTheRate) {
@@ -199,7 +217,12 @@ TEST_F(Hc908, ByteThatDoesNotProgram) {
   TaskForm().ErrorCount = 0;
   EXPECT_EQ(Press("Program"), trDevWriteError);
   EXPECT_EQ(Chip()->EepromWrites, 5u);
-  EXPECT_TRUE(HasLineWith("Address: 0605h"));
+  // As the other families: "Write Error", then the buffer offset (the
+  // EEPROM area starts at 600h).
+  const auto error = std::find(Lines().begin(), Lines().end(), "Write Error");
+  ASSERT_NE(error, Lines().end());
+  ASSERT_NE(error + 1, Lines().end());
+  EXPECT_EQ(*(error + 1), "Address: 0005h");
   EXPECT_NE(LastLine().find("Programming: "), std::string::npos);
   EXPECT_EQ(LastLine().find("Success"), std::string::npos);
   EXPECT_TRUE(TargetIdle());

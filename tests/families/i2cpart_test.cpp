@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "sim/i2ceeprom.h"
@@ -12,8 +13,9 @@ struct TBus {
   TI2CEeprom Part;
   TPinModel Pins;
   std::uint64_t Now = 0;
-  explicit TBus(std::uint32_t capacity, std::uint8_t addressBits = 8, std::uint8_t pin7 = 0)
-      : Part(TI2CEeprom::TraitsFor(capacity, addressBits, pin7, 0xA0)) {
+  explicit TBus(std::uint32_t capacity, std::uint8_t addressBits = 8, std::uint8_t pin7 = 0,
+                const std::string& name = "")
+      : Part(TI2CEeprom::TraitsFor(capacity, addressBits, pin7, 0xA0, name)) {
     Pins.AttachTarget(&Part);
     Pins.SetSupply(true);
     Pins.SetLogicState(PinP8, pin7 == 1 ? 1 : 0);
@@ -44,6 +46,28 @@ TEST(I2CPart, PageBufferWrapsInsideThePage) {
   EXPECT_EQ(m[7], 0x19);
   EXPECT_EQ(m[8], 0xFF);
   EXPECT_EQ(bus.Part.WriteCycles, 1u);
+}
+
+// Pages by data sheet: 16 bytes on a 24C04, 8 on the PCF8594 and PCF8598.
+TEST(I2CPart, PageSizeFollowsThePart) {
+  struct TCase {
+    std::uint32_t Capacity;
+    const char* Name;
+    std::uint32_t Page;
+  };
+  for (const TCase& c : {TCase{512, "24C04", 16}, TCase{512, "PCF8594", 8},
+                         TCase{1024, "PCF8598", 8}, TCase{1024, "24C08", 16}}) {
+    SCOPED_TRACE(c.Name);
+    TBus bus(c.Capacity, 8, 0, c.Name);
+    std::vector<std::uint8_t> frame{0xA0, 0x00};
+    for (std::uint32_t i = 0; i < c.Page + 1; ++i)
+      frame.push_back(static_cast<std::uint8_t>(0x10 + i));
+    bus.Write(frame);
+    // One byte more than a page wraps to the page's first byte.
+    EXPECT_EQ(bus.Part.Memory[0], 0x10 + c.Page);
+    EXPECT_EQ(bus.Part.Memory[c.Page - 1], 0x10 + c.Page - 1);
+    EXPECT_EQ(bus.Part.Memory[c.Page], 0xFF);
+  }
 }
 
 TEST(I2CPart, NoAcknowledgeDuringTheWriteCycle) {

@@ -298,10 +298,16 @@ TEST_F(PicTest, APartThatDoesNotAnswerFailsProgrammingAndReadsZero) {
   std::string error;
   ASSERT_TRUE(Socket->AddFault("noanswer", error)) << error;
   BlankBuffer();
-  EXPECT_EQ(Press("Program"), trUSBError);
+  // Its device ID reads 0000h: refused before anything is sent.
+  EXPECT_EQ(Press("Program"), trDevError);
   Only("config");
   EXPECT_EQ(Press("Read"), trSuccess);
   EXPECT_EQ(BufferWord(0x400E), 0);
+  // A part without a device ID gets as far as its first write.
+  Use("p16f84");
+  ASSERT_TRUE(Socket->AddFault("noanswer", error)) << error;
+  Fill(1);
+  EXPECT_NE(Press("Program"), trSuccess);
 }
 
 TEST_F(PicTest, VppOutsideTheWindowStopsTheEntry) {
@@ -335,10 +341,15 @@ TEST_F(PicTest, WriteCommandsFollowTheAlgorithmAndBlockSize) {
     std::fill(f.Buffer.Data(), f.Buffer.Data() + f.Buffer.DataSize(), 0xFF);
     TRecordingGroup& rec = f.Record(PICGroup);
     EXPECT_EQ(f.Press("Program"), trSuccess) << f.LastLine();
-    const auto writes = rec.Blocks(CmdPICEnter);
-    ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(writes.front().Command, c.Program);
-    EXPECT_EQ(writes.front().Count, c.Block);
+    // The first write after the device ID's read, where the part has one.
+    const auto blocks = rec.Blocks(CmdPICEnter);
+    const auto write = std::find_if(blocks.begin(), blocks.end(), [](const Entry& e) {
+      return e.Command != CmdPICLoadConfig && e.Command != CmdPICIncrement &&
+             e.Command != CmdPICReadProgram;
+    });
+    ASSERT_NE(write, blocks.end());
+    EXPECT_EQ(write->Command, c.Program);
+    EXPECT_EQ(write->Count, c.Block);
     const std::string erase = d.e2Opr.Contains(oCodeProtect) ? "Disable Protection" : "Chip Erase";
     rec.Log.clear();
     EXPECT_EQ(f.Press(erase), trSuccess) << f.LastLine();
@@ -428,6 +439,94 @@ TEST_F(PicTest, ConfigButtonEditsTheBufferThroughTheDialogOnly) {
   EXPECT_EQ(Buffer.CaretOffset(), 0x400E);
   EXPECT_EQ(BufferWord(0x400E), 0x3FF1);
   EXPECT_TRUE(Recorder->Log.empty()); // the chip is not touched
+}
+
+// Parts with a device ID at 2006h: a wrong part, or none, is refused before
+// anything is written; parts without one are not asked.
+TEST_F(PicTest, TheDeviceIdMustBeTheChosenParts) {
+  Use("p16f628A");
+  auto& rec = Record(PICGroup);
+  Fill(5);
+  ASSERT_EQ(Press("Program"), trSuccess) << LastLine();
+  const auto blocks = rec.Blocks(CmdPICEnter);
+  ASSERT_GE(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0], (Entry{CmdPICLoadConfig, 0, 0}));
+  EXPECT_EQ(blocks[1], (Entry{CmdPICIncrement, 6, 0}));
+  EXPECT_EQ(blocks[2], (Entry{CmdPICReadProgram, 2, 0x400C}));
+
+  struct TCase {
+    const char* InSocket; // nullptr: the part does not answer
+    const char* Line;
+  };
+  for (const TCase& c :
+       {TCase{"PIC16F877A", "Device ID 0E20h read, PIC16F628A has 1060h: another part or none is "
+                            "in the socket; nothing was written"},
+        TCase{nullptr, "Device ID 0000h read, PIC16F628A has 1060h: another part or none is in "
+                       "the socket; nothing was written"}}) {
+    SCOPED_TRACE(c.Line);
+    Use("p16f628A");
+    std::string error;
+    if (c.InSocket) {
+      TSocketPartDesc other = SocketPartOf(*Device);
+      other.Name = c.InSocket;
+      ASSERT_TRUE(Socket->Insert(other, error)) << error;
+    } else {
+      ASSERT_TRUE(Socket->AddFault("noanswer", error)) << error;
+    }
+    const auto before = Socket->Dump();
+    Fill(5);
+    EXPECT_EQ(Press("Program"), trDevError);
+    EXPECT_NE(std::find(Lines().begin(), Lines().end(), c.Line), Lines().end()) << LastLine();
+    EXPECT_NE(Press(Panel().ProtectionBtn.Caption), trSuccess);
+    EXPECT_EQ(Socket->Dump(), before);
+    EXPECT_TRUE(TargetIdle());
+  }
+
+  // The PIC16F84 has no device ID: its walk starts with the program words.
+  Use("p16f84");
+  auto& plain = Record(PICGroup);
+  Only("program");
+  EXPECT_EQ(Press("Program"), trSuccess) << LastLine();
+  EXPECT_EQ(plain.Blocks(CmdPICEnter).front().Command, CmdPICWriteProgram);
+}
+
+// A read that gives 00h in every area read says so (the part is missing,
+// unpowered or protected); the read itself completes.
+TEST_F(PicTest, AReadOfZerosEverywhereSaysSo) {
+  const std::string warning =
+      "PIC16F84 reads 0000h everywhere: the part is missing, unpowered or code-protected";
+  Use("p16f84");
+  Fault("noanswer");
+  EXPECT_EQ(Press("Read"), trSuccess);
+  EXPECT_TRUE(TaskForm().ZeroRead);
+  EXPECT_NE(std::find(Lines().begin(), Lines().end(), warning), Lines().end());
+  // A blank part reads 3FFFh: no warning.
+  Use("p16f84");
+  EXPECT_EQ(Press("Read"), trSuccess);
+  EXPECT_FALSE(TaskForm().ZeroRead);
+  EXPECT_EQ(std::find(Lines().begin(), Lines().end(), warning), Lines().end());
+}
+
+// The PIC12F629 keeps 128 EEPROM bytes, one in each buffer word: all 256
+// buffer bytes are its EEPROM area, the last byte included.
+TEST_F(PicTest, Pic12F629EepromAreaCoversAll128Bytes) {
+  Use("p16f629");
+  EXPECT_EQ(Panel().EEPROMAreaBtn.Caption, "EEPROM 4200h - 42FFh");
+  Only("eeprom");
+  BlankBuffer();
+  for (int i = 0; i < 128; ++i)
+    SetBufferWord(0x4200 + 2 * i, static_cast<std::uint16_t>(0x80 ^ i));
+  ASSERT_EQ(Press("Program"), trSuccess) << LastLine();
+  EXPECT_EQ(Chip().Image[TPICPart::MidEepromWord + 127], 0x80 ^ 127);
+  EXPECT_EQ(Press("Verify"), trSuccess);
+  EXPECT_EQ(TaskForm().ErrorCount, 0) << LastLine();
+}
+
+// The chip-erase line names its operation as every family's erase does.
+TEST_F(PicTest, EraseLineNamesTheOperation) {
+  Use("p16f84");
+  EXPECT_EQ(Press("Disable Protection"), trSuccess) << LastLine();
+  EXPECT_EQ(LastLine(), "Erasing: Success  Device: PIC16F84");
 }
 
 } // namespace

@@ -144,7 +144,37 @@ TEST_F(SerialBoot, TheEepromStaysClosedWithoutItsWriteStep) {
   EXPECT_TRUE(TargetIdle());
 }
 
-TEST_F(SerialBoot, TmsConnectCarriesTheWatchdogBytes) {
+// Each TMS370 row sends its own part's watchdog registers, and its chip
+// (which knows them from its data sheet) answers.
+TEST_F(SerialBoot, EveryTmsRowSendsItsPartsWatchdogBytes) {
+  using TBytes = std::array<std::uint8_t, 3>;
+  const TBytes family{0x48, 0x49, 0x70};
+  struct TCase {
+    const char* Id;
+    TBytes Sent;
+  };
+  const TCase cases[] = {{"tms2_370Cx02", family},         {"tms2_370Cx32", {0x4E, 0x4F, 0x02}},
+                         {"tms2_370Cx36", family},         {"tms2_370Cx42", family},
+                         {"tms2_370Cx56", family},         {"tms2_370Cx58", family},
+                         {"tms2_375C006", family}};
+  std::size_t rows = 0;
+  for (int i = 0; i < List->Count(); ++i)
+    rows += ClassCode(*(*List)[i]) == "tms2";
+  EXPECT_EQ(rows, std::size(cases)); // a new row needs its line here
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Id);
+    Use(c.Id);
+    TFrameLog& log = Log(Tms2Group);
+    EXPECT_EQ(Press("Read"), trSuccess) << LastLine();
+    const auto connects = log.Of(CmdTms2Connect);
+    ASSERT_EQ(connects.size(), 1u);
+    const TRequest& f = connects.front();
+    EXPECT_EQ((TBytes{f[12], f[13], f[14]}), c.Sent);
+    EXPECT_EQ(f[Tms2WriteMs], Device->e2Tw / 1000);
+  }
+}
+
+TEST_F(SerialBoot, TmsWatchdogFieldsOfTheRecordOverrideTheFamilys) {
   struct TCase {
     std::uint8_t Rst, Adr, Data;
     std::array<std::uint8_t, 3> Sent;
@@ -152,7 +182,7 @@ TEST_F(SerialBoot, TmsConnectCarriesTheWatchdogBytes) {
   for (const TCase c :
        {TCase{0, 0, 0, {0x48, 0x49, 0x70}}, TCase{0x4E, 0x4F, 0x02, {0x4E, 0x4F, 0x02}},
         TCase{0x4E, 0, 0x02, {0x4E, 0x49, 0x70}}}) {
-    Use("tms2_370Cx32");
+    Use("tms2_370Cx02");
     Device->TMS_WDRST = c.Rst;
     Device->TMS_WDPrescaleAdr = c.Adr;
     Device->TMS_WDPrescaleData = c.Data;
@@ -162,12 +192,10 @@ TEST_F(SerialBoot, TmsConnectCarriesTheWatchdogBytes) {
     ASSERT_EQ(connects.size(), 1u);
     const TRequest& f = connects.front();
     EXPECT_EQ((std::array<std::uint8_t, 3>{f[12], f[13], f[14]}), c.Sent);
-    EXPECT_EQ(f[Tms2WriteMs], Device->e2Tw / 1000);
-    // The virtual chip knows the family's registers only: others let its
-    // watchdog reset the boot code.
-    const bool family = c.Sent == std::array<std::uint8_t, 3>{0x48, 0x49, 0x70};
-    EXPECT_EQ(r, family ? trSuccess : trDevTimeout) << LastLine();
-    if (family) {
+    // Registers that are not the part's let its watchdog reset the boot code.
+    const bool own = c.Sent == std::array<std::uint8_t, 3>{0x48, 0x49, 0x70};
+    EXPECT_EQ(r, own ? trSuccess : trDevTimeout) << LastLine();
+    if (own) {
       EXPECT_EQ(log.Counts(CmdTms2Read), (std::vector<int>{56, 56, 56, 56, 32}));
     }
   }

@@ -62,6 +62,7 @@ struct TOpOptions {
   bool Raw = false;
   std::string Format; // --format hex|srec|raw
   bool NoVerify = false;
+  bool AllowZeroRead = false;
   std::vector<std::pair<std::string, std::string>> Panel; // option, value as given
   TProductionOptions Production;
 };
@@ -371,6 +372,13 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
               << (session.VirtualModule() ? (low ? "open)" : "closed)") : "") << "\n";
   }
   int code = failed ? ExitFailure : ExitOk;
+  // A part that read as nothing at all is not saved as if it were data.
+  if (code == ExitOk && op == TOp::Read && task.ZeroRead && !o.AllowZeroRead) {
+    std::cerr << "kvprog-cli: the " << device->Name
+              << " read as 0000h everywhere; nothing was written to " << o.File
+              << " (--allow-zero-read keeps such a read)\n";
+    code = ExitFailure;
+  }
   if (CliInterrupted()) {
     std::cerr << "kvprog-cli: interrupted; the target is switched off and its pins released\n";
     code = ExitInterrupted;
@@ -424,6 +432,10 @@ CLI::App* AddOp(CLI::App& app, TCliContext& ctx, TOp op, const char* name, const
         ->type_name("hex|srec|raw");
     cmd->add_flag("--raw", o->Raw, "read the input as raw bytes (--format raw)");
   }
+  if (op == TOp::Read)
+    cmd->add_flag("--allow-zero-read", o->AllowZeroRead,
+                  "save a read that gave 0000h everywhere (a code-protected PIC); by default it "
+                  "fails as a missing or unpowered part");
   if (op == TOp::Program) {
     cmd->add_flag("--modified-only", o->ModifiedOnly,
                   "read the part first and program only the bytes that differ");

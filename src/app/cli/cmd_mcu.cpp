@@ -174,10 +174,12 @@ int RunRegister(TCliContext& ctx, const TMcuOptions& o, const TRegisterKind& kin
   // The device opens its register dialog; here the "dialog" presses Read or
   // Program with the value given, as a user would.
   bool ran = false;
+  bool bufferOnly = false; // the dialog's Program only edits the buffer
   SetConfigRegDialog(
       [&](int shown, std::function<void()> programHandler, std::function<void()> readHandler) {
         TConfigReg& reg = ConfigReg();
         reg.SelectLayout(shown);
+        bufferOnly = reg.ProgramAsOk;
         if (program && programHandler) {
           TConfigImage image = reg.GetImage();
           for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -194,6 +196,9 @@ int RunRegister(TCliContext& ctx, const TMcuOptions& o, const TRegisterKind& kin
       });
   (mcu.Device->*kind.Open)(nullptr);
   SetConfigRegDialog(nullptr);
+  // Where the dialog only put the value into the buffer, the part gets it
+  // now: a command line has no later Program to take it there.
+  if (ran && program && bufferOnly) mcu.Device->ProgramConfigRegister();
   TTaskForm& task = TaskForm();
   const bool failed = !ran || task.TaskResult != trSuccess || task.ErrorCount > 0;
   if (!ran)
