@@ -10,7 +10,8 @@ DEB_PACKAGES := cmake ninja-build g++ ccache pkg-config make \
                 srecord binutils \
                 fp-compiler nodejs liblua5.4-dev \
                 qt6-base-dev libgl-dev libqscintilla2-qt6-dev libqt6svg6 \
-                groff-base dpkg-dev file locales
+                groff-base dpkg-dev file locales \
+                sdcc sdcc-ucsim
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
