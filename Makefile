@@ -11,7 +11,8 @@ DEB_PACKAGES := cmake ninja-build g++ ccache pkg-config make \
                 fp-compiler nodejs liblua5.4-dev \
                 qt6-base-dev libgl-dev libqscintilla2-qt6-dev libqt6svg6 \
                 groff-base dpkg-dev file locales \
-                clang libclang-rt-14-dev
+                clang libclang-rt-14-dev \
+                sdcc sdcc-ucsim
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -1,39 +1,75 @@
-// kvfwgen: writes our module images (base firmware, the protocol modules, the
-// boot updater and the boot EEPROM image), enciphers them and emits them as C++
-// arrays with their accessors. Usage: kvfwgen <out.cpp>
+// kvfwgen: packs our module images and emits them enciphered as C++ arrays
+// with their accessors.
+//   kvfwgen <out.cpp> <base.ihx> <kvboot.ihx> [<dir for the plain images>]
 //
-// Every image carries our header (link/fwheader.h) where its code would start
-// running; the body begins with the command groups the image answers (a count
-// byte, then one byte per group) and is padded with deterministic filler.
+// The base firmware and the boot firmware are SDCC builds (Intel HEX); the
+// generator fills in our header (link/fwheader.h) at 0x0080, where the
+// firmware keeps room for it, checks that the base firmware ends below 0x1000,
+// and wraps the boot firmware in the FX2's EEPROM boot format for the boot
+// EEPROM image. Protocol modules not yet written in C are placeholders: our
+// header at 0x1000, the command groups they answer (the virtual module keeps
+// their command groups until then) and an entry at 0x1040 that answers
+// every frame with status 2, so that a real module never runs filler.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "firmware/kvfw.h"
 #include "link/cipher.h"
 #include "link/errcodes.h"
 #include "link/fwheader.h"
 
 namespace {
 
-struct TImageSpec {
-  std::string Name; // array name in the output
-  TImageKind Kind;
+using TBytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t BaseVersion = 0x10030000;
+constexpr std::uint32_t ModuleVersion = 0x10030000;
+constexpr std::uint32_t BootUpdaterVersion = 0x10030000;
+constexpr std::uint32_t BootEepromVersion = 0x10030001;
+
+// The FX2 EEPROM boot format ("C2" load): our device ids, then records of
+// big-endian length and address, ending with the write that releases the CPU.
+constexpr std::uint16_t BootVendorId = 0x04B4, BootProductId = 0x8613, BootDeviceId = 0xA001;
+constexpr std::uint8_t BootConfig = 0x01; // 400 kHz I2C
+constexpr std::size_t BootRecordMax = 1023;
+
+struct TModulePlan {
   TModule Module;
-  std::uint32_t Version;
   std::vector<std::uint8_t> Groups;
-  std::size_t BodySize; // bytes after the header
+  std::size_t BodySize;
 };
 
-constexpr std::uint32_t BaseVersion = 0x10020001;
-constexpr std::uint32_t ModuleVersion = 0x10020000;
-constexpr std::uint32_t BootUpdaterVersion = 0x10010002;
-constexpr std::uint32_t BootEepromVersion = 0x10010003;
+// Protocol modules still to be written in C; the groups they answer.
+const std::vector<TModulePlan> PlaceholderModules = {
+    {tmMotorola, {0x10, 0x20, 0x50}, 2890},
+    {tmEEPROM, {0x60, 0x70, 0x80}, 3240},
+    {tmEEPROM_MIS, {0x17, 0x90, 0xA0, 0xB0, 0xC0}, 2610},
+    {tmScope, {0xD0}, 1290},
+    {tmPulse, {0xE0}, 1170},
+    {tmNec, {0xF0}, 1550},
+    {tmCR16, {0x11}, 1330},
+    {tmAtmel, {0x12}, 2480},
+    {tmPIC, {0x13}, 1710},
+    {tmTMS, {0x14}, 1420},
+    {tmST, {0x15}, 1660},
+    {tmTMS2, {0x16}, 2700},
+};
+
+// MOV DPL,#2; RET: the 8051 entry of a placeholder module.
+constexpr std::uint8_t PlaceholderEntry[] = {0x75, 0x82, 0x02, 0x22};
+
+bool Fail(const std::string& text) {
+  std::cerr << "kvfwgen: " << text << "\n";
+  return false;
+}
 
 // Filler that differs per image and per offset, so that a module loaded over
 // another never leaves a valid-looking remnant.
@@ -45,65 +81,97 @@ std::uint8_t Filler(std::uint32_t seed, std::size_t i) {
   return static_cast<std::uint8_t>(x);
 }
 
-std::vector<std::uint8_t> Body(const TImageSpec& plan, std::uint32_t seed) {
-  std::vector<std::uint8_t> body(plan.BodySize);
-  body[0] = static_cast<std::uint8_t>(plan.Groups.size());
-  for (std::size_t i = 0; i < plan.Groups.size(); ++i)
-    body[1 + i] = plan.Groups[i];
-  for (std::size_t i = 1 + plan.Groups.size(); i < body.size(); ++i)
-    body[i] = Filler(seed, i);
-  return body;
+// Intel HEX as SDCC's linker writes it: data records and the end record.
+// Bytes the file leaves out inside the image are 0.
+bool ReadIntelHex(const std::string& path, TBytes& image) {
+  std::ifstream in(path);
+  if (!in) return Fail("cannot read " + path);
+  image.clear();
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const std::string where = path + ":" + std::to_string(number);
+    if (line[0] != ':' || line.size() < 11 || line.size() % 2 == 0)
+      return Fail(where + ": not an Intel HEX record");
+    TBytes rec;
+    for (std::size_t i = 1; i + 1 < line.size(); i += 2) {
+      unsigned v = 0;
+      if (std::sscanf(line.c_str() + i, "%2x", &v) != 1) return Fail(where + ": bad digits");
+      rec.push_back(static_cast<std::uint8_t>(v));
+    }
+    std::uint8_t sum = 0;
+    for (std::uint8_t b : rec)
+      sum = static_cast<std::uint8_t>(sum + b);
+    if (sum != 0 || rec.size() != rec[0] + 5u) return Fail(where + ": bad checksum or length");
+    const std::size_t address = static_cast<std::size_t>(rec[1] << 8 | rec[2]);
+    if (rec[3] == 1) return true;
+    if (rec[3] != 0) return Fail(where + ": unexpected record type");
+    if (image.size() < address + rec[0]) image.resize(address + rec[0], 0);
+    std::copy(rec.begin() + 4, rec.end() - 1, image.begin() + static_cast<long>(address));
+  }
+  return Fail(path + ": no end record");
 }
 
-std::vector<std::uint8_t> BuildImage(const TImageSpec& plan, std::uint32_t seed) {
-  const std::vector<std::uint8_t> body = Body(plan, seed);
-  const std::size_t headerAt = plan.Kind == TImageKind::Protocol ? ProtocolModuleOffset : 0;
-  std::vector<std::uint8_t> image(headerAt + ImageHeaderSize + body.size());
-  for (std::size_t i = 0; i < headerAt; ++i)
+// Our header where the firmware keeps room for it; the body is what follows.
+bool PutHeader(TBytes& image, std::size_t at, TImageKind kind, TModule module,
+               std::uint32_t version, const std::string& name) {
+  if (image.size() <= at + ImageHeaderSize ||
+      !std::equal(ImageMagic, ImageMagic + 4, image.begin() + static_cast<long>(at)))
+    return Fail(name + ": no room for the image header at " + std::to_string(at));
+  const std::uint8_t* body = image.data() + at + ImageHeaderSize;
+  const std::size_t bodySize = image.size() - at - ImageHeaderSize;
+  WriteImageHeader({kind, module, version, static_cast<std::uint32_t>(bodySize),
+                    ImageCrc32(body, bodySize)},
+                   image.data() + at);
+  return true;
+}
+
+TBytes PlaceholderModule(const TModulePlan& plan, std::uint32_t seed) {
+  TBytes body(plan.BodySize);
+  for (std::size_t i = 0; i < body.size(); ++i)
+    body[i] = Filler(seed, i);
+  body[0] = static_cast<std::uint8_t>(plan.Groups.size());
+  std::copy(plan.Groups.begin(), plan.Groups.end(), body.begin() + 1);
+  std::copy(std::begin(PlaceholderEntry), std::end(PlaceholderEntry),
+            body.begin() + (KV_MODULE_ENTRY_AT - KV_MODULE_AT - ImageHeaderSize));
+  TBytes image(ProtocolModuleOffset + ImageHeaderSize + body.size());
+  for (std::size_t i = 0; i < ProtocolModuleOffset; ++i)
     image[i] = Filler(seed ^ 0xA5A5u, i);
-  TImageHeader h{plan.Kind, plan.Module, plan.Version, static_cast<std::uint32_t>(body.size()),
-                 ImageCrc32(body.data(), body.size())};
-  WriteImageHeader(h, image.data() + headerAt);
-  std::copy(body.begin(), body.end(), image.begin() + headerAt + ImageHeaderSize);
+  WriteImageHeader({TImageKind::Protocol, plan.Module, ModuleVersion,
+                    static_cast<std::uint32_t>(body.size()), ImageCrc32(body.data(), body.size())},
+                   image.data() + ProtocolModuleOffset);
+  std::copy(body.begin(), body.end(), image.begin() + ProtocolModuleOffset + ImageHeaderSize);
   return image;
 }
 
-std::vector<TImageSpec> Plans() {
-  using K = TImageKind;
-  std::vector<TImageSpec> s;
-  // The base firmware answers the base commands, the serial-link settings and
-  // the identification; it must stay below 0x1000 where modules start.
-  s.push_back({"BaseFirmware", K::Base, tmNone, BaseVersion, {0x00, 0x30, 0x40}, 3610});
-  struct TModuleSpec {
-    TModule Module;
-    std::vector<std::uint8_t> Groups;
-    std::size_t BodySize;
-  };
-  const std::vector<TModuleSpec> modules = {
-      {tmMotorola, {0x10, 0x20, 0x50}, 2890},
-      {tmEEPROM, {0x60, 0x70, 0x80}, 3240},
-      {tmEEPROM_MIS, {0x17, 0x90, 0xA0, 0xB0, 0xC0}, 2610},
-      {tmScope, {0xD0}, 1290},
-      {tmPulse, {0xE0}, 1170},
-      {tmNec, {0xF0}, 1550},
-      {tmCR16, {0x11}, 1330},
-      {tmAtmel, {0x12}, 2480},
-      {tmPIC, {0x13}, 1710},
-      {tmTMS, {0x14}, 1420},
-      {tmST, {0x15}, 1660},
-      {tmTMS2, {0x16}, 2700},
-  };
-  for (const auto& m : modules)
-    s.push_back({std::string("Module_") + ModuleName(m.Module), K::Protocol, m.Module,
-                 ModuleVersion, m.Groups, m.BodySize});
-  // The boot updater replaces the base firmware and answers only the boot
-  // EEPROM requests, so it lists no command group.
-  s.push_back({"Module_tmKVBoot", K::BootUpdater, tmKVBoot, BootUpdaterVersion, {}, 2380});
-  s.push_back({"BootEeprom", K::BootEeprom, tmNone, BootEepromVersion, {}, 3980});
-  return s;
+TBytes BootEepromFormat(const TBytes& firmware) {
+  TBytes e = {0xC2,
+              static_cast<std::uint8_t>(BootVendorId),
+              static_cast<std::uint8_t>(BootVendorId >> 8),
+              static_cast<std::uint8_t>(BootProductId),
+              static_cast<std::uint8_t>(BootProductId >> 8),
+              static_cast<std::uint8_t>(BootDeviceId),
+              static_cast<std::uint8_t>(BootDeviceId >> 8),
+              BootConfig};
+  for (std::size_t at = 0; at < firmware.size(); at += BootRecordMax) {
+    const std::size_t n = std::min(BootRecordMax, firmware.size() - at);
+    e.push_back(static_cast<std::uint8_t>(n >> 8));
+    e.push_back(static_cast<std::uint8_t>(n));
+    e.push_back(static_cast<std::uint8_t>(at >> 8));
+    e.push_back(static_cast<std::uint8_t>(at));
+    e.insert(e.end(), firmware.begin() + static_cast<long>(at),
+             firmware.begin() + static_cast<long>(at + n));
+  }
+  // last record: one byte 0 into CPUCS releases the core
+  for (std::uint8_t b : {0x80, 0x01, 0xE6, 0x00, 0x00})
+    e.push_back(b);
+  return e;
 }
 
-void EmitArray(std::ostream& out, const std::string& name, const std::vector<std::uint8_t>& data) {
+void EmitArray(std::ostream& out, const std::string& name, const TBytes& data) {
   out << "const std::uint8_t " << name << "[" << data.size() << "] = {";
   for (std::size_t i = 0; i < data.size(); ++i) {
     if (i % 16 == 0) out << "\n    ";
@@ -114,26 +182,72 @@ void EmitArray(std::ostream& out, const std::string& name, const std::vector<std
   out << "\n};\n";
 }
 
+bool WriteIfChanged(const std::string& path, const std::string& text) {
+  {
+    std::ifstream old(path, std::ios::binary);
+    std::ostringstream cur;
+    cur << old.rdbuf();
+    if (old && cur.str() == text) return true;
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  return file ? true : Fail("cannot write " + path);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: kvfwgen <out.cpp>\n";
+  if (argc != 4 && argc != 5) {
+    std::cerr << "usage: kvfwgen <out.cpp> <base.ihx> <kvboot.ihx> [<dir>]\n";
     return 2;
   }
-  const auto plans = Plans();
+  TBytes base, boot;
+  if (!ReadIntelHex(argv[2], base) || !ReadIntelHex(argv[3], boot)) return 1;
+  if (base.size() > BaseFirmwareLimit) {
+    Fail("the base firmware is " + std::to_string(base.size()) +
+         " bytes; it must end below 0x1000, where the protocol modules start");
+    return 1;
+  }
+  if (!PutHeader(base, KV_HEADER_AT, TImageKind::Base, tmNone, BaseVersion, "base firmware"))
+    return 1;
+  TBytes updater = boot, eepromFirmware = boot;
+  if (!PutHeader(updater, KV_HEADER_AT, TImageKind::BootUpdater, tmKVBoot, BootUpdaterVersion,
+                 "boot firmware") ||
+      !PutHeader(eepromFirmware, KV_HEADER_AT, TImageKind::BootEeprom, tmNone,
+                 BootEepromVersion, "boot firmware"))
+    return 1;
+  const TBytes eeprom = BootEepromFormat(eepromFirmware);
+  std::printf("kvfwgen: base firmware %zu of %zu bytes, boot firmware %zu bytes, boot EEPROM "
+              "image %zu bytes\n",
+              base.size(), BaseFirmwareLimit, boot.size(), eeprom.size());
+
+  struct TOut {
+    std::string Name;
+    TBytes Image;
+  };
+  std::vector<TOut> images = {{"BaseFirmware", base}};
+  std::uint32_t seed = 1;
+  for (const auto& plan : PlaceholderModules)
+    images.push_back({std::string("Module_") + ModuleName(plan.Module),
+                      PlaceholderModule(plan, seed++)});
+  images.push_back({"Module_tmKVBoot", updater});
+  images.push_back({"BootEeprom", eeprom});
+
+  if (argc == 5) {
+    // The plain images, for flashing and for looking at.
+    const std::string dir = argv[4];
+    for (const auto& [name, text] : {std::pair<std::string, const TBytes*>{"base.bin", &base},
+                                     {"kvboot.bin", &updater},
+                                     {"kvboot_eeprom.bin", &eeprom}})
+      if (!WriteIfChanged(dir + "/" + name, std::string(text->begin(), text->end()))) return 1;
+  }
+
   std::ostringstream out;
   out << "// Generated by kvfwgen: enciphered module images. Do not edit.\n"
          "#include \"link/fwimages.h\"\n\nnamespace {\n\n";
-  std::uint32_t seed = 1;
-  for (const auto& plan : plans) {
-    std::vector<std::uint8_t> image = BuildImage(plan, seed++);
-    if (plan.Kind == TImageKind::Base && image.size() > BaseFirmwareLimit) {
-      std::cerr << "kvfwgen: the base firmware exceeds " << BaseFirmwareLimit << " bytes\n";
-      return 1;
-    }
+  for (auto& [name, image] : images) {
     EncipherInPlace(image.data(), image.size());
-    EmitArray(out, plan.Name, image);
+    EmitArray(out, name, image);
     out << "\n";
   }
   out << "} // namespace\n\n"
@@ -147,21 +261,7 @@ int main(int argc, char** argv) {
         << ", sizeof " << name << "};\n";
   }
   out << "  default:\n    return {nullptr, 0};\n  }\n}\n";
-
-  // Write only when the text changed, so that a rebuild of kvfwgen alone does
-  // not recompile the arrays.
-  const std::string text = out.str();
-  {
-    std::ifstream old(argv[1], std::ios::binary);
-    std::ostringstream cur;
-    cur << old.rdbuf();
-    if (old && cur.str() == text) return 0;
-  }
-  std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-  file << text;
-  if (!file) {
-    std::cerr << "kvfwgen: cannot write " << argv[1] << "\n";
-    return 1;
-  }
-  return 0;
+  // Written only when the text changed, so that a rebuild of kvfwgen alone
+  // does not recompile the arrays.
+  return WriteIfChanged(argv[1], out.str()) ? 0 : 1;
 }

@@ -54,3 +54,23 @@ std::optional<TImageHeader> ReadImageHeader(const std::uint8_t* data, std::size_
   if (ImageCrc32(data + ImageHeaderSize, h.BodyLength) != h.Crc) return std::nullopt;
   return h;
 }
+
+bool LoadBootEeprom(const std::uint8_t* eeprom, std::size_t size, std::uint8_t* ram,
+                    std::size_t ramSize) {
+  constexpr std::size_t HeaderBytes = 8; // 0xC2, vendor, product, device id, config
+  if (size < HeaderBytes || eeprom[0] != 0xC2) return false;
+  std::size_t at = HeaderBytes;
+  while (at + 4 <= size) {
+    const std::size_t length = (eeprom[at] & 0x03) << 8 | eeprom[at + 1];
+    const bool last = (eeprom[at] & 0x80) != 0;
+    const std::size_t address = static_cast<std::size_t>(eeprom[at + 2] << 8 | eeprom[at + 3]);
+    at += 4;
+    if (at + length > size) return false;
+    // the last record writes the CPU control register, not RAM
+    if (last) return true;
+    if (address + length > ramSize) return false;
+    std::memcpy(ram + address, eeprom + at, length);
+    at += length;
+  }
+  return false;
+}

@@ -6,10 +6,11 @@
 
 #include "link/errcodes.h"
 
-// Header that starts the running part of every module image of ours: at image
-// offset 0 for the base firmware, the boot updater and the boot EEPROM image,
-// at 0x1000 for protocol modules (the part that is sent). The virtual module
-// reads it where real firmware would start running.
+// Header of every module image of ours: at 0x0080 in the base firmware and the
+// boot firmware (after the 8051's reset and interrupt vectors, where the
+// firmware keeps room for it), at 0x1000 for protocol modules (the part that
+// is sent). The boot EEPROM image holds the boot firmware in the FX2's boot
+// format. The virtual module reads the header where the firmware runs.
 enum class TImageKind : std::uint8_t { Base = 0, Protocol = 1, BootUpdater = 2, BootEeprom = 3 };
 
 struct TImageHeader {
@@ -22,6 +23,7 @@ struct TImageHeader {
 
 constexpr std::size_t ImageHeaderSize = 20;
 constexpr std::uint8_t ImageMagic[4] = {'K', 'V', 'F', 'W'};
+constexpr std::size_t FirmwareHeaderOffset = 0x0080; // base and boot firmware
 constexpr std::size_t ProtocolModuleOffset = 0x1000;
 constexpr std::size_t BaseFirmwareLimit = 0x1000; // never overwritten by a module load
 
@@ -31,3 +33,9 @@ void WriteImageHeader(const TImageHeader& h, std::uint8_t* dst);
 std::optional<TImageHeader> ReadImageHeader(const std::uint8_t* data, std::size_t available);
 
 std::uint32_t ImageCrc32(const std::uint8_t* data, std::size_t size);
+
+// What the FX2 loads from a boot EEPROM at power-up: records of the "C2"
+// boot format written into ram (from address 0). False for an EEPROM that
+// does not hold that format or whose records do not fit.
+bool LoadBootEeprom(const std::uint8_t* eeprom, std::size_t size, std::uint8_t* ram,
+                    std::size_t ramSize);

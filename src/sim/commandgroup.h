@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "../../firmware/kvfw.h"
+
 struct TFirmwareContext;
 
 // The firmware behind one command group (the high byte of the command word).
@@ -31,5 +33,5 @@ public:
 };
 
 // Status bytes the base firmware uses.
-constexpr std::uint8_t StatusOk = 0;
-constexpr std::uint8_t StatusFrameError = 2;
+constexpr std::uint8_t StatusOk = KV_STATUS_OK;
+constexpr std::uint8_t StatusFrameError = KV_STATUS_FRAME_ERROR;

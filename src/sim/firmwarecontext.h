@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../../firmware/kvfw.h"
 #include "link/errcodes.h"
 
 class TSimClock;
@@ -11,14 +12,10 @@ class TTargetPart;
 struct TModuleConfig;
 
 // Settings of the serial link to the target (command group 0x30), kept for
-// the families that talk to a target over a serial line.
-struct TSerialLinkSettings {
-  std::uint32_t WaitTime = 0;      // request bytes 3..6 of 0x3004
-  std::uint32_t HalfDivider32 = 0; // 0x3007 bytes 3..6
-  std::uint16_t Divider = 0;       // 0x3007 bytes 8..9: bit period in 4 MHz ticks, less 5
-  std::uint16_t HalfDivider = 0;   // 0x3007 bytes 10..11
-  bool Started = false;            // 0x3005 or 0x3006 ran
-  bool Alternate = false;          // started with 0x3006
+// the families that talk to a target over a serial line: the firmware's own
+// record (firmware/kvfw.h), which its base commands fill in.
+struct TSerialLinkSettings : kv_link {
+  TSerialLinkSettings() : kv_link{} {}
 };
 
 // What a command group sees of the module while it runs a frame.
@@ -31,4 +28,5 @@ struct TFirmwareContext {
   const TModuleConfig& Config;
   TModule LoadedModule = tmNone; // the protocol module at 0x1000 (tmKVBoot: the boot updater)
   TTargetPart* Target = nullptr; // the part behind the pins, if any
+  std::uint32_t FirmwareVersion = 0; // of the running base firmware
 };

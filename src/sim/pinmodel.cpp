@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "link/basecmds.h"
+#include "../../firmware/kvfw.h"
+#include "sim/firmwarehal.h"
 #include "sim/simclock.h"
 #include "sim/targetpart.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 constexpr double CountsPerVolt = 62.0606;
 constexpr std::uint8_t LevelBits[PinIndexCount] = {0, 0x20, 0x80, 0x01, 0x10, 0x40, 0x02, 0};
-constexpr std::uint8_t StatusPower = 5; // Vdd/Vcc out of range
-constexpr std::uint8_t StatusVpp = 6;   // Vpp out of range
 
 struct TP1Level {
   std::uint8_t Code;
@@ -25,9 +24,6 @@ bool IsLogic(int pin) {
   return pin >= PinP2 && pin <= PinP8;
 }
 
-std::uint16_t Word(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
 
 } // namespace
 
@@ -144,42 +140,8 @@ std::uint8_t TPinModel::LevelByte() const {
 }
 
 std::uint8_t TPinModel::CheckBlock(const std::uint8_t* request, std::uint8_t* reply) {
-  std::uint8_t status = 0;
-  for (int pin = 0; pin < PinIndexCount; ++pin) {
-    const std::uint8_t* entry = request + 32 + 4 * pin;
-    const std::uint16_t lowWord = Word(entry);
-    const bool noStop = pin != PinP9 && (lowWord & PinLimitNoStopFlag) != 0;
-    const std::uint16_t low = lowWord & ~PinLimitNoStopFlag;
-    const std::uint16_t high = Word(entry + 2);
-    const std::uint16_t counts = Counts(pin);
-
-    std::uint8_t check;
-    if ((pin == PinP1 && P1 == 0) || (pin == PinP9 && !Supply))
-      check = 0;
-    else if (IsLogic(pin))
-      check = (counts <= low || counts >= high) ? 1 : 2;
-    else
-      check = (counts >= low && counts <= high) ? 1 : 2;
-
-    std::uint8_t* out = reply + 32 + 4 * pin;
-    out[0] = static_cast<std::uint8_t>(counts);
-    out[1] = static_cast<std::uint8_t>(counts >> 8);
-    out[2] = High(pin) ? 1 : 0;
-    out[3] = check;
-
-    if (check == 2 && !noStop) {
-      if (pin == PinP9)
-        status = StatusPower;
-      else if (pin == PinP1 && status != StatusPower)
-        status = StatusVpp;
-      else if (status == 0)
-        status = StatusPower;
-    }
-  }
-  if (status != 0) {
-    P1 = 0;
-    Supply = false;
-    Changed();
-  }
-  return status;
+  // The firmware's own pin check, on this pin model.
+  const TFirmwareHardware hardware{*this};
+  TFirmwareScope scope(hardware);
+  return kv_check_pins(request, reply);
 }

@@ -57,14 +57,15 @@ public:
   // Logic level byte: P2 0x20, P3 0x80, P4 0x01, P6 0x10, P7 0x40, P8 0x02.
   std::uint8_t LevelByte() const;
 
-  // Checks every pin against the check block in request bytes 32..63 and
-  // writes the result block into reply bytes 32..63. P1 and P9 are checked
-  // only while on (else check 0) against the window low..high; a logic pin is
-  // bad while it sits strictly between low and high, the zone where its level
-  // is undefined. A bad pin whose entry lacks the 0x8000 no-stop flag (P9 never
-  // has it) stops the check: Vpp and the supply are switched off to protect
-  // the target and the status is 5 (P9 or a logic pin) or 6 (P1); P9 wins,
-  // then P1. Returns the status byte (0 when nothing stopped).
+  // The firmware's pin check (kv_check_pins) on this model: checks every pin
+  // against the check block in request bytes 32..63 and writes the result
+  // block into reply bytes 32..63. P1 and P9 are checked only while on (else
+  // check 0) against the window low..high; a logic pin is bad while it sits
+  // strictly between low and high, the zone where its level is undefined. A
+  // bad pin whose entry lacks the 0x8000 no-stop flag (P9 never has it) stops
+  // the check: Vpp and the supply are switched off to protect the target and
+  // the status is 5 (P9 or a logic pin) or 6 (P1); P9 wins, then P1. Returns
+  // the status byte (0 when nothing stopped).
   std::uint8_t CheckBlock(const std::uint8_t* request, std::uint8_t* reply);
 
 private:

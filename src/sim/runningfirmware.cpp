@@ -1,10 +1,11 @@
 #include "sim/runningfirmware.h"
 
+#include "../../firmware/kvfw.h"
 #include "link/fwheader.h"
 
 namespace {
 
-// The body of our images starts with the command groups they answer.
+// A protocol module's body starts with the command groups it answers.
 void AddGroups(const std::uint8_t* body, std::uint32_t bodyLength, std::bitset<256>& groups) {
   if (bodyLength == 0) return;
   const std::uint32_t n = body[0];
@@ -17,7 +18,8 @@ void AddGroups(const std::uint8_t* body, std::uint32_t bodyLength, std::bitset<2
 TRunningFirmware TRunningFirmware::Inspect(const std::uint8_t* ram, std::size_t size) {
   TRunningFirmware fw;
   fw.Kind = TFirmwareKind::Garbage;
-  const auto base = ReadImageHeader(ram, size);
+  if (size <= FirmwareHeaderOffset) return fw;
+  const auto base = ReadImageHeader(ram + FirmwareHeaderOffset, size - FirmwareHeaderOffset);
   if (!base) return fw;
   if (base->Kind == TImageKind::BootUpdater) {
     fw.Kind = TFirmwareKind::BootUpdater;
@@ -28,7 +30,8 @@ TRunningFirmware TRunningFirmware::Inspect(const std::uint8_t* ram, std::size_t 
   if (base->Kind != TImageKind::Base) return fw;
   fw.Kind = TFirmwareKind::Base;
   fw.Version = base->Version;
-  AddGroups(ram + ImageHeaderSize, base->BodyLength, fw.Groups);
+  for (std::uint8_t group : {KV_GROUP_PINS, KV_GROUP_SERIAL_LINK, KV_GROUP_IDENTITY})
+    fw.Groups.set(group);
 
   if (size <= ProtocolModuleOffset) return fw;
   const std::uint8_t* at = ram + ProtocolModuleOffset;

@@ -14,7 +14,9 @@ enum class TFirmwareKind : std::uint8_t {
 };
 
 // What the module's core runs once released: found by checking our image
-// headers where real firmware would start (0, and 0x1000 for a module).
+// headers (at 0x0080 in the base and boot firmware, at 0x1000 for a module).
+// The base firmware answers groups 0x00, 0x30 and 0x40, a module the groups
+// its header lists.
 struct TRunningFirmware {
   TFirmwareKind Kind = TFirmwareKind::Resident;
   std::uint32_t Version = 0; // of the base firmware or boot updater

@@ -3,42 +3,19 @@
 #include <algorithm>
 #include <string>
 
+#include "../../firmware/kvfw.h"
 #include "sim/moduleconfig.h"
 
-namespace {
 
-constexpr std::uint8_t DeviceDescriptor[18] = {
-    18,   1,          // bLength, DEVICE
-    0x00, 0x02,       // USB 2.0
-    0xFF, 0xFF, 0xFF, // vendor-specific class
-    64,               // bMaxPacketSize0
-    0xB4, 0x04,       // idVendor
-    0x13, 0x86,       // idProduct
-    0x01, 0xA0,       // bcdDevice
-    1,    2,    3,    // iManufacturer, iProduct, iSerialNumber
-    1};               // bNumConfigurations
-
-constexpr std::uint8_t ConfigDescriptor[] = {
-    // configuration 1: one interface, bus powered, 200 mA
-    9, 2, 48, 0, 1, 1, 0, 0x80, 100,
-    // interface 0, alternate setting 0: no endpoints
-    9, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0,
-    // interface 0, alternate setting 1: three endpoints
-    9, 4, 0, 1, 3, 0xFF, 0xFF, 0xFF, 0, 7, 5, 0x01, 2, 64, 0, 0, // EP1 OUT bulk 64
-    7, 5, 0x81, 2, 64, 0, 0,                                     // EP1 IN bulk 64
-    7, 5, 0x82, 2, 0, 2, 0};                                     // EP2 IN bulk 512
-static_assert(sizeof ConfigDescriptor == 48);
-
-} // namespace
 
 const std::uint8_t* TUsbDescriptors::Device(std::size_t& size) {
-  size = sizeof DeviceDescriptor;
-  return DeviceDescriptor;
+  size = sizeof kv_device_descriptor;
+  return kv_device_descriptor;
 }
 
 const std::uint8_t* TUsbDescriptors::Configuration(std::size_t& size) {
-  size = sizeof ConfigDescriptor;
-  return ConfigDescriptor;
+  size = sizeof kv_config_descriptor;
+  return kv_config_descriptor;
 }
 
 std::size_t TUsbDescriptors::String(std::uint8_t index, const TModuleStrings& strings,

@@ -5,7 +5,8 @@
 
 struct TModuleStrings;
 
-// The module's standard descriptors: an FX2-class device 04B4:8613 with one
+// The module's standard descriptors (the firmware's own tables,
+// firmware/descriptors.c): an FX2-class device 04B4:8613 with one
 // configuration; interface 0 has alternate setting 0 without endpoints and
 // alternate setting 1 with bulk 0x01 OUT and 0x81 IN (64 bytes) and bulk 0x82
 // IN (512 bytes, the sample endpoint).

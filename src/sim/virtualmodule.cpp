@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "link/basecmds.h"
 #include "link/fwheader.h"
 #include "link/fwimages.h"
 #include "sim/commandgroup.h"
-#include "sim/identifycommands.h"
-#include "sim/pincommands.h"
+#include "sim/basefirmware.h"
 #include "sim/pulsecommands.h"
 #include "sim/scopecommands.h"
-#include "sim/seriallinkcommands.h"
 #include "sim/simclock.h"
 #include "sim/targetpart.h"
 #include "sim/usbdescriptors.h"
@@ -27,8 +26,17 @@ constexpr std::uint8_t TypeStandard = 0x00, TypeVendor = 0x40;
 
 std::uint32_t BaseImageVersion() {
   const std::vector<std::uint8_t> base = DecodeImage(BaseFirmwareImage());
-  const auto h = ReadImageHeader(base.data(), base.size());
+  const auto h = ReadImageHeader(base.data() + FirmwareHeaderOffset,
+                                 base.size() - FirmwareHeaderOffset);
   return h ? h->Version : 0;
+}
+
+// The header of the boot firmware a boot EEPROM holds, as the FX2 would load
+// it at power-up.
+std::optional<TImageHeader> BootFirmwareHeader(const std::vector<std::uint8_t>& eeprom) {
+  std::vector<std::uint8_t> ram(TFirmwareContext::RamSize, 0);
+  if (!LoadBootEeprom(eeprom.data(), eeprom.size(), ram.data(), ram.size())) return std::nullopt;
+  return ReadImageHeader(ram.data() + FirmwareHeaderOffset, ram.size() - FirmwareHeaderOffset);
 }
 
 std::string Hex8(std::uint32_t v) {
@@ -42,9 +50,11 @@ std::string Hex8(std::uint32_t v) {
 TVirtualModule::TVirtualModule(std::shared_ptr<TSimClock> clock, const TModuleConfig& config)
     : SimClock(std::move(clock)), Cfg(config), Memory(TFirmwareContext::RamSize),
       Eeprom(BootEepromSize, 0xFF), Context{*SimClock, PinModel, Memory.data(), Link, Cfg} {
-  Groups[0x00] = std::make_shared<TPinCommands>();
-  Groups[0x30] = std::make_shared<TSerialLinkCommands>();
-  Groups[0x40] = std::make_shared<TIdentifyCommands>();
+  // One handler, the firmware's own code, for the three base groups.
+  const auto base = std::make_shared<TBaseFirmware>();
+  Groups[KV_GROUP_PINS] = base;
+  Groups[KV_GROUP_SERIAL_LINK] = base;
+  Groups[KV_GROUP_IDENTITY] = base;
   Groups[0xD0] = std::make_shared<TScopeCommands>(ScopeSignal);
   Groups[0xE0] = std::make_shared<TPulseCommands>();
   PinModel.SetJumperJ1(Cfg.JumperJ1);
@@ -59,14 +69,19 @@ void TVirtualModule::SeedBootEeprom() {
     const std::vector<std::uint8_t> image = DecodeImage(BootEepromImage());
     std::copy_n(image.begin(), std::min(image.size(), Eeprom.size()), Eeprom.begin());
   } else if (Cfg.Personality == TPersonality::KvBootOld) {
-    // An older boot firmware of ours: a valid boot EEPROM image, old version.
-    std::uint8_t body[64] = {0};
-    for (std::size_t i = 1; i < sizeof body; ++i)
-      body[i] = static_cast<std::uint8_t>(i * 37);
-    WriteImageHeader({TImageKind::BootEeprom, tmNone, OldFirmwareVersion, sizeof body,
-                      ImageCrc32(body, sizeof body)},
-                     Eeprom.data());
-    std::copy_n(body, sizeof body, Eeprom.begin() + ImageHeaderSize);
+    // An older boot firmware of ours: our boot EEPROM image with the old
+    // version in the header of the firmware it loads.
+    std::vector<std::uint8_t> image = DecodeImage(BootEepromImage());
+    std::vector<std::uint8_t> ram(TFirmwareContext::RamSize, 0);
+    if (LoadBootEeprom(image.data(), image.size(), ram.data(), ram.size())) {
+      const auto h = ReadImageHeader(ram.data() + FirmwareHeaderOffset,
+                                     ram.size() - FirmwareHeaderOffset);
+      // the first record loads address 0 on: its data follows 8 + 4 bytes
+      if (h)
+        WriteImageHeader({h->Kind, h->Module, OldFirmwareVersion, h->BodyLength, h->Crc},
+                         image.data() + 12 + FirmwareHeaderOffset);
+    }
+    std::copy_n(image.begin(), std::min(image.size(), Eeprom.size()), Eeprom.begin());
   }
 }
 
@@ -81,7 +96,7 @@ TModuleStrings TVirtualModule::PlugStringsFor() const {
   case TPersonality::KvSpOld:
     return {"Morlisk", "Korvane", serial, "KVSP", std::to_string(OldFirmwareVersion)};
   default: {
-    const auto h = ReadImageHeader(Eeprom.data(), Eeprom.size());
+    const auto h = BootFirmwareHeader(Eeprom);
     if (h && h->Kind == TImageKind::BootEeprom)
       return {"Morlisk", "Korvane", serial, "KVBOOT", std::to_string(h->Version)};
     return {};
@@ -270,6 +285,7 @@ void TVirtualModule::WriteCpuControl(std::uint8_t value) {
 void TVirtualModule::StartFirmware() {
   Running = TRunningFirmware::Inspect(Memory.data(), Memory.size());
   Context.LoadedModule = Running.Module;
+  Context.FirmwareVersion = Running.Version;
   DropReplies();
   Link = {};
   PinModel.Reset();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "link/fwheader.h"
 #include "sim/pinmodel.h"
 #include "sim/targetpart.h"
 
@@ -302,10 +303,28 @@ TEST_F(BaseCommands, IdentificationCarriesPodIdAndSerialNumber) {
 
 TEST_F(BaseCommands, UnknownWordsOfBaseGroupsAreFrameErrors) {
   for (std::uint16_t command :
-       {0x0003, 0x0005, 0x0007, 0x0009, 0x00FF, 0x3000, 0x3008, 0x4000, 0x4001, 0x4003}) {
+       {0x0003, 0x0005, 0x0007, 0x0009, 0x00FF, 0x3000, 0x3008, 0x4000, 0x4003, 0x4004}) {
     const TExchange x = Exchange(Request(command));
     EXPECT_EQ(x.Echo(), command);
     EXPECT_EQ(x.Status(), 2) << command;
+  }
+}
+
+TEST_F(BaseCommands, VersionNamesTheBaseFirmwareAndTheLoadedModule) {
+  const TBytes base = DecodeImage(BaseFirmwareImage());
+  const auto h = ReadImageHeader(base.data() + FirmwareHeaderOffset,
+                                 base.size() - FirmwareHeaderOffset);
+  ASSERT_TRUE(h);
+  for (TModule module : {tmMotorola, tmEEPROM}) {
+    if (Module->LoadedModule() != module) {
+      ASSERT_TRUE(LoadModule(module));
+    }
+    const TExchange x = Exchange(Request(CmdFirmwareVersion));
+    EXPECT_EQ(x.Status(), 0);
+    EXPECT_EQ(x.Reply[8] | x.Reply[9] << 8 | x.Reply[10] << 16 |
+                  static_cast<std::uint32_t>(x.Reply[11]) << 24,
+              h->Version);
+    EXPECT_EQ(x.Reply[12], module);
   }
 }
 

@@ -66,9 +66,16 @@ TEST_F(Descriptors, ConfigurationHasAnEmptyAndACommandAlternateSetting) {
   }
 }
 
-std::uint32_t VersionOf(const TFirmwareImage& raw, std::size_t at = 0) {
-  const auto image = DecodeImage(raw);
-  return ReadImageHeader(image.data() + at, image.size() - at)->Version;
+std::uint32_t VersionOf(const TFirmwareImage& raw) {
+  TBytes image = DecodeImage(raw);
+  if (!image.empty() && image[0] == 0xC2) {
+    // the boot EEPROM image: the header of the firmware it loads
+    TBytes ram(0x4000, 0);
+    LoadBootEeprom(image.data(), image.size(), ram.data(), ram.size());
+    image = ram;
+  }
+  return ReadImageHeader(image.data() + FirmwareHeaderOffset, image.size() - FirmwareHeaderOffset)
+      ->Version;
 }
 
 TEST_F(Descriptors, StringsFollowThePersonality) {

@@ -72,7 +72,7 @@ TEST_F(Firmware, NothingAnswersWithoutAValidBaseFirmware) {
   TBytes badCrc = base;
   badCrc.back() ^= 0x01;
   TBytes badMagic = base;
-  badMagic[0] = 'X';
+  badMagic[FirmwareHeaderOffset] = 'X';
   const TBytes pic = DecodeImage(ModuleImage(tmPIC));
   struct TCase {
     const char* Name;
@@ -201,8 +201,12 @@ TEST_F(Firmware, BootEepromIsReachableOnlyWhileTheBootUpdaterRuns) {
   OpenPort();
   EXPECT_EQ(StringDescriptor(1), "Morlisk");
   EXPECT_EQ(StringDescriptor(7), "KVBOOT");
+  TBytes ram(0x4000, 0);
+  ASSERT_TRUE(LoadBootEeprom(image.data(), image.size(), ram.data(), ram.size()));
   EXPECT_EQ(StringDescriptor(8),
-            std::to_string(ReadImageHeader(image.data(), image.size())->Version));
+            std::to_string(ReadImageHeader(ram.data() + FirmwareHeaderOffset,
+                                           ram.size() - FirmwareHeaderOffset)
+                               ->Version));
 }
 
 TEST_F(Firmware, PlugAgainStartsFromEmptyRam) {

@@ -8,6 +8,7 @@
 
 #include "link/cipher.h"
 #include "link/fwheader.h"
+#include "../../firmware/kvfw.h"
 #include "link/fwimages.h"
 #include "sim/virtualmodule.h"
 
@@ -72,52 +73,92 @@ std::bitset<256> GroupsOf(const TBytes& image, std::size_t headerAt) {
 
 TEST(Images, BaseFirmwareFitsBelowTheModulesAndIsCurrent) {
   const TFirmwareImage raw = BaseFirmwareImage();
-  ASSERT_GT(raw.Size, ImageHeaderSize);
+  ASSERT_GT(raw.Size, FirmwareHeaderOffset + ImageHeaderSize);
   EXPECT_LE(raw.Size, BaseFirmwareLimit);
-  EXPECT_NE(raw.Data[0], 'K') << "images are stored enciphered";
   const TBytes image = DecodeImage(raw);
-  const auto h = ReadImageHeader(image.data(), image.size());
+  EXPECT_NE(std::vector<std::uint8_t>(raw.Data, raw.Data + raw.Size), image)
+      << "images are stored enciphered";
+  EXPECT_EQ(image[0], 0x02) << "8051 code: the reset vector's LJMP";
+  const auto h =
+      ReadImageHeader(image.data() + FirmwareHeaderOffset, image.size() - FirmwareHeaderOffset);
   ASSERT_TRUE(h);
   EXPECT_EQ(h->Kind, TImageKind::Base);
   EXPECT_GE(h->Version, 0x10000000u);
-  EXPECT_EQ(ImageHeaderSize + h->BodyLength, image.size());
-  const auto groups = GroupsOf(image, 0);
-  EXPECT_TRUE(groups.test(0x00) && groups.test(0x30) && groups.test(0x40));
-  EXPECT_EQ(groups.count(), 3u);
+  EXPECT_EQ(FirmwareHeaderOffset + ImageHeaderSize + h->BodyLength, image.size());
 }
 
 TEST(Images, EveryModuleDecodesToItsOwnValidHeader) {
   std::bitset<256> claimed;
   for (int m = tmMotorola; m < ModuleCount; ++m) {
     const auto module = static_cast<TModule>(m);
+    SCOPED_TRACE(ModuleName(module));
     const TBytes image = DecodeImage(ModuleImage(module));
-    const std::size_t headerAt = module == tmKVBoot ? 0 : ProtocolModuleOffset;
-    ASSERT_GT(image.size(), headerAt + ImageHeaderSize) << ModuleName(module);
+    const std::size_t headerAt = module == tmKVBoot ? FirmwareHeaderOffset : ProtocolModuleOffset;
+    ASSERT_GT(image.size(), headerAt + ImageHeaderSize);
     const auto h = ReadImageHeader(image.data() + headerAt, image.size() - headerAt);
-    ASSERT_TRUE(h) << ModuleName(module);
+    ASSERT_TRUE(h);
     EXPECT_EQ(h->Module, module);
     EXPECT_EQ(h->Kind, module == tmKVBoot ? TImageKind::BootUpdater : TImageKind::Protocol);
-    EXPECT_EQ(headerAt + ImageHeaderSize + h->BodyLength, image.size()) << ModuleName(module);
-    // Each command group belongs to one module only.
-    const auto groups = GroupsOf(image, headerAt);
-    EXPECT_TRUE((claimed & groups).none()) << ModuleName(module);
-    EXPECT_FALSE(groups.test(0x00) || groups.test(0x30) || groups.test(0x40));
-    claimed |= groups;
-    if (module != tmKVBoot) {
-      EXPECT_TRUE(groups.any()) << ModuleName(module);
+    EXPECT_EQ(headerAt + ImageHeaderSize + h->BodyLength, image.size());
+    if (module == tmKVBoot) {
+      EXPECT_LE(image.size(), BaseFirmwareLimit);
+      continue;
     }
+    // Each command group belongs to one module only, and none is a base group.
+    const auto groups = GroupsOf(image, headerAt);
+    EXPECT_TRUE((claimed & groups).none());
+    EXPECT_FALSE(groups.test(0x00) || groups.test(0x30) || groups.test(0x40));
+    EXPECT_TRUE(groups.any());
+    EXPECT_LE(groups.count(), KV_MODULE_MAX_GROUPS);
+    claimed |= groups;
+    // Until a module is written in C, its 8051 entry answers status 2
+    // (MOV DPL,#2; RET).
+    const TBytes entry(image.begin() + KV_MODULE_ENTRY_AT, image.begin() + KV_MODULE_ENTRY_AT + 4);
+    EXPECT_EQ(entry, (TBytes{0x75, 0x82, 0x02, 0x22}));
   }
   EXPECT_EQ(ModuleImage(tmNone).Size, 0u);
   EXPECT_TRUE(DecodeImage(ModuleImage(tmNone)).empty());
 }
 
-TEST(Images, BootEepromImageFitsTheBootEeprom) {
+TEST(Images, BootEepromImageLoadsTheBootFirmware) {
   const TBytes image = DecodeImage(BootEepromImage());
   EXPECT_LE(image.size(), TVirtualModule::BootEepromSize);
-  const auto h = ReadImageHeader(image.data(), image.size());
+  ASSERT_GE(image.size(), 8u);
+  EXPECT_EQ(image[0], 0xC2) << "the FX2 loads the firmware from the EEPROM";
+  TBytes ram(0x4000, 0);
+  ASSERT_TRUE(LoadBootEeprom(image.data(), image.size(), ram.data(), ram.size()));
+  const auto h = ReadImageHeader(ram.data() + FirmwareHeaderOffset, ram.size() - FirmwareHeaderOffset);
   ASSERT_TRUE(h);
   EXPECT_EQ(h->Kind, TImageKind::BootEeprom);
   EXPECT_GE(h->Version, 0x10000000u);
+  // The same boot firmware the boot updater module carries.
+  const TBytes updater = DecodeImage(ModuleImage(tmKVBoot));
+  const std::size_t body = FirmwareHeaderOffset + ImageHeaderSize;
+  EXPECT_TRUE(std::equal(updater.begin() + body, updater.end(), ram.begin() + body));
+  // The last record releases the CPU: one byte 0 written to 0xE600.
+  EXPECT_EQ(TBytes(image.end() - 5, image.end()), (TBytes{0x80, 0x01, 0xE6, 0x00, 0x00}));
+}
+
+TEST(Images, BootEepromRecordsThatDoNotFitAreRefused) {
+  TBytes ram(0x100, 0);
+  struct TCase {
+    const char* Name;
+    TBytes Eeprom;
+    bool Loads;
+  };
+  const TCase cases[] = {
+      {"blank", TBytes(64, 0xFF), false},
+      {"one record and the end", {0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0x10, 0xAB, 0xCD, 0x80, 1, 0xE6, 0, 0}, true},
+      {"record past the RAM", {0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0x01, 0xFF, 0xAB, 0xCD, 0x80, 1, 0xE6, 0, 0}, false},
+      {"record past the EEPROM", {0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 1}, false},
+      {"no end record", {0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 7}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LoadBootEeprom(c.Eeprom.data(), c.Eeprom.size(), ram.data(), ram.size()), c.Loads)
+        << c.Name;
+  }
+  EXPECT_EQ(ram[0x10], 0xAB);
+  EXPECT_EQ(ram[0x11], 0xCD);
 }
 
 } // namespace
