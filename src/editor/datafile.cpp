@@ -86,7 +86,7 @@ std::string RawFallbackText(const std::string& path, const TLoadResult& result) 
 }
 
 bool SaveDataFile(const std::string& path, const uint8_t* data, size_t size, TDataFormat format,
-                  std::string& error) {
+                  std::string& error, const std::string& backupPath) {
   std::string text;
   switch (format) {
   case dfIntelHex:
@@ -96,7 +96,7 @@ bool SaveDataFile(const std::string& path, const uint8_t* data, size_t size, TDa
     text = FormatSRecords(data, size, std::filesystem::path(path).filename().string());
     break;
   case dfBinary:
-    return WriteFileReplacing(path, data, size, "", error);
+    return WriteFileReplacing(path, data, size, backupPath, error);
   }
-  return WriteFileReplacing(path, text.data(), text.size(), "", error);
+  return WriteFileReplacing(path, text.data(), text.size(), backupPath, error);
 }

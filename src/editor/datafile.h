@@ -74,6 +74,8 @@ std::string FormatSRecords(const uint8_t* data, size_t size, std::string_view he
                            int bytesPerRecord = 16);
 
 // Writes the bytes in the given format, replacing `path` safely (see
-// WriteFileReplacing); false with a reason in `error`.
+// WriteFileReplacing, which keeps the old file as `backupPath` when one is
+// given); false with a reason in `error`. The one writer of the command line
+// and the programmer page.
 bool SaveDataFile(const std::string& path, const uint8_t* data, size_t size, TDataFormat format,
-                  std::string& error);
+                  std::string& error, const std::string& backupPath = "");

@@ -1,4 +1,10 @@
+#include <QApplication>
 #include <QFileDialog>
+#include <QTimer>
+#include <QFileInfo>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <algorithm>
 
 #include "shell/ui/txtform.h"
 #include "shelluifixture.h"
@@ -18,9 +24,40 @@ TEST_F(TMainFormTest, SaveAsIsQtsFileDialogAtItsOwnSize) {
     EXPECT_NE(dialog->minimumSize(), dialog->maximumSize());
     EXPECT_GE(dialog->width(), dialog->minimumSizeHint().width());
     EXPECT_GE(dialog->height(), dialog->minimumSizeHint().height());
+    // Large enough for the size and date columns, never larger than the screen.
+    const QRect screen = dialog->screen()->availableGeometry();
+    EXPECT_GE(dialog->width(), std::min(860, screen.width() - 40));
+    EXPECT_LE(dialog->width(), screen.width());
+    EXPECT_LE(dialog->height(), screen.height());
     Screenshot(dialog, "save_as_dialog");
   });
   EXPECT_TRUE(shown);
+}
+
+// A name typed without an extension takes the extension of the filter the
+// dialog ended on.
+TEST_F(TMainFormTest, SaveAsAddsTheChosenFiltersExtension) {
+  Form->RegisterPageKind(TPageKind::Text, [](TMainForm& m) { return new TTextPage(m); });
+  auto* page = Form->NewPage(TPageKind::Text);
+  ASSERT_NE(page, nullptr);
+  QTemporaryDir dir;
+  bool shown = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    timer.stop();
+    shown = true;
+    dialog->selectNameFilter(QStringLiteral("Rich Text Format files (*.rtf)"));
+    dialog->selectFile(dir.filePath(QStringLiteral("notes")));
+    dialog->accept();
+  });
+  timer.start(10);
+  Form->QtAction("SaveAsAction")->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(page->SaveFilterIndex, 1);
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("notes.rtf"))));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("notes"))));
 }
 
 } // namespace

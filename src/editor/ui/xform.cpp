@@ -468,6 +468,9 @@ void THepPage::HookEditor() {
   };
   v.OnBeforeDrop = [this] { return AskSaveBeforeReplacing(); };
   v.OnDropFile = [this](const std::string&) {
+    // A dropped file is read as it is: Save writes its bytes back unchanged.
+    FileFormat = dfBinary;
+    FileIsText = true;
     SetCaption(Q(XHexEdit1->GetFileTitle()));
     RefreshStatusPanel();
   };
@@ -505,6 +508,8 @@ TBasePage* THepPage::Activate() {
   ConnectActions();
   // The device takes this page's buffer, range and panels back.
   TDevicePage::Activate();
+  // The part in the (virtual) socket is the device of the page in front.
+  if (Device && OnDeviceAttached) OnDeviceAttached(*this, *Device);
   RefreshFrames();
   RefreshStatusPanel();
   UpdateTitle();
@@ -529,6 +534,8 @@ bool THepPage::OpenFile(const std::string& path) {
   std::string fallback; // why a text file was read as raw binary
   if (path.empty()) {
     XHexEdit1->NewData(MainForm.NewPageName(), 0);
+    FileFormat = dfBinary;
+    FileIsText = false;
   } else {
     const TLoadResult result = LoadDataFile(path, *XHexEdit1);
     if (result.Status != TLoadStatus::Loaded) {
@@ -541,6 +548,8 @@ bool THepPage::OpenFile(const std::string& path) {
       return false;
     }
     if (result.FellBackToRaw) fallback = RawFallbackText(path, result);
+    FileFormat = result.FellBackToRaw ? dfBinary : result.Format;
+    FileIsText = result.FellBackToRaw;
     // The file's layout as the device's buffer has it (a word kept elsewhere).
     if (Device && !result.FellBackToRaw) {
       std::vector<std::uint8_t> bytes(XHexEdit1->Data(), XHexEdit1->Data() + XHexEdit1->DataSize());
@@ -573,7 +582,25 @@ bool THepPage::OpenFile(const std::string& path) {
 }
 
 bool THepPage::SaveFile(const std::string& path) {
-  if (!XHexEdit1->SaveToFile(path)) return false;
+  if (path.empty()) return SaveInFormat(path, FileFormat, !FileIsText);
+  return SaveInFormat(path, FormatFromExtension(path), true);
+}
+
+bool THepPage::SaveFileAs(const std::string& path, int filter) {
+  // The pairs of SaveFilter: any file, binary, Intel HEX, S-records.
+  static constexpr TDataFormat byFilter[] = {dfBinary, dfBinary, dfIntelHex, dfSRecord};
+  const TDataFormat format =
+      filter >= 1 && filter <= 3 ? byFilter[filter] : FormatFromExtension(path);
+  return SaveInFormat(path, format, true);
+}
+
+bool THepPage::SaveInFormat(const std::string& path, TDataFormat format, bool deviceLayout) {
+  // The file's layout, as the command line writes it (a word kept elsewhere).
+  std::function<void(std::vector<std::uint8_t>&)> toFile;
+  if (Device && deviceLayout) toFile = [this](std::vector<std::uint8_t>& bytes) { Device->BufferToFile(bytes); };
+  if (!XHexEdit1->SaveToFile(path, format, toFile)) return false;
+  FileFormat = format;
+  FileIsText = !deviceLayout;
   NeverSaved = false;
   SetCaption(Q(XHexEdit1->GetFileTitle()));
   UpdateTitle();
@@ -665,6 +692,10 @@ void THepPage::ConnectActions() {
 
 void THepPage::SetDeviceInfo(const std::string& text, const std::string& hint) {
   TDevicePage::SetDeviceInfo(text, hint);
+  // The connection panel takes the part's supply; group and back entries are
+  // no part and leave it as it is.
+  if (Device && !(Device->e2Opr == TE2Opr{}) && !Device->e2Opr.Contains(oDeviceGroup))
+    ConnectionPanel.FollowDevice(Device->Name, Device->Descr);
   DeviceInfoText1->setText(Q(text));
   DeviceInfoText1->setToolTip(Q(hint));
   LastProgrammerPage = this;
