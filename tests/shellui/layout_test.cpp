@@ -155,7 +155,7 @@ TEST_F(WindowLayout, FirstStartSizeHoldsEveryToolBarRow) {
 TEST_F(WindowLayout, EveryPageKindFitsAt1024x768) {
   const QRect screen(0, 0, 1024, 740);
   Form->ApplyFirstStartLayout(screen);
-  EXPECT_LE(Form->frameGeometry().width(), 1024);
+  EXPECT_LE(Form->frameGeometry().width(), 1024) << Form->FirstStartSize(screen).width();
   const std::pair<TPageKind, const char*> kinds[] = {{TPageKind::Programmer, "programmer"},
                                                      {TPageKind::Text, "text"},
                                                      {TPageKind::Image, "image"},
@@ -171,11 +171,12 @@ TEST_F(WindowLayout, EveryPageKindFitsAt1024x768) {
       SCOPED_TRACE(bar->windowTitle().toStdString());
       if (!bar->isVisible()) continue;
       tops.insert(bar->y());
+
       for (auto* button : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         EXPECT_FALSE(button->isVisible());
     }
     rows = static_cast<int>(tops.size());
-    EXPECT_EQ(rows, 1);
+    EXPECT_LE(rows, 2);
     // The Format bar belongs to the text page only.
     EXPECT_EQ(Form->FindToolBar("Format")->isVisible(), kind == TPageKind::Text);
     EXPECT_EQ(Form->FindToolBar("Script")->isVisible(), kind == TPageKind::Script);

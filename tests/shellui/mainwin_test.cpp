@@ -58,7 +58,7 @@ TEST_F(TMainFormTest, MenusAndToolBarsShowTheirCaptions) {
   for (auto* bar : Form->findChildren<QToolBar*>())
     bars << bar->windowTitle();
   EXPECT_EQ(bars,
-            (QStringList{"Edit", "Format", "View", "File", "Miscellaneous", "Scope", "Script"}));
+            (QStringList{"File", "Edit", "Miscellaneous", "Script", "Format", "View", "Scope"}));
   EXPECT_EQ(Captions(Form->FindToolBar("View")->actions()),
             (QStringList{"&Zoom In", "Z&oom Out", "&Actual View", "F&it In Window"}));
   Screenshot(Form.get(), "mainwin_empty");

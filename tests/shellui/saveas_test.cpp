@@ -50,7 +50,7 @@ TEST_F(TMainFormTest, SaveAsAddsTheChosenFiltersExtension) {
     shown = true;
     dialog->selectNameFilter(QStringLiteral("Rich Text Format files (*.rtf)"));
     dialog->selectFile(dir.filePath(QStringLiteral("notes")));
-    dialog->accept();
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, through the public base
   });
   timer.start(10);
   Form->QtAction("SaveAsAction")->trigger();

@@ -281,7 +281,8 @@ TEST_F(ToolsMenu, SelfTestOnTheVirtualModuleOffersTheJumperInItsPrompt) {
   auto* user = new QTimer(self);
   user->setInterval(20);
   auto ticks = std::make_shared<int>(0);
-  QObject::connect(user, &QTimer::timeout, self, [&, self, user, ticks] {
+  auto answered = std::make_shared<QString>();
+  QObject::connect(user, &QTimer::timeout, self, [&, self, user, ticks, answered] {
     const QString text = self->Memo->toPlainText();
     if (text.endsWith("Tests passed successfully") || text.endsWith(" Tests failed ") ||
         ++*ticks > 1000) {
@@ -290,8 +291,9 @@ TEST_F(ToolsMenu, SelfTestOnTheVirtualModuleOffersTheJumperInItsPrompt) {
       self->close();
       return;
     }
-    if (!self->PromptRow->isVisible()) return;
-    if (!self->JumperBox->isVisible()) return;
+    if (!self->PromptRow->isVisible() || !self->JumperBox->isVisible() || text == *answered)
+      return;
+    *answered = text; // each prompt once, however often the timer comes
     ++offered;
     // The box shows the jumper as it is; the user sets it as the prompt asks.
     EXPECT_EQ(self->JumperBox->isChecked(), jumper->isChecked());

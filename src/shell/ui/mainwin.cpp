@@ -153,6 +153,20 @@ bool IsPageBar(const QToolBar* bar) {
   return false;
 }
 
+// The place the page-kind bars share: the widest of them, or View and Scope
+// together, which the scope page shows side by side.
+int PageBarsExtent(const QList<QToolBar*>& bars, const std::function<int(QToolBar*)>& extent) {
+  int widest = 0, viewAndScope = 0;
+  for (QToolBar* bar : bars) {
+    if (!IsPageBar(bar)) continue;
+    widest = std::max(widest, extent(bar));
+    if (bar->objectName() == QLatin1String("ViewToolBar") ||
+        bar->objectName() == QLatin1String("ScopeToolBar"))
+      viewAndScope += extent(bar);
+  }
+  return std::max(widest, viewAndScope);
+}
+
 QIcon SubmenuIcon(const std::string& caption) {
   if (caption == "&New") return NamedIcon(QStringLiteral("document-new"));
   if (caption == "&Fill In") return NamedIcon(QStringLiteral("kvprog-fill"));
@@ -228,14 +242,23 @@ int TMainForm::ToolBarExtent(QToolBar* bar) const {
 }
 
 QSize TMainForm::FirstStartSize(const QRect& available) const {
-  // At least the widest tool bar, so that none has to fold into its overflow menu.
-  int widest = 0;
-  for (auto* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
-    widest = std::max(widest, ToolBarExtent(bar));
-  // 80% of the screen, never more than it holds.
-  const int width = std::min(available.width(), std::max(widest, available.width() * 8 / 10));
-  const int height = std::min(
-      available.height(), std::max(available.height() * 8 / 10, std::min(700, available.height())));
+  // Room for one row of tool bars where the screen has it (the page-kind
+  // bars share one place), so that none has to fold into its overflow menu.
+  const auto bars = findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+  const auto extent = [this](QToolBar* bar) { return ToolBarExtent(bar); };
+  int row = 0;
+  for (auto* bar : bars)
+    if (!IsPageBar(bar)) row += ToolBarExtent(bar);
+  const int pageBars = PageBarsExtent(bars, extent);
+  const int widest = row + pageBars + 2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+  // 80% of the screen, never more than it holds with the window's frame.
+  const int frameWidth = std::max(0, frameGeometry().width() - geometry().width());
+  const int frameHeight = std::max(0, frameGeometry().height() - geometry().height());
+  const int roomWidth = available.width() - frameWidth;
+  const int roomHeight = available.height() - frameHeight;
+  const int width = std::min(roomWidth, std::max(widest, available.width() * 8 / 10));
+  const int height =
+      std::min(roomHeight, std::max(available.height() * 8 / 10, std::min(700, roomHeight)));
   return {width, height};
 }
 
@@ -245,11 +268,10 @@ void TMainForm::ApplyFirstStartLayout(const QRect& available) {
   // The tool bars keep their order and wrap onto a new row where the next
   // one would not fit; a stored layout replaces all this later.
   const int room = size.width() - 2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
-  // The page-kind bars share one place (one shows at a time): the widest of
-  // them stands for all.
-  int pageBars = 0;
-  for (auto* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
-    if (IsPageBar(bar)) pageBars = std::max(pageBars, ToolBarExtent(bar));
+  // The page-kind bars share one place (see PageBarsExtent).
+  const int pageBars =
+      PageBarsExtent(findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly),
+                     [this](QToolBar* bar) { return ToolBarExtent(bar); });
   int row = 0;
   bool pagePlace = false;
   for (auto* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
