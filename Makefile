@@ -10,6 +10,7 @@ DEB_PACKAGES := cmake ninja-build g++ ccache pkg-config make \
                 srecord binutils \
                 fp-compiler nodejs liblua5.4-dev \
                 qt6-base-dev libgl-dev libqscintilla2-qt6-dev libqt6svg6 \
+                qt6-pdf-dev libqt6pdf6 libqt6pdfwidgets6 \
                 groff-base dpkg-dev file locales
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -1,4 +1,7 @@
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -368,3 +371,41 @@ TEST_F(TMainFormTest, DroppedFilesOpenByExtension) {
   ASSERT_EQ(Form->PageControl()->count(), 2); // only local files
   EXPECT_EQ(Active()->FileName, "/d/notes.txt");
 }
+
+namespace {
+
+// After the result line the task dialog holds: a success shows a full bar,
+// and its button reads Close and ends the hold at once.
+TEST_F(TMainFormTest, TheFinishedTaskDialogIsFullAndClosesOnClose) {
+  struct {
+    const char* Result;
+    bool Full;
+  } const cases[] = {{"Reading: Success  Device: 24C02 Range: 0 - FF", true},
+                     {"Reading: 1 Errors Found  Device: 24C02 Range: 0 - FF", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Result);
+    TTaskView& view = Form->TaskDialog();
+    Form->TaskShow("24C02", "0 - FF");
+    EXPECT_EQ(view.CancelBtn()->text(), "Cancel");
+    Form->TaskProgressBounds(0, 255);
+    Form->TaskProgress(0); // the runner puts the bar back before the hold
+    Form->ReportTaskResult(c.Result);
+    QString caption;
+    int position = -1;
+    QTimer::singleShot(50, &view, [&] {
+      caption = view.CancelBtn()->text();
+      position = view.Position();
+      if (c.Full) Screenshot(&view, "task_dialog_success");
+      view.CancelBtn()->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Form->TaskHold(20000);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(caption, "Close");
+    EXPECT_EQ(position, c.Full ? 255 : 0);
+    Form->TaskHide();
+  }
+}
+
+} // namespace

@@ -832,8 +832,21 @@ void TMainForm::TaskHide() {
   TaskView->HideTask();
 }
 
+void TMainForm::ReportTaskResult(const std::string& line) {
+  LastTaskSucceeded = line.find(": Success") != std::string::npos;
+  AddMessage(line);
+}
+
 void TMainForm::TaskHold(int ms) {
-  Sleep(ms);
+  // The result stays in view for a moment; Close ends it at once.
+  TaskView->ShowFinished(LastTaskSucceeded);
+  LastTaskSucceeded = false;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms && !TaskView->CloseRequested()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(std::min<qint64>(10, std::max<qint64>(0, ms - timer.elapsed())));
+  }
 }
 
 void TMainForm::Sleep(int ms) {

@@ -102,6 +102,8 @@ public:
 
   // ---- TAppServices ----
   void AddMessage(const std::string& text) override;
+  // The result line also decides how the task dialog ends (see TaskHold).
+  void ReportTaskResult(const std::string& line) override;
   void ReplaceLastMessage(const std::string& text) override;
   void ClearMessages() override;
   void AddError() override {}
@@ -165,6 +167,7 @@ private:
   QMenu* ActionsQMenu = nullptr;
   QMenu* RecentMenu = nullptr;
   THelpWindow* Help = nullptr;
+  bool LastTaskSucceeded = false;
   QMenu* HelpMenu = nullptr;
   QMenu* ScopeMenu = nullptr;
   TRecentFiles Recent;
