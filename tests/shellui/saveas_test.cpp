@@ -1,6 +1,4 @@
-#include <QApplication>
 #include <QFileDialog>
-#include <QTimer>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -40,22 +38,21 @@ TEST_F(TMainFormTest, SaveAsAddsTheChosenFiltersExtension) {
   Form->RegisterPageKind(TPageKind::Text, [](TMainForm& m) { return new TTextPage(m); });
   auto* page = Form->NewPage(TPageKind::Text);
   ASSERT_NE(page, nullptr);
-  QTemporaryDir dir;
-  bool shown = false;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer.stop();
-    shown = true;
+  // The dialog reports the filter it ended on.
+  const bool shown = WithModalDialog(Form->QtAction("SaveAsAction"), [&](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
     dialog->selectNameFilter(QStringLiteral("Rich Text Format files (*.rtf)"));
-    dialog->selectFile(dir.filePath(QStringLiteral("notes")));
-    static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, through the public base
   });
-  timer.start(10);
-  Form->QtAction("SaveAsAction")->trigger();
   EXPECT_TRUE(shown);
   EXPECT_EQ(page->SaveFilterIndex, 1);
+
+  QTemporaryDir dir;
+  page->AskSaveName = [&](const QString&, const QString&, const QString&) {
+    page->SaveFilterIndex = 1;
+    return dir.filePath(QStringLiteral("notes"));
+  };
+  Form->QtAction("SaveAsAction")->trigger();
   EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("notes.rtf"))));
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("notes"))));
 }
