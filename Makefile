@@ -10,9 +10,9 @@ DEB_PACKAGES := cmake ninja-build g++ ccache pkg-config make \
                 srecord binutils sdcc sdcc-ucsim gputils avra binutils-m68hc1x \
                 fp-compiler nodejs liblua5.4-dev \
                 qt6-base-dev libgl-dev libqscintilla2-qt6-dev libqt6svg6 \
+                qt6-pdf-dev libqt6pdf6 libqt6pdfwidgets6 \
                 groff-base dpkg-dev file locales \
-                clang libclang-rt-14-dev \
-                sdcc sdcc-ucsim
+                clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -211,7 +211,7 @@ std::string LooksLikeText(const std::string& path, const TLoadResult& result) {
 }
 
 bool SaveDataFile(const std::string& path, const uint8_t* data, size_t size, TDataFormat format,
-                  std::string& error, uint64_t base) {
+                  std::string& error, uint64_t base, const std::string& backupPath) {
   std::string text;
   switch (format) {
   case dfIntelHex:
@@ -221,7 +221,7 @@ bool SaveDataFile(const std::string& path, const uint8_t* data, size_t size, TDa
     text = FormatSRecords(data, size, std::filesystem::path(path).filename().string(), 16, base);
     break;
   case dfBinary:
-    return WriteFileReplacing(path, data, size, "", error);
+    return WriteFileReplacing(path, data, size, backupPath, error);
   }
-  return WriteFileReplacing(path, text.data(), text.size(), "", error);
+  return WriteFileReplacing(path, text.data(), text.size(), backupPath, error);
 }

@@ -115,7 +115,9 @@ std::string FormatSRecords(const uint8_t* data, size_t size, std::string_view he
                            int bytesPerRecord = 16, uint64_t base = 0);
 
 // Writes the bytes in the given format, replacing `path` safely (see
-// WriteFileReplacing); false with a reason in `error`. Record files put the
-// first byte at `base`; a raw file holds the bytes only.
+// WriteFileReplacing, which keeps the old file as `backupPath` when one is
+// given); false with a reason in `error`. Record files put the first byte at
+// `base`; a raw file holds the bytes only. The one writer of the command line
+// and the programmer page.
 bool SaveDataFile(const std::string& path, const uint8_t* data, size_t size, TDataFormat format,
-                  std::string& error, uint64_t base = 0);
+                  std::string& error, uint64_t base = 0, const std::string& backupPath = "");

@@ -178,7 +178,8 @@ int32_t TXHexEdit::MaxUndo() {
 void TXHexEdit::SetMaxUndo(int32_t value) {
   if (value < 1 || value > 4999) return;
   SharedMaxUndo = value;
-  HistoryValue.SetCapacity(value);
+  // Re-creating the ring loses every step: only a new limit may do that.
+  if (HistoryValue.Capacity() != value) HistoryValue.SetCapacity(value);
 }
 
 bool TXHexEdit::InsertMode() {
@@ -521,6 +522,11 @@ bool TXHexEdit::LoadFromFile(const std::string& path) {
 }
 
 bool TXHexEdit::SaveToFile(const std::string& path) {
+  return SaveToFile(path, FormatFromExtension(path.empty() ? FileNameValue : path));
+}
+
+bool TXHexEdit::SaveToFile(const std::string& path, TDataFormat format,
+                           const std::function<void(std::vector<uint8_t>&)>& toFile) {
   std::string target = path.empty() ? FileNameValue : path;
   std::string backup;
   if (path.empty()) {
@@ -529,8 +535,18 @@ bool TXHexEdit::SaveToFile(const std::string& path) {
     if (Services().AskYesNo("Warning", "File Exists. Overwrite?") != TAnswer::Yes) return false;
   }
   std::string error;
-  if (target.empty() ||
-      !WriteFileReplacing(target, Storage.data(), static_cast<size_t>(Size), backup, error)) {
+  bool written = false;
+  if (!target.empty()) {
+    if (toFile) {
+      std::vector<uint8_t> bytes(Storage.data(), Storage.data() + Size);
+      toFile(bytes);
+      written = SaveDataFile(target, bytes.data(), bytes.size(), format, error, 0, backup);
+    } else {
+      written = SaveDataFile(target, Storage.data(), static_cast<size_t>(Size), format, error, 0,
+                             backup);
+    }
+  }
+  if (!written) {
     Services().ShowWarning("Warning", "I/O Error");
     return false;
   }

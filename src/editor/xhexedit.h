@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/datafile.h"
 #include "editor/undoredo.h"
 
 // Notation of the data column; it also decides which characters are typed
@@ -93,8 +94,8 @@ public:
   THistory& History() { return HistoryValue; }
   const THistory& History() const { return HistoryValue; }
   static int32_t MaxUndo();
-  // 1..4999: the shared value changes and this history is re-created; other
-  // values are ignored.
+  // 1..4999: the shared value changes and, for a new limit, this history is
+  // re-created (the same limit keeps every step); other values are ignored.
   void SetMaxUndo(int32_t value);
   static bool InsertMode();
   static void SetInsertMode(bool insert);
@@ -151,8 +152,12 @@ public:
   // Empty path: save under FileName, keeping the previous file as the backup.
   // Otherwise Save As (asks before overwriting). Writes a temporary file and
   // renames it into place, so a failure leaves the document and its backup as
-  // they were; shows "I/O Error" on failure.
+  // they were; shows "I/O Error" on failure. The file's format follows its
+  // extension (Intel HEX, S-records, else raw), or is given; `toFile` turns
+  // the buffer's layout into the file's (a device that keeps a word apart).
   bool SaveToFile(const std::string& path = "");
+  bool SaveToFile(const std::string& path, TDataFormat format,
+                  const std::function<void(std::vector<uint8_t>&)>& toFile = {});
   // false = keep the document open (the user cancelled, or the save failed).
   bool QuerySave();
   bool BackupFile = true;

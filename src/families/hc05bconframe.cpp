@@ -45,9 +45,29 @@ void THC05BConFrame1::UpdatePreset() {
 
 void THC05BConFrame1::SetPowerSupply(int item) {
   if (item != 0 && item != 1) return;
+  PresetForPart = false; // the user's choice (or the part's, which sets it again)
   PowerSupply = item;
   UpdatePreset();
   Changed();
+}
+
+bool THC05BConFrame1::SaysThreeVolts(const std::string& text) {
+  for (const char* mark : {"3.3V", "3.3 V", "3V3"})
+    if (text.find(mark) != std::string::npos) return true;
+  return false;
+}
+
+void THC05BConFrame1::FollowDevice(const std::string& name, const std::string& description) {
+  PartName = name;
+  LowVoltagePart = SaysThreeVolts(name) || SaysThreeVolts(description);
+  if (LowVoltagePart && PowerSupply != 1) {
+    SetPowerSupply(1);
+    PresetForPart = true;
+  } else if (!LowVoltagePart && PresetForPart) {
+    SetPowerSupply(0);
+  } else {
+    Changed();
+  }
 }
 
 void THC05BConFrame1::SetStopOnError(bool stop) {

@@ -34,6 +34,15 @@ public:
 
   // The power-supply choice and the stop-on-error box; both refresh the preset.
   void SetPowerSupply(int item);
+
+  // The attached device's supply (the GUI page calls it on attach): a part
+  // whose name or description says 3.3 V gets the 3.3 V preset, and the next
+  // device that does not gets the 5 V preset back if it was set that way for
+  // the part. LowVoltagePart tells the view to ask before a 5 V choice.
+  void FollowDevice(const std::string& name, const std::string& description);
+  static bool SaysThreeVolts(const std::string& text);
+  bool LowVoltagePart = false;
+  std::string PartName;
   void SetStopOnError(bool stop);
 
   // Labels the pins and clears the values; P5 reads "0V".
@@ -47,6 +56,7 @@ public:
 
 private:
   void UpdatePreset();
+  bool PresetForPart = false; // the 3.3 V preset was chosen for the part, not the user
 };
 
 // Pin row (0..8 for P1..P9) of a result index in pin-block order.

@@ -46,6 +46,31 @@ void TMC68HC908::UpdateRange() {
   if (!f) return;
   const bool eeprom = f->EEPROMSelected();
   const bool flash = e2Opr.Contains(oFlash);
+  if (!eeprom && flash) {
+    // "All Memory" starts at the registers, which no routine programs: the
+    // default is the longest run of flash a Program can write whole.
+    int best = -1, bestEnd = -1;
+    for (int a = 0; a < f->MemCapacity;) {
+      if (RoutineOf(Alg, static_cast<std::uint32_t>(a)).Routine == TRoutine::None) {
+        ++a;
+        continue;
+      }
+      int end = a;
+      while (end + 1 < f->MemCapacity &&
+             RoutineOf(Alg, static_cast<std::uint32_t>(end + 1)).Routine != TRoutine::None)
+        ++end;
+      if (end - a > bestEnd - best) {
+        best = a;
+        bestEnd = end;
+      }
+      a = end + 1;
+    }
+    if (best >= 0) {
+      f->RangeStart = best;
+      f->RangeEnd = bestEnd;
+      f->ShowRange();
+    }
+  }
   f->ProgramBtn.Enabled = eeprom || flash;
   f->EraseFlashBtn.Enabled = !eeprom && flash;
   f->Changed();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "link/errcodes.h"
 #include "shell/appservices.h"
 
 namespace {
@@ -50,8 +51,12 @@ bool TSelfTest::RunPins(const TTestPat& step) {
   Finished = true;
   std::uint8_t levels = 0;
   const auto& s = step.Logic;
-  if (Link().SetPins(step.P1Code, s[0], s[1], s[2], s[3], s[4], s[5], step.P9, levels) != trSuccess)
+  const TTaskResult set =
+      Link().SetPins(step.P1Code, s[0], s[1], s[2], s[3], s[4], s[5], step.P9, levels);
+  if (set != trSuccess) {
+    Add(TaskResultText(set));
     return false;
+  }
   if (levels != step.ExpectedLevels)
     Add("Bad Logic levels " + Hex2(levels) + " <> " + Hex2(step.ExpectedLevels));
   Services().Sleep(step.Settle);
@@ -61,12 +66,22 @@ bool TSelfTest::RunPins(const TTestPat& step) {
   const bool supplyOn = step.P9 != 0;
   const float vccLow = supplyOn ? step.Limits[14] : 4.5f;
   const float vccHigh = supplyOn ? step.Limits[15] : 5.25f;
-  if (Link().MeasurePins(results, 0.9f, 2.0f, vccLow, vccHigh, 6.0f, 13.5f) != trSuccess)
-    return false;
+  const TTaskResult measured =
+      Link().MeasurePins(results, 0.9f, 2.0f, vccLow, vccHigh, 6.0f, 13.5f);
+  // A check the module stopped (a supply out of its window) still brings the
+  // values it measured: the report shows them and what went wrong, not only
+  // the message panel behind the window.
+  bool any = false;
+  for (const TPinResult& r : results)
+    any = any || r.Volts != 0.0f;
   std::vector<std::string> lines;
-  const bool ok = CheckLimits(step, results, levels, lines);
+  bool ok = (measured == trSuccess || any) ? CheckLimits(step, results, levels, lines) : false;
   for (const auto& l : lines)
     Add(l);
+  if (measured != trSuccess) {
+    Add(TaskResultText(measured));
+    ok = false;
+  }
   return ok;
 }
 

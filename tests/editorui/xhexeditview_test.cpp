@@ -858,3 +858,27 @@ TEST_F(HexView, Screenshot) {
 }
 
 } // namespace
+
+namespace {
+
+// The vertical bar appears when the buffer grows after the view was shown
+// (a larger device chosen), and goes when it shrinks again, without a resize.
+TEST_F(HexView, TheScrollBarFollowsTheBufferSize) {
+  FillCounting(64);
+  QApplication::processEvents();
+  QScrollBar* bar = View->verticalScrollBar();
+  EXPECT_FALSE(bar->isVisible());
+  FillCounting(2048);
+  QApplication::processEvents();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(View->FirstVisibleOffset(), 0);
+  bar->setValue(bar->maximum());
+  EXPECT_GT(View->FirstVisibleOffset(), 0);
+  FillCounting(64);
+  QApplication::processEvents();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(View->FirstVisibleOffset(), 0);
+}
+
+} // namespace

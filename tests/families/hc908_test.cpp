@@ -60,7 +60,9 @@ TEST_F(Hc908, PanelAfterAttach) {
   EXPECT_FALSE(f.HasInput("osc"));
   ASSERT_TRUE(f.SelectArea(false));
   EXPECT_EQ(f.BaseAddress, 0);
-  EXPECT_EQ(f.RangeEnd, 0xFFFF);
+  // The flash a Program writes whole, not the registers at 0.
+  EXPECT_EQ(f.RangeStart, 0x0E00);
+  EXPECT_EQ(f.RangeEnd, 0xFDFF);
   EXPECT_TRUE(f.EraseFlashBtn.Enabled);
   EXPECT_EQ(Con().PinNames[1], "PTA0");
 
@@ -231,6 +233,7 @@ TEST_F(Hc908, ByteThatDoesNotProgram) {
 TEST_F(Hc908, ProtectRegisterQuestion) {
   Use("908az60");
   ASSERT_TRUE(Panel().SelectArea(false));
+  ASSERT_TRUE(Panel().SetRange(0, 0xFFFF));
   Panel().ProgramModifiedOnlyCheck.Checked = true;
   Page.ModifiedList.AddOffset(0xFE1C);
   // FFh keeps the protection off: nothing is asked.

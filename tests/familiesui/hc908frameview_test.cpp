@@ -60,9 +60,12 @@ TEST_F(Hc908FrameView, ShowsTheDevicesPanel) {
   SaveScreenshot(View.get(), "hc908frame");
 }
 
+// "All Memory" defaults to the flash a Program writes whole, not the
+// registers at 0 that no routine programs.
 TEST_F(Hc908FrameView, AllMemoryEnablesEraseFlash) {
   View->AllMemRadio()->click();
-  EXPECT_EQ(View->EndEdit()->text(), "FFFF");
+  EXPECT_EQ(View->StartEdit()->text(), "E00");
+  EXPECT_EQ(View->EndEdit()->text(), "FDFF");
   EXPECT_TRUE(View->FindButton("Erase Flash")->isEnabled());
   EXPECT_TRUE(View->FindButton("Program")->isEnabled());
 }

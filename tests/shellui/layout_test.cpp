@@ -1,4 +1,5 @@
 #include <QTabWidget>
+#include <set>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -127,7 +128,7 @@ TEST_F(WindowLayout, FormatCommandsWorkOnTheTextPageAndShowTheCaretsFormat) {
 TEST_F(WindowLayout, FirstStartSizeHoldsEveryToolBarRow) {
   struct {
     QRect Screen;
-  } cases[] = {{QRect(0, 0, 1280, 770)}, {QRect(0, 0, 1920, 1050)}};
+  } cases[] = {{QRect(0, 0, 1024, 740)}, {QRect(0, 0, 1280, 770)}, {QRect(0, 0, 1920, 1050)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Screen.width());
     const QSize size = Form->FirstStartSize(c.Screen);
@@ -147,6 +148,45 @@ TEST_F(WindowLayout, FirstStartSizeHoldsEveryToolBarRow) {
   Form->NewPage(TPageKind::Programmer);
   QApplication::processEvents();
   Screenshot(Form.get(), "layout_first_start");
+}
+
+// At 1024x768 every page kind shows its commands with none folded away: the
+// bars of one page kind come and go with it and share one place.
+TEST_F(WindowLayout, EveryPageKindFitsAt1024x768) {
+  const QRect screen(0, 0, 1024, 740);
+  Form->ApplyFirstStartLayout(screen);
+  EXPECT_LE(Form->frameGeometry().width(), 1024) << Form->FirstStartSize(screen).width();
+  const std::pair<TPageKind, const char*> kinds[] = {{TPageKind::Programmer, "programmer"},
+                                                     {TPageKind::Text, "text"},
+                                                     {TPageKind::Image, "image"},
+                                                     {TPageKind::Scope, "scope"},
+                                                     {TPageKind::Script, "script"}};
+  for (const auto& [kind, name] : kinds) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(Form->NewPage(kind), nullptr);
+    QApplication::processEvents();
+    int rows = 0;
+    std::set<int> tops;
+    for (auto* bar : Form->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+      SCOPED_TRACE(bar->windowTitle().toStdString());
+      if (!bar->isVisible()) continue;
+      tops.insert(bar->y());
+
+      for (auto* button : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        EXPECT_FALSE(button->isVisible());
+    }
+    rows = static_cast<int>(tops.size());
+    EXPECT_LE(rows, 2);
+    // The Format bar belongs to the text page only.
+    EXPECT_EQ(Form->FindToolBar("Format")->isVisible(), kind == TPageKind::Text);
+    EXPECT_EQ(Form->FindToolBar("Script")->isVisible(), kind == TPageKind::Script);
+    for (const char* command : {"OpenAction", "SaveAction"}) {
+      QWidget* button = Form->FindToolBar("File")->widgetForAction(Form->QtAction(command));
+      ASSERT_NE(button, nullptr) << command;
+      EXPECT_TRUE(button->isVisible()) << command;
+    }
+    Screenshot(Form.get(), std::string("layout_1024_") + name);
+  }
 }
 
 } // namespace

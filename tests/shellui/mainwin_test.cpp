@@ -1,4 +1,11 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -6,6 +13,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "shell/ui/helpwindow.h"
 #include "shell/ui/msgpanel.h"
 #include "shell/ui/taskview.h"
 #include "shelluifixture.h"
@@ -53,7 +61,7 @@ TEST_F(TMainFormTest, MenusAndToolBarsShowTheirCaptions) {
   for (auto* bar : Form->findChildren<QToolBar*>())
     bars << bar->windowTitle();
   EXPECT_EQ(bars,
-            (QStringList{"Edit", "Format", "View", "File", "Miscellaneous", "Scope", "Script"}));
+            (QStringList{"File", "Edit", "Miscellaneous", "Script", "Format", "View", "Scope"}));
   EXPECT_EQ(Captions(Form->FindToolBar("View")->actions()),
             (QStringList{"&Zoom In", "Z&oom Out", "&Actual View", "F&it In Window"}));
   Screenshot(Form.get(), "mainwin_empty");
@@ -222,31 +230,55 @@ TEST_F(TMainFormTest, MissingFilesGiveTheirErrorBoxes) {
 TEST_F(TMainFormTest, HelpOpensThePdfBesideTheProgram) {
   QTemporaryDir dir;
   Form->ProgramFolder = dir.path();
+  std::vector<std::string> boxes;
+  Form->AnswerQuestion = [&](const std::string& title, const std::string& text, bool) {
+    boxes.push_back(title + "|" + text);
+    return TAnswer::No;
+  };
   Form->QtAction("HelpContentsAction")->trigger();
   EXPECT_TRUE(Opened.empty());
   const QString pdf = dir.filePath("help/kvprog.pdf");
   EXPECT_EQ(Form->MsgsPanel()->Lines(), QStringList{"Help file not found: " + pdf});
 
+  // A file that is no PDF: said in a box and in the panel, never silently.
   QDir(dir.path()).mkpath("help");
   QFile(pdf).open(QIODevice::WriteOnly);
+  Form->ClearMessages();
   Form->QtAction("HelpContentsAction")->trigger();
-  EXPECT_EQ(Opened, std::vector<std::string>{QUrl::fromLocalFile(pdf).toString().toStdString()});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Help|The manual " + pdf.toStdString() + " cannot be shown: ", 0), 0u)
+      << boxes[0];
+  EXPECT_EQ(Form->MsgsPanel()->Lines().size(), 1);
+  EXPECT_TRUE(Opened.empty());
+}
+
+// Copies the manual the build made into `folder`/`relative`.
+void CopyBuiltManual(const QString& folder, const QString& relative) {
+  const QString built = QDir(QStringLiteral(KV_PROGRAM_DIR)).filePath("help/kvprog.pdf");
+  QDir(folder).mkpath(QFileInfo(QDir(folder).filePath(relative)).path());
+  ASSERT_TRUE(QFile::copy(built, QDir(folder).filePath(relative))) << built.toStdString();
 }
 
 TEST_F(TMainFormTest, HelpOfAnInstalledProgramIsFoundUnderShare) {
   QTemporaryDir dir;
   QDir(dir.path()).mkpath("bin");
-  QDir(dir.path()).mkpath("share/kvprog/help");
-  const QString pdf = dir.filePath("share/kvprog/help/kvprog.pdf");
-  QFile(pdf).open(QIODevice::WriteOnly);
+  CopyBuiltManual(dir.path(), "share/kvprog/help/kvprog.pdf");
   Form->ProgramFolder = dir.filePath("bin");
   Form->QtAction("HelpContentsAction")->trigger();
-  EXPECT_EQ(Opened, std::vector<std::string>{QUrl::fromLocalFile(pdf).toString().toStdString()});
+  if (THelpWindow::Available()) {
+    ASSERT_NE(Form->HelpWindow(), nullptr);
+    EXPECT_TRUE(Form->HelpWindow()->isVisible());
+    EXPECT_TRUE(Opened.empty());
+  } else {
+    const QString pdf = dir.filePath("share/kvprog/help/kvprog.pdf");
+    EXPECT_EQ(Opened, std::vector<std::string>{QUrl::fromLocalFile(pdf).toString().toStdString()});
+  }
   EXPECT_TRUE(Form->MsgsPanel()->Lines().isEmpty());
 }
 
-// The manual the build made beside the program is what Help > Contents opens.
-TEST_F(TMainFormTest, HelpContentsOpensTheBuiltManual) {
+// The manual the build made beside the program is what Help > Contents shows,
+// in the program itself: a desktop without a PDF viewer shows it too.
+TEST_F(TMainFormTest, HelpContentsShowsTheBuiltManual) {
   Form->ProgramFolder = QStringLiteral(KV_PROGRAM_DIR);
   const QString pdf = QDir(Form->ProgramFolder).filePath("help/kvprog.pdf");
   QFile file(pdf);
@@ -256,8 +288,35 @@ TEST_F(TMainFormTest, HelpContentsOpensTheBuiltManual) {
   EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
   // A manual of several pages, not an empty document.
   EXPECT_GE(bytes.count("/Type /Page\n"), 3);
+  Form->DesktopOpensPdf = [] { return false; };
   Form->QtAction("HelpContentsAction")->trigger();
-  EXPECT_EQ(Opened, std::vector<std::string>{QUrl::fromLocalFile(pdf).toString().toStdString()});
+  if (!THelpWindow::Available()) {
+    // Without Qt PDF and without a viewer: said plainly.
+    EXPECT_TRUE(Opened.empty());
+    EXPECT_TRUE(Form->MsgsPanel()->Lines().last().contains("no PDF viewer is installed"));
+    return;
+  }
+  THelpWindow* help = Form->HelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(Opened.empty());
+  EXPECT_EQ(help->windowTitle(), "Help - kvprog.pdf");
+  EXPECT_GE(help->PageCount(), 3);
+  EXPECT_EQ(help->CurrentPage(), 0);
+  auto* label = help->findChild<QLabel*>(QStringLiteral("HelpPageLabel"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QStringLiteral(" Page 1 of %1").arg(help->PageCount()));
+  help->GoToPage(1);
+  EXPECT_EQ(help->CurrentPage(), 1);
+  EXPECT_EQ(label->text(), QStringLiteral(" Page 2 of %1").arg(help->PageCount()));
+  // It fits the screen it opens on.
+  const QRect screen = help->screen()->availableGeometry();
+  EXPECT_LE(help->width(), screen.width());
+  EXPECT_LE(help->height(), screen.height());
+  Screenshot(help, "help_manual");
+  // A second Contents brings the same window back.
+  Form->QtAction("HelpContentsAction")->trigger();
+  EXPECT_EQ(Form->HelpWindow(), help);
 }
 
 TEST_F(TMainFormTest, ModelsDriveDeviceCommandsAndTheActionsMenu) {
@@ -312,3 +371,41 @@ TEST_F(TMainFormTest, DroppedFilesOpenByExtension) {
   ASSERT_EQ(Form->PageControl()->count(), 2); // only local files
   EXPECT_EQ(Active()->FileName, "/d/notes.txt");
 }
+
+namespace {
+
+// After the result line the task dialog holds: a success shows a full bar,
+// and its button reads Close and ends the hold at once.
+TEST_F(TMainFormTest, TheFinishedTaskDialogIsFullAndClosesOnClose) {
+  struct {
+    const char* Result;
+    bool Full;
+  } const cases[] = {{"Reading: Success  Device: 24C02 Range: 0 - FF", true},
+                     {"Reading: 1 Errors Found  Device: 24C02 Range: 0 - FF", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Result);
+    TTaskView& view = Form->TaskDialog();
+    Form->TaskShow("24C02", "0 - FF");
+    EXPECT_EQ(view.CancelBtn()->text(), "Cancel");
+    Form->TaskProgressBounds(0, 255);
+    Form->TaskProgress(0); // the runner puts the bar back before the hold
+    Form->ReportTaskResult(c.Result);
+    QString caption;
+    int position = -1;
+    QTimer::singleShot(50, &view, [&] {
+      caption = view.CancelBtn()->text();
+      position = view.Position();
+      if (c.Full) Screenshot(&view, "task_dialog_success");
+      view.CancelBtn()->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Form->TaskHold(20000);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(caption, "Close");
+    EXPECT_EQ(position, c.Full ? 255 : 0);
+    Form->TaskHide();
+  }
+}
+
+} // namespace

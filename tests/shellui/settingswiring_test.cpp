@@ -1,4 +1,7 @@
 #include <QLineEdit>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <QMenu>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -10,6 +13,9 @@
 #include "gui/pages.h"
 #include "gui/settingswiring.h"
 #include "shell/appversion.h"
+#include "shell/scriptopt.h"
+#include "shell/settingsstore.h"
+#include "shell/settingsvalues.h"
 #include "shell/ui/mainwin.h"
 #include "shell/ui/optionsform.h"
 #include "shell/ui/qtsettingsstore.h"
@@ -95,8 +101,8 @@ protected:
 
 // "Apply" previews the dialog's hex options on every programmer page and the
 // script options on every script page; Cancel puts back the window's own, OK
-// keeps the new ones. Each close applies the undo limit again, which empties
-// the pages' undo history.
+// keeps the new ones. Neither touches the pages' undo history while the undo
+// limit stays as it was.
 TEST_F(GuiSettingsWindow, OptionsApplyPreviewsAndCancelPutsBack) {
   RegisterPages(*Form);
   Form->RegisterPageKind(TPageKind::Script, [](TMainForm& m) { return new TScriptOptionsPage(m); });
@@ -141,7 +147,7 @@ TEST_F(GuiSettingsWindow, OptionsApplyPreviewsAndCancelPutsBack) {
     for (THepPage* page : {one, two})
       EXPECT_EQ(page->HexView()->BytesPerLine(), c.BytesAfter);
     EXPECT_EQ(Settings->Hex.BytePerLine, c.BytesAfter);
-    EXPECT_FALSE(one->HexView()->Buffer().CanUndo()) << "the undo limit was applied again";
+    EXPECT_TRUE(one->HexView()->Buffer().CanUndo()) << "the undo history is kept";
     ASSERT_EQ(script->Taken.size(), 2u);
     EXPECT_EQ(script->Taken[1].DevScriptSearchPath,
               c.Ok ? "/srv/scripts" : Settings->Script.DevScriptSearchPath);
@@ -279,6 +285,36 @@ TEST_F(GuiSettingsWindow, UpdateCheckFromTheHelpMenuKeepsItsWindow) {
   }
   window.close();
   EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The build places the example device scripts beside the program, where the
+// device-script folder option points when nothing else is set.
+TEST(BuildTree, ExampleDeviceScriptsSitBesideTheProgram) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = fs::path(KV_TEST_DATA) / ".." / ".." / "packaging" / "DeviceScripts";
+  const fs::path program = KV_PROGRAM_DIR;
+  const std::string saved = ProgramFolder();
+  ProgramFolder() = program.string();
+  TScriptOptions options;
+  options.Load(TMemorySettings());
+  ProgramFolder() = saved;
+  EXPECT_EQ(fs::path(options.DevScriptSearchPath), program / "DeviceScripts");
+  int scripts = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
+    if (entry.path().extension() != ".kds") continue;
+    ++scripts;
+    const fs::path copy = program / "DeviceScripts" / fs::relative(entry.path(), shipped);
+    SCOPED_TRACE(copy.string());
+    ASSERT_TRUE(fs::exists(copy));
+    std::ifstream a(entry.path(), std::ios::binary), b(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
+              std::string(std::istreambuf_iterator<char>(b), {}));
+  }
+  EXPECT_GT(scripts, 0);
 }
 
 } // namespace

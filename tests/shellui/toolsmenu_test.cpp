@@ -16,6 +16,7 @@
 #include "gui/guisession.h"
 #include "gui/pages.h"
 #include "gui/toolwindows.h"
+#include "gui/virtualmenu.h"
 #include "link/usbinterface.h"
 #include "shelluifixture.h"
 #include "sim/pinmodel.h"
@@ -266,6 +267,48 @@ TEST_F(ToolsMenu, SelfTestFromTheHardwareTestFindsTheModuleItself) {
   Form->QtAction("HardwareTestAction")->trigger();
   EXPECT_TRUE(Link().Opened());
   EXPECT_TRUE(report.endsWith("Tests passed successfully")) << report.toStdString();
+}
+
+// On the virtual module the self-test's prompt offers the jumper itself: the
+// modal window leaves the Virtual Module menu out of reach.
+TEST_F(ToolsMenu, SelfTestOnTheVirtualModuleOffersTheJumperInItsPrompt) {
+  AddVirtualModuleMenu(*Form, *Session);
+  auto* jumper = Form->findChild<QAction*>(QStringLiteral("VirtualJumperAction"));
+  ASSERT_NE(jumper, nullptr);
+  TSelfTestForm* self = Tools->SelfTest;
+  QString report;
+  int offered = 0;
+  auto* user = new QTimer(self);
+  user->setInterval(20);
+  auto ticks = std::make_shared<int>(0);
+  auto answered = std::make_shared<QString>();
+  QObject::connect(user, &QTimer::timeout, self, [&, self, user, ticks, answered] {
+    const QString text = self->Memo->toPlainText();
+    if (text.endsWith("Tests passed successfully") || text.endsWith(" Tests failed ") ||
+        ++*ticks > 1000) {
+      user->deleteLater();
+      report = text;
+      self->close();
+      return;
+    }
+    if (!self->PromptRow->isVisible() || !self->JumperBox->isVisible() || text == *answered)
+      return;
+    *answered = text; // each prompt once, however often the timer comes
+    ++offered;
+    // The box shows the jumper as it is; the user sets it as the prompt asks.
+    EXPECT_EQ(self->JumperBox->isChecked(), jumper->isChecked());
+    const bool close = text.endsWith("Close J1 and press a key to continue");
+    if (self->JumperBox->isChecked() != close) self->JumperBox->click();
+    if (close && offered == 1) Screenshot(self, "tools_selftest_prompt");
+    self->ContinueButton->click();
+  });
+  user->start();
+  jumper->setChecked(false); // left open by an earlier run
+  self->exec();
+  EXPECT_EQ(offered, 2);
+  EXPECT_TRUE(report.endsWith("Tests passed successfully")) << report.toStdString();
+  EXPECT_FALSE(jumper->isChecked()); // open, as the last prompt asked
+  EXPECT_FALSE(Module().Pins().JumperJ1());
 }
 
 TEST_F(ToolsMenu, ScopePageOpensThroughNewAndBindsItsCommands) {

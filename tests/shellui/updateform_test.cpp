@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include "shell/ui/updateform.h"
@@ -97,6 +99,23 @@ TEST(CheckForUpdateForm, ANonWebUpdateAddressIsNeverFetched) {
   EXPECT_FALSE(fetched);
   EXPECT_EQ(form.Lines(),
             (QStringList{"Connecting to update server... Failed", "Try again later"}));
+}
+
+} // namespace
+
+namespace {
+
+// The update window closes with its own button.
+TEST(CheckForUpdateForm, HasACloseButton) {
+  TestApp();
+  TCheckForUpdateForm form;
+  form.show();
+  QApplication::processEvents();
+  QPushButton* close = form.CloseButton();
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->isVisible());
+  close->click();
+  EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace

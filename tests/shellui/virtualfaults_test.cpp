@@ -1,5 +1,8 @@
 #include <QFontInfo>
+#include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -41,6 +44,15 @@ TEST_F(TMainFormTest, FaultHelpListsWhatTheCommandLineListsInAFixedFont) {
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->text().simplified().contains(cli)) << label->text().toStdString();
     EXPECT_TRUE(QFontInfo(label->font()).fixedPitch());
+    // The long help scrolls: the window and its buttons fit the screen.
+    const QRect screen = dialog->screen()->availableGeometry();
+    EXPECT_LE(dialog->width(), screen.width());
+    EXPECT_LE(dialog->height(), screen.height());
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    QPushButton* cancel = box->button(QDialogButtonBox::Cancel);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(dialog->rect().contains(QRect(cancel->mapTo(dialog, QPoint(0, 0)), cancel->size())));
     Screenshot(dialog, "virtual_inject_fault");
   });
   EXPECT_TRUE(shown);

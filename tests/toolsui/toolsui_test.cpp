@@ -249,6 +249,21 @@ TEST_F(ToolsUi, SelfTestPromptsContinueOnAKeyThatIsNotReported) {
   EXPECT_FALSE(form.Memo->toPlainText().contains('x'));
   // J1 stays closed, so the 3.3 V steps see 5 V.
   EXPECT_TRUE(form.Memo->toPlainText().endsWith("3 Tests failed "));
+  // Each failed step shows in the report what was measured and which pin is
+  // outside its window, not only in the message panel behind the window.
+  const std::vector<std::string>& lines = form.Test.Lines;
+  int failed = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "Test Failed") continue;
+    ++failed;
+    bool measured = false, outside = false;
+    for (std::size_t j = i; j-- > 0 && lines[j].rfind("Result: ", 0) != 0;)
+      outside = outside || lines[j].find("P9(5.") == 0;
+    for (std::size_t j = i; j-- > 0 && !measured;)
+      measured = lines[j].rfind("Result: ", 0) == 0 && lines[j].find("P9=5.") != std::string::npos;
+    EXPECT_TRUE(measured && outside) << "step " << failed;
+  }
+  EXPECT_EQ(failed, 3);
 }
 
 TEST_F(ToolsUi, HardwareTestAppliesTheSelectionsAndPausesForTheSelfTest) {

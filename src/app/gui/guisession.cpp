@@ -16,6 +16,13 @@ bool SamePart(const TSocketPartDesc& a, const TSocketPartDesc& b) {
          a.Org == b.Org && a.AddressBits == b.AddressBits && a.Pin7 == b.Pin7 &&
          a.Slave == b.Slave && a.WriteUs == b.WriteUs;
 }
+
+// The tray's key: what SamePart compares.
+std::string PartKey(const TSocketPartDesc& p) {
+  return p.ClassCode + "|" + p.Name + "|" + std::to_string(p.Capacity) + "|" +
+         std::to_string(p.Org) + "|" + std::to_string(p.AddressBits) + "|" +
+         std::to_string(p.Pin7) + "|" + std::to_string(p.Slave) + "|" + std::to_string(p.WriteUs);
+}
 } // namespace
 
 TGuiSession::TGuiSession(bool useVirtual) {
@@ -102,7 +109,14 @@ bool TGuiSession::InsertPart(const TSocketPartDesc& part, std::string& error) {
   if (!Virtual || !VirtualModule) return true;
   if (SocketValue && SocketValue->Part() && SocketPart && SamePart(*SocketPart, part)) return true;
   if (!SocketValue) SocketValue = std::make_unique<TVirtualSocket>(*VirtualModule);
-  if (!SocketValue->Insert(part, error)) return false;
+  // The part going out keeps what was written to it.
+  if (SocketValue->Part() && SocketPart)
+    Tray[PartKey(*SocketPart)] = {SocketValue->Dump(), SocketValue->DumpEeprom()};
+  const auto kept = Tray.find(PartKey(part));
+  const TTrayPart* back = kept == Tray.end() ? nullptr : &kept->second;
+  if (!SocketValue->Insert(part, error, back ? &back->Image : nullptr,
+                           back && !back->Eeprom.empty() ? &back->Eeprom : nullptr))
+    return false;
   SocketPart = std::make_unique<TSocketPartDesc>(part);
   return true;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/moduleconfig.h"
 
@@ -38,10 +41,11 @@ public:
   void ClearFaults();
   TVirtualModule* Module() const { return VirtualModule.get(); }
 
-  // The virtual module's socket follows the device a page selects: a fresh
-  // (erased) part for another device; the same device keeps its part and its
-  // contents, so what was programmed reads back. True with nothing done on a
-  // real module; false with a reason when no part stands for the device.
+  // The virtual module's socket follows the device of the page in front: the
+  // same device keeps its part; another device's part is erased the first
+  // time and keeps its contents when it comes back (one part per device, as a
+  // user swapping parts between pages has). True with nothing done on a real
+  // module; false with a reason when no part stands for the device.
   bool InsertPart(const TSocketPartDesc& part, std::string& error);
   TVirtualSocket* Socket() const { return SocketValue.get(); }
 
@@ -55,4 +59,9 @@ private:
   TModuleConfig Config;
   std::unique_ptr<TVirtualSocket> SocketValue;
   std::unique_ptr<TSocketPartDesc> SocketPart; // what the socket holds
+  // The parts taken out of the socket: their contents, by the part they are.
+  struct TTrayPart {
+    std::vector<std::uint8_t> Image, Eeprom;
+  };
+  std::map<std::string, TTrayPart> Tray;
 };

@@ -54,10 +54,12 @@ int main(int argc, char* argv[]) {
   if (session.IsVirtual()) {
     AddVirtualModuleMenu(mainForm, session);
     // The virtual socket holds the part of the device a page selects.
-    THepPage::OnDeviceAttached = [&session, &mainForm](THepPage&, TDevice& device) {
+    THepPage::OnDeviceAttached = [&session, &mainForm](THepPage& page, TDevice& device) {
       std::string error;
       if (!session.InsertPart(SocketPartOf(device), error) && device.e2Opr.Contains(oRead))
         mainForm.AddMessage("Virtual module: " + error);
+      // The module's jumper is fitted for the part: J1 open (3.3 V) for a 3.3 V part.
+      FitVirtualJumper(mainForm, !page.ConnectionPanel.LowVoltagePart);
     };
   }
 

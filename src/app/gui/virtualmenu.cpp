@@ -2,18 +2,26 @@
 
 #include <QActionGroup>
 #include <QFontDatabase>
-#include <QInputDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 
 #include "guisession.h"
 #include "shell/ui/actionicons.h"
+#include "shell/ui/fitwindow.h"
 #include "shell/ui/mainwin.h"
 #include "sim/fault.h"
 #include "sim/pinmodel.h"
 #include "sim/signalsource.h"
 #include "sim/virtualmodule.h"
 #include "sim/virtualsocket.h"
+#include "tools/ui/selftestform.h"
 
 namespace {
 
@@ -22,21 +30,49 @@ const TPersonality Personalities[] = {TPersonality::Blank,  TPersonality::KvBoot
                                       TPersonality::KvSp,   TPersonality::OtherMaker};
 
 // Asks for one line under a grammar help; the help's columns line up only in
-// a fixed-width font. Empty when cancelled.
+// a fixed-width font, and its long lines scroll rather than widen the window
+// past the screen. Empty when cancelled.
 QString AskWithGrammar(QWidget* parent, const QString& title, const QString& grammar) {
-  QInputDialog dialog(parent);
+  QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("GrammarDialog"));
   dialog.setWindowTitle(title);
-  dialog.setLabelText(grammar);
-  if (auto* label = dialog.findChild<QLabel*>())
-    label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  return dialog.exec() == QDialog::Accepted ? dialog.textValue().trimmed() : QString();
+  auto* column = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(grammar);
+  label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setMargin(6);
+  auto* scroll = new QScrollArea(&dialog);
+  scroll->setWidget(label);
+  column->addWidget(scroll, 1);
+  auto* edit = new QLineEdit(&dialog);
+  edit->setObjectName(QStringLiteral("GrammarEdit"));
+  column->addWidget(edit);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  column->addWidget(buttons);
+  // As large as the help wants, never larger than the screen holds.
+  const int frame = 2 * scroll->frameWidth() + scroll->verticalScrollBar()->sizeHint().width() + 24;
+  dialog.resize(label->sizeHint().width() + frame,
+                label->sizeHint().height() + edit->sizeHint().height() +
+                    buttons->sizeHint().height() + frame + 24);
+  FitToScreen(dialog);
+  edit->setFocus();
+  return dialog.exec() == QDialog::Accepted ? edit->text().trimmed() : QString();
 }
 
 } // namespace
 
 std::string VirtualFaultHelp() {
   return std::string(FaultGrammar) + SocketFaultHelp();
+}
+
+void FitVirtualJumper(TMainForm& mainForm, bool closed) {
+  auto* jumper = mainForm.findChild<QAction*>(QStringLiteral("VirtualJumperAction"));
+  if (!jumper || jumper->isChecked() == closed) return;
+  jumper->setChecked(closed);
+  mainForm.AddMessage(closed ? "Virtual module: jumper J1 closed (5 V) for the part"
+                             : "Virtual module: jumper J1 opened (3.3 V) for the part");
 }
 
 void AddVirtualModuleMenu(TMainForm& mainForm, TGuiSession& session) {
@@ -121,7 +157,15 @@ void AddVirtualModuleMenu(TMainForm& mainForm, TGuiSession& session) {
   jumper->setCheckable(true);
   jumper->setIconVisibleInMenu(false);
   jumper->setChecked(true);
+  jumper->setObjectName(QStringLiteral("VirtualJumperAction"));
   QObject::connect(jumper, &QAction::toggled, &mainForm, [&session](bool closed) {
     if (session.Module()) session.Module()->Pins().SetJumperJ1(closed);
   });
+  // The self-test's window is modal: its prompts offer the jumper themselves.
+  QPointer<QAction> held(jumper);
+  TSelfTestForm::VirtualJumper.Closed = [held] { return held && held->isChecked(); };
+  TSelfTestForm::VirtualJumper.Set = [held](bool closed) {
+    if (held) held->setChecked(closed);
+  };
+  QObject::connect(jumper, &QObject::destroyed, [] { TSelfTestForm::VirtualJumper = {}; });
 }

@@ -7,6 +7,8 @@ class TMainForm;
 // module, choose its personality and inject faults, so that every path can be
 // tried without hardware.
 void AddVirtualModuleMenu(TMainForm& mainForm, TGuiSession& session);
+// Sets the menu's jumper J1 (closed: 5 V supply), saying so when it changes.
+void FitVirtualJumper(TMainForm& mainForm, bool closed);
 
 #include <string>
 

@@ -469,6 +469,9 @@ void THepPage::HookEditor() {
   };
   v.OnBeforeDrop = [this] { return AskSaveBeforeReplacing(); };
   v.OnDropFile = [this](const std::string&) {
+    // A dropped file is read as it is: Save writes its bytes back unchanged.
+    FileFormat = dfBinary;
+    FileIsText = true;
     SetCaption(Q(XHexEdit1->GetFileTitle()));
     RefreshStatusPanel();
   };
@@ -506,6 +509,8 @@ TBasePage* THepPage::Activate() {
   ConnectActions();
   // The device takes this page's buffer, range and panels back.
   TDevicePage::Activate();
+  // The part in the (virtual) socket is the device of the page in front.
+  if (Device && OnDeviceAttached) OnDeviceAttached(*this, *Device);
   RefreshFrames();
   RefreshStatusPanel();
   UpdateTitle();
@@ -531,6 +536,8 @@ bool THepPage::OpenFile(const std::string& path) {
   bool placed = false;  // a record file laid out as the device's buffer
   if (path.empty()) {
     XHexEdit1->NewData(MainForm.NewPageName(), 0);
+    FileFormat = dfBinary;
+    FileIsText = false;
   } else {
     const TLoadResult result = LoadDataFile(path, *XHexEdit1);
     if (result.Status != TLoadStatus::Loaded) {
@@ -545,6 +552,8 @@ bool THepPage::OpenFile(const std::string& path) {
     if (result.FellBackToRaw) fallback = RawFallbackText(path, result);
     if (result.LooksLike != dfBinary && !result.FellBackToRaw)
       fallback = LooksLikeText(path, result);
+    FileFormat = result.FellBackToRaw ? dfBinary : result.Format;
+    FileIsText = result.FellBackToRaw;
     // The file's layout as the device's buffer has it (an area a toolchain
     // writes at a device address of its own), the device's blank value where
     // the file is silent.
@@ -591,7 +600,25 @@ bool THepPage::OpenFile(const std::string& path) {
 }
 
 bool THepPage::SaveFile(const std::string& path) {
-  if (!XHexEdit1->SaveToFile(path)) return false;
+  if (path.empty()) return SaveInFormat(path, FileFormat, !FileIsText);
+  return SaveInFormat(path, FormatFromExtension(path), true);
+}
+
+bool THepPage::SaveFileAs(const std::string& path, int filter) {
+  // The pairs of SaveFilter: any file, binary, Intel HEX, S-records.
+  static constexpr TDataFormat byFilter[] = {dfBinary, dfBinary, dfIntelHex, dfSRecord};
+  const TDataFormat format =
+      filter >= 1 && filter <= 3 ? byFilter[filter] : FormatFromExtension(path);
+  return SaveInFormat(path, format, true);
+}
+
+bool THepPage::SaveInFormat(const std::string& path, TDataFormat format, bool deviceLayout) {
+  // The file's layout, as the command line writes it (a word kept elsewhere).
+  std::function<void(std::vector<std::uint8_t>&)> toFile;
+  if (Device && deviceLayout) toFile = [this](std::vector<std::uint8_t>& bytes) { Device->BufferToFile(bytes); };
+  if (!XHexEdit1->SaveToFile(path, format, toFile)) return false;
+  FileFormat = format;
+  FileIsText = !deviceLayout;
   NeverSaved = false;
   SetCaption(Q(XHexEdit1->GetFileTitle()));
   UpdateTitle();
@@ -683,6 +710,10 @@ void THepPage::ConnectActions() {
 
 void THepPage::SetDeviceInfo(const std::string& text, const std::string& hint) {
   TDevicePage::SetDeviceInfo(text, hint);
+  // The connection panel takes the part's supply; group and back entries are
+  // no part and leave it as it is.
+  if (Device && !(Device->e2Opr == TE2Opr{}) && !Device->e2Opr.Contains(oDeviceGroup))
+    ConnectionPanel.FollowDevice(Device->Name, Device->Descr);
   DeviceInfoText1->setText(Q(text));
   DeviceInfoText1->setToolTip(Q(hint));
   LastProgrammerPage = this;

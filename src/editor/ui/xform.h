@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "editor/datafile.h"
 #include "editor/findreplace.h"
 #include "families/framedpage.h"
 #include "shell/ui/bpage.h"
@@ -41,7 +42,11 @@ public:
   // that cannot be read leaves the buffer as it was, warns "I/O Error " and
   // returns false (the main window then drops a page it made for the open).
   bool OpenFile(const std::string& path) override;
+  // The file's format: Save keeps the one the file was read in (raw for a
+  // record file that did not parse); Save As takes the chosen filter's, else
+  // the extension's.
   bool SaveFile(const std::string& path) override;
+  bool SaveFileAs(const std::string& path, int filter) override;
   void ConnectActions() override;
   bool CloseQuery() override;
   std::string GetFileName() override;
@@ -176,6 +181,9 @@ private:
   QLabel* NotBuilt = nullptr;
   QMenu* EditorMenu = nullptr;
   bool EverOpened = false; // false until the first successful OpenFile
+  TDataFormat FileFormat = dfBinary;
+  bool FileIsText = false; // a record file read as raw binary: Save writes its bytes back as they are
+  bool SaveInFormat(const std::string& path, TDataFormat format, bool deviceLayout);
   bool SyncQueued = false;
 };
 

@@ -300,18 +300,26 @@ void TXHexEditView::Relayout() {
 
 void TXHexEditView::UpdateScrollBars() {
   QScrollBar* v = verticalScrollBar();
-  const QSignalBlocker block(v);
+  // The scroll area shows or hides a bar on its range signal: that one must
+  // get through; the value it may clamp on the way is the view's to set.
+  const bool nested = SettingBars;
+  SettingBars = true;
   v->setRange(0, LayoutValue.MaxFirstOffset());
   v->setSingleStep(LayoutValue.BytesPerLine);
   v->setPageStep(std::max(LayoutValue.PageBytes(), LayoutValue.BytesPerLine));
-  v->setValue(FirstOffset);
+  {
+    const QSignalBlocker block(v);
+    v->setValue(FirstOffset);
+  }
   QScrollBar* h = horizontalScrollBar();
   h->setRange(0, std::max(0, LayoutValue.RowWidth() - viewport()->width()));
   h->setPageStep(std::max(1, viewport()->width()));
   h->setSingleStep(10);
+  SettingBars = nested;
 }
 
 void TXHexEditView::scrollContentsBy(int, int) {
+  if (SettingBars) return;
   const int32_t value = verticalScrollBar()->value();
   FirstOffset = LayoutValue.ClampFirstOffset(value);
   if (value != FirstOffset) {

@@ -171,6 +171,7 @@ private:
   THexLayout LayoutValue;
   int32_t FirstOffset = 0;
   int32_t LastCaretShown = 0;
+  bool SettingBars = false; // UpdateScrollBars' own range changes move nothing
   QFont OffsetFont, HexFont, TextFont;
   QColor BGColor, HighLightColor, HighLightTextColor, OffsetColor, HexColor, TextColor;
   std::unique_ptr<TPainterCache> Cache;

@@ -58,7 +58,17 @@ THC05BConFrameView::THC05BConFrameView(THC05BConFrame1& model, QWidget* parent)
     supplyColumn->addWidget(SupplyButtons[static_cast<std::size_t>(i)]);
     group->addButton(SupplyButtons[static_cast<std::size_t>(i)], i);
   }
-  connect(group, &QButtonGroup::idClicked, this, [this](int id) { Frame.SetPowerSupply(id); });
+  connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+    // 5 V may destroy a 3.3 V part: only on the user's word.
+    if (id == 0 && Frame.LowVoltagePart && Frame.PowerSupply != 0 &&
+        Services().AskYesNo("Warning", Frame.PartName +
+                                           " is a 3.3 V part: 5 V may damage it. Use the 5 V "
+                                           "preset?") != TAnswer::Yes) {
+      Refresh();
+      return;
+    }
+    Frame.SetPowerSupply(id);
+  });
   column->addWidget(supply);
 
   StopOnErrorCheck = new QCheckBox(QStringLiteral("Stop on Error"), this);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "shell/actionbinder.h"
+#include "shell/ui/fitwindow.h"
 #include "shell/ui/mainwin.h"
 
 namespace {
@@ -24,19 +25,34 @@ QString DialogFilter(const QString& filter) {
   return names.join(QStringLiteral(";;"));
 }
 
+// The first extension of the filter pair at `index` ("hex" for "*.hex;*.h"),
+// "" for "*.*" or no such pair.
+QString FilterSuffix(const QString& filter, int index) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  if (index < 0 || 2 * index + 1 >= parts.size()) return {};
+  const QString first = parts[2 * index + 1].section(QLatin1Char(';'), 0, 0).trimmed();
+  if (!first.startsWith(QStringLiteral("*.")) || first.indexOf(QLatin1Char('*'), 1) > 0) return {};
+  return first.mid(2);
+}
+
 } // namespace
 
 TBasePage::TBasePage(TMainForm& mainForm, TPageKind kind, QWidget* parent)
     : QWidget(parent), MainForm(mainForm), PageKind(kind) {
   AskSaveName = [this](const QString& name, const QString& filter, const QString& suffix) {
-    QFileDialog dialog(this, QStringLiteral("Save As"), name, DialogFilter(filter));
+    const QString filters = DialogFilter(filter);
+    QFileDialog dialog(this, QStringLiteral("Save As"), name, filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The page's save asks its own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(suffix);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-               ? dialog.selectedFiles().first()
-               : QString();
+    // The extension of a name typed without one is SaveAsDialog's to add:
+    // the chosen filter's, which the dialog's own default would not follow.
+    (void)suffix;
+    const QStringList names = filters.split(QStringLiteral(";;"));
+    FitFileDialog(dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    SaveFilterIndex = static_cast<int>(names.indexOf(dialog.selectedNameFilter()));
+    return accepted ? dialog.selectedFiles().first() : QString();
   };
 }
 
@@ -77,8 +93,15 @@ bool TBasePage::SaveAsDialog(const std::string& name, const char* filter,
   const QString start = QString::fromStdString(name);
   const QString suffix =
       QFileInfo(start).suffix().isEmpty() ? QString::fromLatin1(defaultSuffix) : QString();
-  const QString chosen = AskSaveName(start, QString::fromLatin1(filter), suffix);
-  if (chosen.isEmpty() || !SaveFile(chosen.toStdString())) return false;
+  SaveFilterIndex = -1;
+  QString chosen = AskSaveName(start, QString::fromLatin1(filter), suffix);
+  if (chosen.isEmpty()) return false;
+  // A name without an extension takes the chosen filter's, else the page's.
+  const QString own = FilterSuffix(QString::fromLatin1(filter), SaveFilterIndex);
+  const QString added = own.isEmpty() ? QString::fromLatin1(defaultSuffix) : own;
+  if (!added.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+    chosen += QLatin1Char('.') + added;
+  if (!SaveFileAs(chosen.toStdString(), SaveFilterIndex)) return false;
   MainForm.RecentFiles().Add(chosen.toStdString());
   return true;
 }

@@ -31,6 +31,12 @@ public:
   virtual bool OpenFile(const std::string& path) = 0;
   // path empty: save under the page's own name. False: not saved.
   virtual bool SaveFile(const std::string& path) = 0;
+  // Save As's save: `filter` is the index of the filter the dialog ended on
+  // (-1 when unknown), for pages whose filters choose a format.
+  virtual bool SaveFileAs(const std::string& path, int filter) {
+    (void)filter;
+    return SaveFile(path);
+  }
   virtual void ConnectActions() = 0;
   // Base: clears every page-bound shared action (see TActionBinder).
   virtual void DisconnectActions();
@@ -42,9 +48,11 @@ public:
   virtual void ApplyScriptOptions(const TScriptOptions& options) { (void)options; }
 
   // The Save As dialog: current name, filter ("Name (*.a)|*.a|..."), default
-  // suffix; the chosen path or "". Replaceable in tests.
+  // suffix; the chosen path or "", and the index of the filter it ended on in
+  // SaveFilterIndex. Replaceable in tests.
   std::function<QString(const QString& name, const QString& filter, const QString& suffix)>
       AskSaveName;
+  int SaveFilterIndex = -1;
 
   TPageKind Kind() const { return PageKind; }
   // The tab caption.

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
@@ -26,6 +27,8 @@
 #include <QUrl>
 
 #include "shell/ui/actionicons.h"
+#include "shell/ui/fitwindow.h"
+#include "shell/ui/helpwindow.h"
 #include "shell/ui/bpage.h"
 #include "shell/ui/msgpanel.h"
 #include "shell/ui/taskview.h"
@@ -107,34 +110,61 @@ struct TToolBarDef {
   const char* Name;
   const char* Caption;
   std::vector<const char*> Items;
+  bool PageKindOnly; // shown only while one of its commands is enabled
 };
 
-// In the order the layout is restored.
+// In the order the layout is restored. The bars of one page kind come last:
+// each shows only while its page is in front, so they share one place.
 const std::vector<TToolBarDef>& ToolBarDefs() {
   static const std::vector<TToolBarDef> defs = {
+      {"FileToolBar", "File", {"@NewDrop", "OpenAction", "SaveAction"}, false},
       {"EditToolBar",
        "Edit",
        {"UndoAction", "RedoAction", "CutAction", "CopyAction", "PasteAction", "DeleteAction", "-",
         "PrevAction", "NextAction", "-", "SelectAllAction", "FillFFhAction", "Fill00hAction",
-        "SwapBytesAction"}},
-      {"FormatToolBar",
-       "Format",
-       {"BoldAction", "ItalicAction", "UnderlineAction", "-", "AlignLeftAction",
-        "AlignCenterAction", "AlignRightAction"}},
-      {"ViewToolBar",
-       "View",
-       {"ZoomInAction", "ZoomOutAction", "ActualViewAction", "FitInWindowAction"}},
-      {"FileToolBar", "File", {"@NewDrop", "OpenAction", "SaveAction"}},
+        "SwapBytesAction"},
+       false},
       {"MiscellaneousToolBar",
        "Miscellaneous",
        {"UnmarkModifiedAction", "MarkModifiedAction", "NumPerLineAction", "-", "ClearMsgsAction",
-        "-", "OptionsAction"}},
+        "-", "OptionsAction"},
+       false},
+      {"ScriptToolBar", "Script", {"ScriptRunAction", "ScriptStopAction"}, true},
+      {"FormatToolBar",
+       "Format",
+       {"BoldAction", "ItalicAction", "UnderlineAction", "-", "AlignLeftAction",
+        "AlignCenterAction", "AlignRightAction"},
+       true},
+      {"ViewToolBar",
+       "View",
+       {"ZoomInAction", "ZoomOutAction", "ActualViewAction", "FitInWindowAction"},
+       true},
       {"ScopeToolBar",
        "Scope",
-       {"ScopeSelectModeAction", "ScopeZoomWinModeAction", "ScopeMeasureModeAction"}},
-      {"ScriptToolBar", "Script", {"ScriptRunAction", "ScriptStopAction"}},
+       {"ScopeSelectModeAction", "ScopeZoomWinModeAction", "ScopeMeasureModeAction"},
+       true},
   };
   return defs;
+}
+
+bool IsPageBar(const QToolBar* bar) {
+  for (const auto& def : ToolBarDefs())
+    if (bar->objectName() == QString::fromUtf8(def.Name)) return def.PageKindOnly;
+  return false;
+}
+
+// The place the page-kind bars share: the widest of them, or View and Scope
+// together, which the scope page shows side by side.
+int PageBarsExtent(const QList<QToolBar*>& bars, const std::function<int(QToolBar*)>& extent) {
+  int widest = 0, viewAndScope = 0;
+  for (QToolBar* bar : bars) {
+    if (!IsPageBar(bar)) continue;
+    widest = std::max(widest, extent(bar));
+    if (bar->objectName() == QLatin1String("ViewToolBar") ||
+        bar->objectName() == QLatin1String("ScopeToolBar"))
+      viewAndScope += extent(bar);
+  }
+  return std::max(widest, viewAndScope);
 }
 
 QIcon SubmenuIcon(const std::string& caption) {
@@ -151,6 +181,18 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), TaskView(new TTaskV
   setObjectName(QStringLiteral("MainForm"));
   ProgramFolder = QCoreApplication::applicationDirPath();
   OpenWithDesktop = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
+  DesktopOpensPdf = [] {
+#if defined(Q_OS_LINUX)
+    // xdg-open starts even when nothing handles the file: ask for the handler.
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
+    return query.waitForFinished(3000) && query.exitCode() == 0 &&
+           !query.readAllStandardOutput().trimmed().isEmpty();
+#else
+    return true;
+#endif
+  };
   ShowErrorBox = [this](const QString& caption, const QString& text) {
     QMessageBox::critical(this, caption, text);
   };
@@ -200,14 +242,23 @@ int TMainForm::ToolBarExtent(QToolBar* bar) const {
 }
 
 QSize TMainForm::FirstStartSize(const QRect& available) const {
-  // At least the widest tool bar, so that none has to fold into its overflow menu.
-  int widest = 0;
-  for (auto* bar : findChildren<QToolBar*>())
-    widest = std::max(widest, ToolBarExtent(bar));
-  // 80% of the screen, never more than it holds.
-  const int width = std::min(available.width(), std::max(widest, available.width() * 8 / 10));
-  const int height = std::min(
-      available.height(), std::max(available.height() * 8 / 10, std::min(700, available.height())));
+  // Room for one row of tool bars where the screen has it (the page-kind
+  // bars share one place), so that none has to fold into its overflow menu.
+  const auto bars = findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+  const auto extent = [this](QToolBar* bar) { return ToolBarExtent(bar); };
+  int row = 0;
+  for (auto* bar : bars)
+    if (!IsPageBar(bar)) row += ToolBarExtent(bar);
+  const int pageBars = PageBarsExtent(bars, extent);
+  const int widest = row + pageBars + 2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+  // 80% of the screen, never more than it holds with the window's frame.
+  const int frameWidth = std::max(0, frameGeometry().width() - geometry().width());
+  const int frameHeight = std::max(0, frameGeometry().height() - geometry().height());
+  const int roomWidth = available.width() - frameWidth;
+  const int roomHeight = available.height() - frameHeight;
+  const int width = std::min(roomWidth, std::max(widest, available.width() * 8 / 10));
+  const int height =
+      std::min(roomHeight, std::max(available.height() * 8 / 10, std::min(700, roomHeight)));
   return {width, height};
 }
 
@@ -217,10 +268,19 @@ void TMainForm::ApplyFirstStartLayout(const QRect& available) {
   // The tool bars keep their order and wrap onto a new row where the next
   // one would not fit; a stored layout replaces all this later.
   const int room = size.width() - 2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+  // The page-kind bars share one place (see PageBarsExtent).
+  const int pageBars =
+      PageBarsExtent(findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly),
+                     [this](QToolBar* bar) { return ToolBarExtent(bar); });
   int row = 0;
-  for (auto* bar : findChildren<QToolBar*>()) {
+  bool pagePlace = false;
+  for (auto* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (toolBarBreak(bar)) removeToolBarBreak(bar);
-    const int extent = ToolBarExtent(bar);
+    if (IsPageBar(bar)) {
+      if (pagePlace) continue;
+      pagePlace = true;
+    }
+    const int extent = IsPageBar(bar) ? pageBars : ToolBarExtent(bar);
     if (row > 0 && row + extent > room) {
       insertToolBarBreak(bar);
       row = 0;
@@ -334,6 +394,19 @@ void TMainForm::CreateToolBars() {
         bar->addAction(QtAction(text));
       }
     }
+    if (def.PageKindOnly) {
+      // Its commands are enabled by one page kind only: the bar comes and
+      // goes with that page instead of standing greyed out in a row.
+      auto follow = [bar] {
+        bool any = false;
+        for (QAction* a : bar->actions())
+          any = any || (!a->isSeparator() && a->isEnabled());
+        if (bar->isVisibleTo(bar->parentWidget()) != any) bar->setVisible(any);
+      };
+      for (QAction* a : bar->actions())
+        if (!a->isSeparator()) connect(a, &QAction::changed, bar, follow);
+      follow();
+    }
   }
 }
 
@@ -364,7 +437,10 @@ void TMainForm::BindWindowActions() {
   for (auto [name, kind] : news)
     Binder[name].Bind([this, kind = kind](void*) { NewPage(kind); });
   Binder["OpenAction"].Bind([this](void*) {
-    OpenFiles(QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), {}, OpenFilter()));
+    QFileDialog dialog(this, QStringLiteral("Open"), {}, OpenFilter());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    FitFileDialog(dialog);
+    if (dialog.exec() == QDialog::Accepted) OpenFiles(dialog.selectedFiles());
   });
   Binder["CloseAction"].Bind([this](void*) { ClosePage(); }, false);
   Binder["ExitAction"].Bind([this](void*) { close(); });
@@ -426,8 +502,20 @@ void TMainForm::OpenHelp() {
     AddMessage("Help file not found: " + path.toStdString());
     return;
   }
-  if (!OpenWithDesktop(QUrl::fromLocalFile(path).toString()))
-    AddMessage("No program opens " + path.toStdString());
+  // In the program first: a desktop without a PDF viewer fails silently.
+  QString why;
+  if (THelpWindow::Available()) {
+    if (!Help) Help = new THelpWindow(this);
+    if (Help->ShowManual(path, why)) return;
+  } else if (!DesktopOpensPdf()) {
+    why = QStringLiteral("no PDF viewer is installed");
+  }
+  if (why.isEmpty() && OpenWithDesktop(QUrl::fromLocalFile(path).toString())) return;
+  if (why.isEmpty()) why = QStringLiteral("no program opens it");
+  const std::string text = "The manual " + path.toStdString() + " cannot be shown: " +
+                           why.toStdString() + ". It is also docs/manual.md in the sources.";
+  AddMessage(text);
+  ShowWarning("Help", text);
 }
 
 void TMainForm::FormatText(QTextEdit* edit, const std::string& name) {
@@ -744,8 +832,21 @@ void TMainForm::TaskHide() {
   TaskView->HideTask();
 }
 
+void TMainForm::ReportTaskResult(const std::string& line) {
+  LastTaskSucceeded = line.find(": Success") != std::string::npos;
+  AddMessage(line);
+}
+
 void TMainForm::TaskHold(int ms) {
-  Sleep(ms);
+  // The result stays in view for a moment; Close ends it at once.
+  TaskView->ShowFinished(LastTaskSucceeded);
+  LastTaskSucceeded = false;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms && !TaskView->CloseRequested()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(std::min<qint64>(10, std::max<qint64>(0, ms - timer.elapsed())));
+  }
 }
 
 void TMainForm::Sleep(int ms) {

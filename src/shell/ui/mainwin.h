@@ -20,6 +20,7 @@ class QTextEdit;
 class QToolBar;
 class QUrl;
 class TBasePage;
+class THelpWindow;
 class TMsgsPanel;
 class TTaskView;
 
@@ -91,11 +92,18 @@ public:
   QString ProgramFolder;
   // Opens a document or address with the desktop; replaceable in tests.
   std::function<bool(const QString& url)> OpenWithDesktop;
+  // Whether the desktop has a program for PDF files (asked only when this
+  // program cannot show the manual itself); replaceable in tests.
+  std::function<bool()> DesktopOpensPdf;
+  // The in-program manual, made by the first Help > Contents.
+  THelpWindow* HelpWindow() const { return Help; }
   // Error boxes of the shell; replaceable in tests.
   std::function<void(const QString& caption, const QString& text)> ShowErrorBox;
 
   // ---- TAppServices ----
   void AddMessage(const std::string& text) override;
+  // The result line also decides how the task dialog ends (see TaskHold).
+  void ReportTaskResult(const std::string& line) override;
   void ReplaceLastMessage(const std::string& text) override;
   void ClearMessages() override;
   void AddError() override {}
@@ -158,6 +166,8 @@ private:
   TMenuModel ActionsMenu{"&Actions", {}, {}};
   QMenu* ActionsQMenu = nullptr;
   QMenu* RecentMenu = nullptr;
+  THelpWindow* Help = nullptr;
+  bool LastTaskSucceeded = false;
   QMenu* HelpMenu = nullptr;
   QMenu* ScopeMenu = nullptr;
   TRecentFiles Recent;

@@ -58,6 +58,10 @@ TTaskView::TTaskView(QWidget* parent)
   layout->addLayout(buttons);
   CancelButton->setAutoDefault(false);
   connect(CancelButton, &QPushButton::clicked, this, [this] {
+    if (Finished) {
+      CloseClicked = true;
+      return;
+    }
     if (OnCancel) OnCancel();
   });
   setFixedWidth(360);
@@ -75,6 +79,9 @@ void TTaskView::ShowTask(const QString& deviceName, const QString& rangeText) {
   StatusLabel->clear();
   Progress->setRange(0, 100);
   Progress->setValue(0);
+  Finished = false;
+  CloseClicked = false;
+  CancelButton->setText(QStringLiteral("Cancel"));
   CentreOnOwner();
   show();
   raise();
@@ -95,6 +102,15 @@ void TTaskView::SetPosition(int position) {
 
 void TTaskView::HideTask() {
   hide();
+  Finished = false;
+  CancelButton->setText(QStringLiteral("Cancel"));
+}
+
+void TTaskView::ShowFinished(bool success) {
+  Finished = true;
+  CloseClicked = false;
+  CancelButton->setText(QStringLiteral("Close"));
+  if (success) Progress->setValue(Progress->maximum());
 }
 
 QString TTaskView::StatusText() const {
@@ -114,5 +130,9 @@ QString TTaskView::RangeText() const {
 }
 
 void TTaskView::reject() {
+  if (Finished) {
+    CloseClicked = true;
+    return;
+  }
   if (OnCancel) OnCancel();
 }

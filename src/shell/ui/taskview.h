@@ -20,6 +20,10 @@ public:
   void SetBounds(int minimum, int maximum);
   void SetPosition(int position);
   void HideTask();
+  // The hold after the result line: the button reads Close and ends the
+  // hold, and a success shows a full bar.
+  void ShowFinished(bool success);
+  bool CloseRequested() const { return CloseClicked; }
 
   QString StatusText() const;
   int Position() const;
@@ -38,4 +42,6 @@ private:
   QLabel* StatusLabel;
   QProgressBar* Progress;
   QPushButton* CancelButton;
+  bool Finished = false;
+  bool CloseClicked = false;
 };

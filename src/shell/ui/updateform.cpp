@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLocale>
@@ -22,7 +24,11 @@ TCheckForUpdateForm::TCheckForUpdateForm(QWidget* parent) : QDialog(parent), Mem
   Memo1->setReadOnly(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Memo1);
-  resize(420, 220);
+  // A window of lines needs a way out besides the title bar's box.
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  resize(420, 240);
   Fetch = [this](const QString& url, QByteArray& body) { return NetworkGet(url, body); };
   ConfirmOpen = [this](const QString& url) {
     return QMessageBox::question(this, "Check For Update",
@@ -30,6 +36,11 @@ TCheckForUpdateForm::TCheckForUpdateForm(QWidget* parent) : QDialog(parent), Mem
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
   OpenUrl = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
+}
+
+QPushButton* TCheckForUpdateForm::CloseButton() const {
+  auto* box = findChild<QDialogButtonBox*>();
+  return box ? box->button(QDialogButtonBox::Close) : nullptr;
 }
 
 bool TCheckForUpdateForm::NetworkGet(const QString& url, QByteArray& body) {

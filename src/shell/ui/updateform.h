@@ -6,6 +6,7 @@
 #include "shell/checkforupdate.h"
 
 class QNetworkAccessManager;
+class QPushButton;
 class QTextEdit;
 
 // The "Check For Update" window: fetches the update file, shows the check's
@@ -33,6 +34,7 @@ public:
 
   QStringList Lines() const;
   QTextEdit* Memo() const { return Memo1; }
+  QPushButton* CloseButton() const;
 
 protected:
   void hideEvent(QHideEvent* event) override;

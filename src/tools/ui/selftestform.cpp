@@ -1,18 +1,24 @@
 #include "tools/ui/selftestform.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "shell/appservices.h"
+#include "shell/ui/fitwindow.h"
 #include "tools/scopeexport.h"
 
 std::function<bool()> TSelfTestForm::ModuleSearch;
+TVirtualJumper TSelfTestForm::VirtualJumper;
 
 TSelfTestForm::TSelfTestForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Self-Test"));
@@ -24,6 +30,23 @@ TSelfTestForm::TSelfTestForm(QWidget* parent) : QDialog(parent) {
   Memo->installEventFilter(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Memo);
+  PromptRow = new QWidget(this);
+  PromptRow->setObjectName(QStringLiteral("PromptRow"));
+  auto* row = new QHBoxLayout(PromptRow);
+  row->setContentsMargins(0, 0, 0, 0);
+  JumperBox = new QCheckBox(QStringLiteral("Jumper J1 closed (5 V) on the virtual module"), PromptRow);
+  JumperBox->setObjectName(QStringLiteral("JumperBox"));
+  ContinueButton = new QPushButton(QStringLiteral("Continue"), PromptRow);
+  ContinueButton->setObjectName(QStringLiteral("ContinueButton"));
+  row->addWidget(JumperBox);
+  row->addStretch(1);
+  row->addWidget(ContinueButton);
+  layout->addWidget(PromptRow);
+  PromptRow->hide();
+  connect(JumperBox, &QCheckBox::toggled, this, [](bool closed) {
+    if (VirtualJumper.Set) VirtualJumper.Set(closed);
+  });
+  connect(ContinueButton, &QPushButton::clicked, this, [this] { KeyPressed = true; });
   connect(Memo, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     QMenu menu(this);
     menu.addAction(QStringLiteral("Copy"), Memo, &QPlainTextEdit::copy);
@@ -35,8 +58,14 @@ TSelfTestForm::TSelfTestForm(QWidget* parent) : QDialog(parent) {
     menu.exec(Memo->mapToGlobal(pos));
   });
   AskSaveName = [this] {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("Save Test Results"), QString(),
-                                        QStringLiteral("Text Files (*.txt)"));
+    QFileDialog dialog(this, QStringLiteral("Save Test Results"), QString(),
+                       QStringLiteral("Text Files (*.txt)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    FitFileDialog(dialog);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().first()
+               : QString();
   };
   Test.Connect = [] { return ModuleSearch ? ModuleSearch() : false; };
   Test.OnLine = [this](const std::string& line) {
@@ -45,8 +74,18 @@ TSelfTestForm::TSelfTestForm(QWidget* parent) : QDialog(parent) {
   // A prompt waits for a key in the memo; closing the window ends the wait.
   Test.WaitKey = [this](const TTestPat&) {
     KeyPressed = false;
+    const bool virtualModule = VirtualJumper.Closed && VirtualJumper.Set;
+    if (virtualModule) {
+      const QSignalBlocker block(JumperBox);
+      JumperBox->setChecked(VirtualJumper.Closed());
+    }
+    JumperBox->setVisible(virtualModule);
+    PromptRow->show();
+    ContinueButton->setDefault(true);
     while (!KeyPressed && !Closed)
       QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    PromptRow->hide();
+    Memo->setFocus();
     return !Closed;
   };
 }
