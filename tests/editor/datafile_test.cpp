@@ -697,13 +697,15 @@ TEST_F(TSaveFixture, SaveAsAsksBeforeOverwriting) {
   EXPECT_FALSE(e.SaveToFile(Dir + "other.hex"));
   EXPECT_EQ(ReadFile(Dir + "other.hex"), "keep");
   EXPECT_TRUE(e.SaveToFile(Dir + "other.hex"));
-  EXPECT_EQ(ReadFile(Dir + "other.hex"), "raw bytes") << "raw bytes whatever the extension";
+  // The extension decides: a .hex file holds Intel HEX records of the bytes.
+  EXPECT_EQ(ReadFile(Dir + "other.hex").rfind(":09000000", 0), 0u) << ReadFile(Dir + "other.hex");
   EXPECT_EQ(e.FileName(), Dir + "other.hex");
   EXPECT_FALSE(fs::exists(Dir + "other.bak")) << "Save As makes no backup";
   EXPECT_EQ(Rec.Boxes, (std::vector<std::string>{"Warning|File Exists. Overwrite?",
                                                  "Warning|File Exists. Overwrite?"}));
-  TXHexEdit reopened; // an unparsable .hex falls back to the raw reader
-  ASSERT_EQ(LoadDataFile(Dir + "other.hex", reopened).Status, TLoadStatus::Loaded);
+  TXHexEdit reopened; // read back strictly as records
+  ASSERT_EQ(LoadDataFile(Dir + "other.hex", reopened, TLoadMode::Strict).Status,
+            TLoadStatus::Loaded);
   EXPECT_EQ(Contents(reopened), "raw bytes");
 }
 
