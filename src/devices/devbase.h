@@ -48,7 +48,7 @@ public:
   // Devices whose configuration dialog only edits the buffer (its Program
   // acts as OK) write the buffer's configuration word to the part through
   // this, verified, as one task: the command line's "config program".
-  virtual TTaskResult ProgramConfigRegister() { return trDevError; }
+  virtual TTaskResult WriteConfigRegisterToPart() { return trDevError; }
   virtual void DeviceFuseBits(void* sender) { (void)sender; }
   virtual void DeviceLockBits(void* sender) { (void)sender; }
   // A data file's bytes as this device's buffer lays them out, and back: a

@@ -754,7 +754,7 @@ void TPIC16F84::DeviceConfigRegister(void* sender) {
   ShowConfigRegDialog(ConfigOption, [this] { TakeConfigFromDialog(); }, {});
 }
 
-TTaskResult TPIC16F84::ProgramConfigRegister() {
+TTaskResult TPIC16F84::WriteConfigRegisterToPart() {
   if (!PanelsReady()) return trDevError;
   return TaskForm().Execute(
       oprProgramConfigReg, Name,

@@ -29,7 +29,7 @@ public:
   void DeviceConfigRegister(void* sender) override;
   // The configuration word alone, programmed and verified through the same
   // chains as the Config area (the other areas' boxes are left as they were).
-  TTaskResult ProgramConfigRegister() override;
+  TTaskResult WriteConfigRegisterToPart() override;
 
   virtual TTaskResult WriteProgramBlock(int& offset, const std::uint8_t* data, int count,
                                         int areaSize, int areaStart);

@@ -198,7 +198,7 @@ int RunRegister(TCliContext& ctx, const TMcuOptions& o, const TRegisterKind& kin
   SetConfigRegDialog(nullptr);
   // Where the dialog only put the value into the buffer, the part gets it
   // now: a command line has no later Program to take it there.
-  if (ran && program && bufferOnly) mcu.Device->ProgramConfigRegister();
+  if (ran && program && bufferOnly) mcu.Device->WriteConfigRegisterToPart();
   TTaskForm& task = TaskForm();
   const bool failed = !ran || task.TaskResult != trSuccess || task.ErrorCount > 0;
   if (!ran)
