@@ -313,6 +313,11 @@ TEST_F(TMainFormTest, HelpContentsShowsTheBuiltManual) {
   const QRect screen = help->screen()->availableGeometry();
   EXPECT_LE(help->width(), screen.width());
   EXPECT_LE(help->height(), screen.height());
+  // The view renders its pages in the background: let them arrive for the picture.
+  QElapsedTimer rendering;
+  rendering.start();
+  while (rendering.elapsed() < 600)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
   Screenshot(help, "help_manual");
   // A second Contents brings the same window back.
   Form->QtAction("HelpContentsAction")->trigger();
