@@ -30,10 +30,10 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t BaseVersion = 0x10030000;
-constexpr std::uint32_t ModuleVersion = 0x10030000;
-constexpr std::uint32_t BootUpdaterVersion = 0x10030000;
-constexpr std::uint32_t BootEepromVersion = 0x10030001;
+constexpr std::uint32_t BaseVersion = 0x10020001;
+constexpr std::uint32_t ModuleVersion = 0x10020000;
+constexpr std::uint32_t BootUpdaterVersion = 0x10010002;
+constexpr std::uint32_t BootEepromVersion = 0x10010003;
 
 // The FX2 EEPROM boot format ("C2" load): our device ids, then records of
 // big-endian length and address, ending with the write that releases the CPU.

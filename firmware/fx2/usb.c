@@ -228,11 +228,9 @@ typedef uint8_t (*module_entry)(void);
 
 /* The protocol module at 0x1000 answers the groups its header lists. */
 static uint8_t module_answers(uint8_t group) {
-  const __code uint8_t *h = (const __code uint8_t *)KV_MODULE_AT;
   const __code uint8_t *groups = (const __code uint8_t *)KV_MODULE_GROUPS_AT;
   uint8_t i;
   if (hal_loaded_module() == 0 || groups[0] > KV_MODULE_MAX_GROUPS) return 0;
-  (void)h;
   for (i = 0; i < groups[0]; ++i)
     if (groups[1 + i] == group) return 1;
   return 0;

@@ -183,7 +183,7 @@ protected:
     Sim.Cmd("break xram w " + Hex(Ep0Cs));
   }
 
-  void Setup(std::array<std::uint8_t, 8> packet) {
+  void SetupRequest(std::array<std::uint8_t, 8> packet) {
     Sim.SetXram(SetupDat, packet.data(), packet.size());
     Sim.SetXram(UsbIrq, 0x01);
     Sim.Cmd("run");
@@ -193,8 +193,8 @@ protected:
   }
 
   void Enumerate() {
-    Setup({0x00, 0x09, 1, 0, 0, 0, 0, 0}); // SET_CONFIGURATION 1
-    Setup({0x01, 0x0B, 1, 0, 0, 0, 0, 0}); // SET_INTERFACE 0, alternate 1
+    SetupRequest({0x00, 0x09, 1, 0, 0, 0, 0, 0}); // SET_CONFIGURATION 1
+    SetupRequest({0x01, 0x0B, 1, 0, 0, 0, 0, 0}); // SET_INTERFACE 0, alternate 1
     Sim.Cmd("delete 1");
     Sim.Cmd("break " + Hex(Symbols["_kv_frame_done"]));
   }
@@ -358,6 +358,30 @@ TEST_F(S51, RepliesMatchTheVirtualModuleByteForByte) {
     const std::uint8_t dir = sfr.at(DirOnPortA[i] ? SfrIoa : SfrIod);
     EXPECT_EQ((dir & DirBits[i]) != 0, drive);
   }
+}
+
+// The strings the module search reads after the base firmware re-enumerated.
+TEST_F(S51, StringDescriptorsAreWhatTheModuleSearchLooksFor) {
+  const std::uint8_t indices[] = {1, 2, 3, 7, 8};
+  for (std::uint8_t index : indices) {
+    SetupRequest({0x80, 0x06, index, 0x03, 0, 0, 0xFF, 0}); // GET_DESCRIPTOR string
+    Sim.Dump("xram", 0xE68B, 0xE68B);                        // EP0BCL: the length sent
+    Sim.Dump("xram", 0xE740, 0xE77F);                        // EP0BUF
+  }
+  ASSERT_TRUE(Sim.Run(Dir));
+  ASSERT_EQ(Sim.Dumps.size(), 3 * std::size(indices));
+  for (std::size_t i = 0; i < std::size(indices); ++i) {
+    SCOPED_TRACE("string " + std::to_string(indices[i]));
+    EXPECT_EQ(Sim.Dumps[3 * i].at(Ep0Cs), 0x80) << "answered, no stall";
+    const auto& length = Sim.Dumps[3 * i + 1];
+    const auto& buf = Sim.Dumps[3 * i + 2];
+    std::string text;
+    for (unsigned at = 2; at + 1 < length.at(0xE68B); at += 2)
+      text += static_cast<char>(buf.at(0xE740 + at));
+    EXPECT_EQ(buf.at(0xE740), length.at(0xE68B));
+    EXPECT_EQ(text, StringDescriptor(indices[i]));
+  }
+  EXPECT_EQ(StringDescriptor(7), "KVSP");
 }
 
 TEST_F(S51, DelaysTakeTheTimeTheyPromiseAt48MHz) {
