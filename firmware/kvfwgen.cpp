@@ -123,9 +123,9 @@ bool PutHeader(TBytes& image, std::size_t at, TImageKind kind, TModule module,
     return Fail(name + ": no room for the image header at " + std::to_string(at));
   const std::uint8_t* body = image.data() + at + ImageHeaderSize;
   const std::size_t bodySize = image.size() - at - ImageHeaderSize;
-  WriteImageHeader({kind, module, version, static_cast<std::uint32_t>(bodySize),
-                    ImageCrc32(body, bodySize)},
-                   image.data() + at);
+  WriteImageHeader(
+      {kind, module, version, static_cast<std::uint32_t>(bodySize), ImageCrc32(body, bodySize)},
+      image.data() + at);
   return true;
 }
 
@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
   TBytes updater = boot, eepromFirmware = boot;
   if (!PutHeader(updater, KV_HEADER_AT, TImageKind::BootUpdater, tmKVBoot, BootUpdaterVersion,
                  "boot firmware") ||
-      !PutHeader(eepromFirmware, KV_HEADER_AT, TImageKind::BootEeprom, tmNone,
-                 BootEepromVersion, "boot firmware"))
+      !PutHeader(eepromFirmware, KV_HEADER_AT, TImageKind::BootEeprom, tmNone, BootEepromVersion,
+                 "boot firmware"))
     return 1;
   const TBytes eeprom = BootEepromFormat(eepromFirmware);
   std::printf("kvfwgen: base firmware %zu of %zu bytes, boot firmware %zu bytes, boot EEPROM "
@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
   std::vector<TOut> images = {{"BaseFirmware", base}};
   std::uint32_t seed = 1;
   for (const auto& plan : PlaceholderModules)
-    images.push_back({std::string("Module_") + ModuleName(plan.Module),
-                      PlaceholderModule(plan, seed++)});
+    images.push_back(
+        {std::string("Module_") + ModuleName(plan.Module), PlaceholderModule(plan, seed++)});
   images.push_back({"Module_tmKVBoot", updater});
   images.push_back({"BootEeprom", eeprom});
 

@@ -26,7 +26,7 @@ struct TFirmwareContext {
   static constexpr std::size_t RamSize = 0x10000;
   TSerialLinkSettings& SerialLink;
   const TModuleConfig& Config;
-  TModule LoadedModule = tmNone; // the protocol module at 0x1000 (tmKVBoot: the boot updater)
-  TTargetPart* Target = nullptr; // the part behind the pins, if any
+  TModule LoadedModule = tmNone;     // the protocol module at 0x1000 (tmKVBoot: the boot updater)
+  TTargetPart* Target = nullptr;     // the part behind the pins, if any
   std::uint32_t FirmwareVersion = 0; // of the running base firmware
 };

@@ -24,7 +24,6 @@ bool IsLogic(int pin) {
   return pin >= PinP2 && pin <= PinP8;
 }
 
-
 } // namespace
 
 void TPinModel::Reset() {

@@ -6,8 +6,6 @@
 #include "../../firmware/kvfw.h"
 #include "sim/moduleconfig.h"
 
-
-
 const std::uint8_t* TUsbDescriptors::Device(std::size_t& size) {
   size = sizeof kv_device_descriptor;
   return kv_device_descriptor;

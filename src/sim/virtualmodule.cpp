@@ -9,8 +9,8 @@
 #include "link/basecmds.h"
 #include "link/fwheader.h"
 #include "link/fwimages.h"
-#include "sim/commandgroup.h"
 #include "sim/basefirmware.h"
+#include "sim/commandgroup.h"
 #include "sim/pulsecommands.h"
 #include "sim/scopecommands.h"
 #include "sim/simclock.h"
@@ -26,8 +26,8 @@ constexpr std::uint8_t TypeStandard = 0x00, TypeVendor = 0x40;
 
 std::uint32_t BaseImageVersion() {
   const std::vector<std::uint8_t> base = DecodeImage(BaseFirmwareImage());
-  const auto h = ReadImageHeader(base.data() + FirmwareHeaderOffset,
-                                 base.size() - FirmwareHeaderOffset);
+  const auto h =
+      ReadImageHeader(base.data() + FirmwareHeaderOffset, base.size() - FirmwareHeaderOffset);
   return h ? h->Version : 0;
 }
 
@@ -74,8 +74,8 @@ void TVirtualModule::SeedBootEeprom() {
     std::vector<std::uint8_t> image = DecodeImage(BootEepromImage());
     std::vector<std::uint8_t> ram(TFirmwareContext::RamSize, 0);
     if (LoadBootEeprom(image.data(), image.size(), ram.data(), ram.size())) {
-      const auto h = ReadImageHeader(ram.data() + FirmwareHeaderOffset,
-                                     ram.size() - FirmwareHeaderOffset);
+      const auto h =
+          ReadImageHeader(ram.data() + FirmwareHeaderOffset, ram.size() - FirmwareHeaderOffset);
       // the first record loads address 0 on: its data follows 8 + 4 bytes
       if (h)
         WriteImageHeader({h->Kind, h->Module, OldFirmwareVersion, h->BodyLength, h->Crc},

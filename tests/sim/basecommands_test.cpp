@@ -312,8 +312,8 @@ TEST_F(BaseCommands, UnknownWordsOfBaseGroupsAreFrameErrors) {
 
 TEST_F(BaseCommands, VersionNamesTheBaseFirmwareAndTheLoadedModule) {
   const TBytes base = DecodeImage(BaseFirmwareImage());
-  const auto h = ReadImageHeader(base.data() + FirmwareHeaderOffset,
-                                 base.size() - FirmwareHeaderOffset);
+  const auto h =
+      ReadImageHeader(base.data() + FirmwareHeaderOffset, base.size() - FirmwareHeaderOffset);
   ASSERT_TRUE(h);
   for (TModule module : {tmMotorola, tmEEPROM}) {
     if (Module->LoadedModule() != module) {

@@ -203,10 +203,9 @@ TEST_F(Firmware, BootEepromIsReachableOnlyWhileTheBootUpdaterRuns) {
   EXPECT_EQ(StringDescriptor(7), "KVBOOT");
   TBytes ram(0x4000, 0);
   ASSERT_TRUE(LoadBootEeprom(image.data(), image.size(), ram.data(), ram.size()));
-  EXPECT_EQ(StringDescriptor(8),
-            std::to_string(ReadImageHeader(ram.data() + FirmwareHeaderOffset,
-                                           ram.size() - FirmwareHeaderOffset)
-                               ->Version));
+  EXPECT_EQ(StringDescriptor(8), std::to_string(ReadImageHeader(ram.data() + FirmwareHeaderOffset,
+                                                                ram.size() - FirmwareHeaderOffset)
+                                                    ->Version));
 }
 
 TEST_F(Firmware, PlugAgainStartsFromEmptyRam) {

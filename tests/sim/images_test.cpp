@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "../../firmware/kvfw.h"
 #include "link/cipher.h"
 #include "link/fwheader.h"
-#include "../../firmware/kvfw.h"
 #include "link/fwimages.h"
 #include "sim/virtualmodule.h"
 
@@ -127,7 +127,8 @@ TEST(Images, BootEepromImageLoadsTheBootFirmware) {
   EXPECT_EQ(image[0], 0xC2) << "the FX2 loads the firmware from the EEPROM";
   TBytes ram(0x4000, 0);
   ASSERT_TRUE(LoadBootEeprom(image.data(), image.size(), ram.data(), ram.size()));
-  const auto h = ReadImageHeader(ram.data() + FirmwareHeaderOffset, ram.size() - FirmwareHeaderOffset);
+  const auto h =
+      ReadImageHeader(ram.data() + FirmwareHeaderOffset, ram.size() - FirmwareHeaderOffset);
   ASSERT_TRUE(h);
   EXPECT_EQ(h->Kind, TImageKind::BootEeprom);
   EXPECT_GE(h->Version, 0x10000000u);
@@ -148,8 +149,12 @@ TEST(Images, BootEepromRecordsThatDoNotFitAreRefused) {
   };
   const TCase cases[] = {
       {"blank", TBytes(64, 0xFF), false},
-      {"one record and the end", {0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0x10, 0xAB, 0xCD, 0x80, 1, 0xE6, 0, 0}, true},
-      {"record past the RAM", {0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0x01, 0xFF, 0xAB, 0xCD, 0x80, 1, 0xE6, 0, 0}, false},
+      {"one record and the end",
+       {0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0x10, 0xAB, 0xCD, 0x80, 1, 0xE6, 0, 0},
+       true},
+      {"record past the RAM",
+       {0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0x01, 0xFF, 0xAB, 0xCD, 0x80, 1, 0xE6, 0, 0},
+       false},
       {"record past the EEPROM", {0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 1}, false},
       {"no end record", {0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 7}, false},
   };

@@ -127,7 +127,8 @@ private:
         continue;
       }
       if (dump && std::regex_search(line, m, named)) {
-        (*dump)[std::stoul(m[1], nullptr, 16)] = static_cast<std::uint8_t>(std::stoul(m[2], nullptr, 16));
+        (*dump)[std::stoul(m[1], nullptr, 16)] =
+            static_cast<std::uint8_t>(std::stoul(m[2], nullptr, 16));
         continue;
       }
       if (dump && std::regex_search(line, m, bytes)) {
@@ -283,7 +284,8 @@ TEST_F(S51, RepliesMatchTheVirtualModuleByteForByte) {
   Enumerate();
   // Full scale of the ADC (DOUT held high) in counts: 4095 through each divider.
   const std::uint16_t fullP1 = static_cast<std::uint16_t>((4095ul * BOARD_ADC_K_P1 + 0x8000) >> 16);
-  const std::uint16_t fullPin = static_cast<std::uint16_t>((4095ul * BOARD_ADC_K_PIN + 0x8000) >> 16);
+  const std::uint16_t fullPin =
+      static_cast<std::uint16_t>((4095ul * BOARD_ADC_K_PIN + 0x8000) >> 16);
 
   TFrameBytes bitRate = Request(CmdSetBitRate, 206);
   Put16(bitRate, 8, 412);
@@ -365,8 +367,8 @@ TEST_F(S51, StringDescriptorsAreWhatTheModuleSearchLooksFor) {
   const std::uint8_t indices[] = {1, 2, 3, 7, 8};
   for (std::uint8_t index : indices) {
     SetupRequest({0x80, 0x06, index, 0x03, 0, 0, 0xFF, 0}); // GET_DESCRIPTOR string
-    Sim.Dump("xram", 0xE68B, 0xE68B);                        // EP0BCL: the length sent
-    Sim.Dump("xram", 0xE740, 0xE77F);                        // EP0BUF
+    Sim.Dump("xram", 0xE68B, 0xE68B);                       // EP0BCL: the length sent
+    Sim.Dump("xram", 0xE740, 0xE77F);                       // EP0BUF
   }
   ASSERT_TRUE(Sim.Run(Dir));
   ASSERT_EQ(Sim.Dumps.size(), 3 * std::size(indices));
