@@ -248,6 +248,15 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
     if (range && last > static_cast<std::uint64_t>(range->EndLimit()))
       return Fail(o.File + " holds " + std::to_string(last) + " bytes; " + device->Name +
                   " holds " + std::to_string(range->EndLimit()));
+    // Without --range the operation covers the panel's range, widened to every
+    // byte the file holds in the area (a whole image of EEPROM, flash and
+    // vectors goes in one run, whatever the panel's default).
+    if (!rangeGiven && range) {
+      const int lo = std::min<int>(range->RangeStart, static_cast<int>(input.Held.front().Start));
+      const int hi = std::max<int>(range->RangeEnd, static_cast<int>(last) - 1);
+      if ((lo < range->RangeStart || hi > range->RangeEnd) && front->Range())
+        front->Range()->SetRange(lo, hi);
+    }
     // Data where the area has registers or RAM cannot be burnt: said before the part is touched.
     if (op == TOp::Program)
       for (const TSpan& span : input.Held)
