@@ -69,10 +69,19 @@ fuzz: deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || \
 	    CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@# The script targets' seeds are the tests' reference programs, each behind
+	@# the byte that names its language (0 Pascal, 2 JScript, 3 C++Script, 4 BasicScript).
+	@rm -rf $(FUZZ_BUILD)/seeds/scripts && mkdir -p $(FUZZ_BUILD)/seeds/scripts && \
+	for f in tests/scripting/corpus/*.pas tests/scripting/corpus/js/*.js \
+	         tests/scripting/corpus/cpp/*.cpp tests/scripting/corpus/vb/*.vb; do \
+	    case $$f in *.js) l='\002';; *.cpp) l='\003';; *.vb) l='\004';; *) l='\000';; esac; \
+	    { printf "$$l"; cat $$f; } > $(FUZZ_BUILD)/seeds/scripts/$$(echo $$f | tr / _); \
+	done
 	@for t in $(FUZZ_TARGETS); do \
 	    echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; \
 	    mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
-	    if ! $(FUZZ_BUILD)/bin/fuzz_$$t $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+	    case $$t in script_*) seeds=$(FUZZ_BUILD)/seeds/scripts;; *) seeds=fuzz/corpus/$$t;; esac; \
+	    if ! $(FUZZ_BUILD)/bin/fuzz_$$t $(FUZZ_BUILD)/corpus/$$t $$seeds \
 	        -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
 	        -artifact_prefix=$(FUZZ_BUILD)/fuzz_$$t- > $(FUZZ_BUILD)/fuzz_$$t.log 2>&1; then \
 	        tail -n 40 $(FUZZ_BUILD)/fuzz_$$t.log; \
