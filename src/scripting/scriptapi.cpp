@@ -3,6 +3,7 @@
 #include "devices/devlist.h"
 #include "devices/taskexec.h"
 #include "editor/xhexedit.h"
+#include "families/buttonpress.h"
 #include "families/framedpage.h"
 #include "families/panel.h"
 #include "families/rangefields.h"
@@ -194,16 +195,14 @@ bool TScriptApi::PressFrontButton(const std::string& caption) {
   TPanel* front = Front();
   if (!front) return false;
   TPanelButton* button = front->FindButton(caption);
-  if (!button || !button->Visible || !button->Enabled) return false;
+  if (!button) return false;
   // A script that carries on after a failed operation must be able to see
-  // it, and so must whoever ran the script.
-  TTaskForm& task = TaskForm();
-  task.TaskResult = trSuccess;
-  task.ErrorCount = 0;
-  const bool ran = button->Click();
-  const bool ok = ran && task.TaskResult == trSuccess && task.ErrorCount == 0;
-  if (!ok) ++FailedDeviceOperations;
-  return ok;
+  // it, and so must whoever ran the script; a button that cannot be pressed
+  // started nothing.
+  const TPressOutcome outcome = PressForOutcome(*button);
+  if (outcome == TPressOutcome::NotPressed) return false;
+  if (outcome != TPressOutcome::Succeeded) ++FailedDeviceOperations;
+  return outcome == TPressOutcome::Succeeded;
 }
 
 bool TScriptApi::ProgramDevice() {

@@ -36,6 +36,9 @@ public:
   std::function<std::uint64_t()> Clock;
   std::uint64_t NowMs() override { return Clock ? Clock() : TAppServices::NowMs(); }
 
+  // When the current task was shown, on Clock.
+  std::uint64_t TaskStartedMs() const { return TaskStartMs; }
+
   int ErrorCount() const { return Errors; }
   // The last message line (a production log keeps an operation's result line).
   const std::string& LastMessage() const { return Last; }

@@ -95,6 +95,10 @@ TEST(CliDocs, ManualPageHasEveryCommandWithEveryOption) {
   }
   for (const auto& option : HelpOptions(""))
     EXPECT_NE(man.find("\\fB" + Roff(option) + "\\fR"), std::string::npos) << option;
+  // What a script around the program needs besides the options.
+  for (const char* section : {".SH EXIT STATUS\n", ".SH FILES\n", ".SH EXAMPLES\n"})
+    EXPECT_NE(man.find(section), std::string::npos) << section;
+  EXPECT_NE(man.find(".TP\n130\n"), std::string::npos);
 }
 
 TEST(CliDocs, ManualPageFormatsWithoutWarnings) {

@@ -53,6 +53,15 @@ TEST_F(CliConventions, VersionAndParseErrorsInOneForm) {
   EXPECT_NE(bad.Out.find("100000"), std::string::npos) << bad.Out;
 }
 
+TEST_F(CliConventions, ATransportNumberIsExplainedBesideThePanelsLine) {
+  const TRun out = RunCli("--virtual --fault noreply@1 info");
+  EXPECT_NE(out.Out.find("1000"), std::string::npos) << out.Out; // the panel's own line
+  EXPECT_EQ(out.Out.find("means"), std::string::npos) << out.Out;
+  const TRun err = RunCli("--virtual --fault noreply@1 info", TCliOutput::Stderr);
+  EXPECT_EQ(err.Code, 1);
+  EXPECT_NE(err.Out.find("kvprog-cli: 1000 means Timeout"), std::string::npos) << err.Out;
+}
+
 TEST_F(CliConventions, NumbersTakeEverySpellingAndBadOnesNameTheOption) {
   WriteRandom("image.bin", 256, 3);
   for (const char* at : {"10", "0x10", "10h"}) {

@@ -29,7 +29,6 @@
 
 void TCliServices::TaskShow(const std::string& deviceName, const std::string& rangeText) {
   TConsoleServices::TaskShow(deviceName, rangeText);
-  VirtualStartMs = NowMs();
   RealStartMs = TAppServices::NowMs();
 }
 
@@ -55,7 +54,7 @@ void TCliServices::Poll() {
   if (!Paced || !Clock) return;
   // The task's tick comes every 100 ms of the module's time: wait for the
   // real clock to catch up, so the run takes what a real part would take.
-  const std::uint64_t virtualMs = NowMs() - VirtualStartMs;
+  const std::uint64_t virtualMs = NowMs() - TaskStartedMs();
   const std::uint64_t realMs = TAppServices::NowMs() - RealStartMs;
   if (virtualMs > realMs && !CliInterrupted())
     TAppServices::Sleep(static_cast<int>(std::min<std::uint64_t>(virtualMs - realMs, 200)));

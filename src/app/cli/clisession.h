@@ -26,8 +26,7 @@ public:
 
 private:
   void Poll();
-  std::uint64_t VirtualStartMs = 0;
-  std::uint64_t RealStartMs = 0;
+  std::uint64_t RealStartMs = 0; // the host's clock when the task was shown
 };
 
 class TSelectedDriver;

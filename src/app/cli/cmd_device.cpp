@@ -26,6 +26,7 @@
 #include "devices/taskexec.h"
 #include "editor/datafile.h"
 #include "editor/xhexedit.h"
+#include "families/buttonpress.h"
 #include "families/familyclasses.h"
 #include "families/framedpage.h"
 #include "families/rangefields.h"
@@ -192,7 +193,9 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
         return Fail("--range: the " + device->Name +
                     "'s erase takes the whole part; it cannot be limited to a range");
   if (const int code = ApplyPanelOptions(page, *front, *device, o); code != ExitOk) return code;
-  const bool lowVoltagePart = device->Name.find("3.3V") != std::string::npos;
+  // The same reading of the row as the GUI page's 3.3 V preset.
+  const bool lowVoltagePart = THC05BConFrame1::SaysThreeVolts(device->Name) ||
+                              THC05BConFrame1::SaysThreeVolts(device->Descr);
   if (lowVoltagePart && page.ConnectionPanel.PowerSupply == 0)
     std::cerr << "kvprog-cli: warning: " << device->Name
               << " is a 3.3 V part and the connection panel's supply is 5V (--power 3.3V)\n";
@@ -319,7 +322,7 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   if ((o.ModifiedOnly || partial) && canRead) {
     if (buffer.DataSize() < inputSize) buffer.SetLastIndex(inputSize - 1);
     std::fill(buffer.Data(), buffer.Data() + buffer.DataSize(), 0xFF);
-    failed = !readButton->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
+    failed = PressForOutcome(*readButton) != TPressOutcome::Succeeded;
     if (failed) {
       std::cerr << "kvprog-cli: the part could not be read first; nothing was "
                 << (op == TOp::Program ? "written" : "compared") << "\n";
@@ -357,14 +360,10 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   }
 
   task.VerifyAfterProgram = !o.NoVerify;
-  // A device script's handler may stand in for the button's own and decide not
-  // to run the operation: that is no success.
-  constexpr auto NothingRan = static_cast<TTaskResult>(0xFF);
   if (!failed) {
-    task.TaskResult = NothingRan;
-    task.ErrorCount = 0;
-    failed = !button->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
-    if (task.TaskResult == NothingRan)
+    const TPressOutcome outcome = PressForOutcome(*button);
+    failed = outcome != TPressOutcome::Succeeded;
+    if (outcome == TPressOutcome::NothingRan)
       std::cerr << "kvprog-cli: the \"" << button->Caption
                 << "\" button's handler ran no operation; nothing was done\n";
   }
@@ -374,11 +373,11 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   if (task.TaskResult == trDevPowerError) {
     // The supply the module gives is set by its jumper J1, not by the panel.
     const bool low = page.ConnectionPanel.PowerSupply == 1;
+    const std::string j1 = low ? "open" : "closed";
     std::cerr << "kvprog-cli: the target supply is outside the " << (low ? "3.3V" : "5V")
-              << " preset's window: the module's jumper J1 must be "
-              << (low ? "open for 3.3 V" : "closed for 5 V")
-              << (session.VirtualModule() ? " (--jumper J1=" : "")
-              << (session.VirtualModule() ? (low ? "open)" : "closed)") : "") << "\n";
+              << " preset's window: the module's jumper J1 must be " << j1
+              << (low ? " for 3.3 V" : " for 5 V")
+              << (session.VirtualModule() ? " (--jumper J1=" + j1 + ")" : std::string()) << "\n";
   }
   int code = failed ? ExitFailure : ExitOk;
   // A part that read as nothing at all is not saved as if it were data.

@@ -20,6 +20,7 @@
 #include "devices/devlist.h"
 #include "devices/taskexec.h"
 #include "editor/xhexedit.h"
+#include "families/buttonpress.h"
 #include "families/familyclasses.h"
 #include "families/framedpage.h"
 #include "link/usbinterface.h"
@@ -231,9 +232,7 @@ int RunLockout(TCliContext& ctx, const TMcuOptions& o) {
     return Fail("the " + mcu.Device->Name + "'s panel has no " + caption + " button");
   TCliSession session(ctx);
   if (const int code = StartSession(ctx, session, *mcu.Device); code != ExitOk) return code;
-  TTaskForm& task = TaskForm();
-  const bool failed = !button->Click() || task.TaskResult != trSuccess || task.ErrorCount > 0;
-  return Finish(session, failed);
+  return Finish(session, PressForOutcome(*button) != TPressOutcome::Succeeded);
 }
 
 // The panel's "Auto Baud Rate"; the rate found is the last line.

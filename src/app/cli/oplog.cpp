@@ -1,5 +1,7 @@
 #include "oplog.h"
 
+#include "cliinterrupt.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -50,7 +52,7 @@ std::string TOpLog::Line(const TOpLogEntry& e) {
   line += ',' + (e.Crc ? Crc32Text(*e.Crc) : std::string());
   line += ',' + (e.Serial ? std::to_string(*e.Serial) : std::string());
   // A stopped line says so in words; a script reads "interrupted", not 130.
-  line += ',' + (e.Exit == 130 ? std::string("interrupted") : std::to_string(e.Exit));
+  line += ',' + (e.Exit == ExitInterrupted ? std::string("interrupted") : std::to_string(e.Exit));
   return line + '\n';
 }
 

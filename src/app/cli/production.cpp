@@ -4,10 +4,10 @@
 
 #include <charconv>
 #include <ctime>
-#include <filesystem>
 #include <vector>
 
 #include "clicontext.h"
+#include "clipaths.h"
 #include "editor/crc32.h"
 #include "editor/modifiedlist.h"
 
@@ -128,9 +128,8 @@ int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart
       if (!EncodeSerial(*Start, Format, O.SerialWidth, bytesOut, error)) return CliFail(error);
     }
     if (!O.SerialFile.empty()) {
-      std::error_code ec;
-      if (std::filesystem::is_directory(O.SerialFile, ec))
-        return CliFail("--serial-file " + O.SerialFile + ": is a folder");
+      if (std::string why; !CheckOutputPath("--serial-file", O.SerialFile, why))
+        return CliFail(why);
       File.emplace(O.SerialFile);
       std::string error;
       if (!File->Check(error)) return CliFail("--serial-file " + error);
@@ -140,9 +139,7 @@ int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart
   }
   if (!O.Log.empty()) {
     std::string error;
-    std::error_code ec;
-    if (std::filesystem::is_directory(O.Log, ec))
-      return CliFail("--log " + O.Log + ": is a folder");
+    if (std::string why; !CheckOutputPath("--log", O.Log, why)) return CliFail(why);
     if (!Log.Open(O.Log, error)) return CliFail(error);
   }
   return ExitOk;

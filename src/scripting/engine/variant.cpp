@@ -122,6 +122,15 @@ double ToFloat(const TValue& v) {
   return Numeric(v).AsFloat();
 }
 
+// Whether an ordering operator holds for a comparison's result (-1, 0, 1;
+// 2 when the values are unordered, as NaN is).
+bool Holds(TVarOp op, int c) {
+  return c != 2 && (op == TVarOp::Lt   ? c < 0
+                    : op == TVarOp::Le ? c <= 0
+                    : op == TVarOp::Gt ? c > 0
+                                       : c >= 0);
+}
+
 int Compare(const TValue& a, const TValue& b) {
   if (a.Tag == TTag::Str && b.Tag == TTag::Str) {
     int c = a.AsString().compare(b.AsString());
@@ -552,12 +561,7 @@ TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
     case TVarOp::Le:
     case TVarOp::Gt:
     case TVarOp::Ge: {
-      int c = JsCompare(sp[-2], sp[-1]);
-      bool r = c != 2 && (op == TVarOp::Lt   ? c < 0
-                          : op == TVarOp::Le ? c <= 0
-                          : op == TVarOp::Gt ? c > 0
-                                             : c >= 0);
-      sp[-2] = TValue::Int(r ? 1 : 0);
+      sp[-2] = TValue::Int(Holds(op, JsCompare(sp[-2], sp[-1])) ? 1 : 0);
       (--sp)->Release();
       return sp;
     }
@@ -656,12 +660,7 @@ TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
   case TVarOp::Le:
   case TVarOp::Gt:
   case TVarOp::Ge: {
-    int c = Compare(sp[-2], sp[-1]);
-    bool r = c != 2 && (op == TVarOp::Lt   ? c < 0
-                        : op == TVarOp::Le ? c <= 0
-                        : op == TVarOp::Gt ? c > 0
-                                           : c >= 0);
-    sp[-2] = TValue::Int(r ? 1 : 0);
+    sp[-2] = TValue::Int(Holds(op, Compare(sp[-2], sp[-1])) ? 1 : 0);
     (--sp)->Release();
     return sp;
   }
