@@ -134,6 +134,22 @@ TEST_F(CliConventions, ScopeWritesOnlyWhatItMeasured) {
   EXPECT_EQ(none.Code, 1) << none.Out;
   EXPECT_NE(none.Out.find("never crossed the trigger"), std::string::npos) << none.Out;
   EXPECT_FALSE(fs::exists(P("flat.csv")));
+  // A trigger that fires late: the file holds the samples from there on, no padding.
+  const TRun late =
+      Both("--virtual --signal square:1kHz,5V,0V scope --trigger single --edge falling -o " +
+           P("late.csv"));
+  EXPECT_EQ(late.Code, 0) << late.Out;
+  {
+    std::ifstream in(P("late.csv"));
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+      ++lines;
+    EXPECT_GT(lines, 2);
+    EXPECT_LT(lines, 1 + 2048) << "a padded block";
+    EXPECT_NE(late.Out.find("Captured 1 block(s) of " + std::to_string(lines - 1) + " samples"),
+              std::string::npos)
+        << late.Out;
+  }
   // Without a trigger the whole block is measured.
   const TRun all =
       Both("--virtual --signal square:1kHz,0V,0V scope --trigger none -o " + P("all.csv"));
