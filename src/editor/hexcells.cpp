@@ -56,7 +56,9 @@ int THexCellFormat::DataTextWidth() const {
 }
 
 char THexCellFormat::CharText(uint8_t value) const {
-  return (value < 0x20 && !TextAllChars) ? TextMaskChar : static_cast<char>(value);
+  // Only printable ASCII by default: erased flash (FFh) reads as dots, not a row of glyphs.
+  const bool printable = value >= 0x20 && value < 0x7F;
+  return (!printable && !TextAllChars) ? TextMaskChar : static_cast<char>(value);
 }
 
 int NextBytesPerLine(int bytesPerLine) {

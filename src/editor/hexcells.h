@@ -27,7 +27,7 @@ struct THexCellFormat {
   // "%2.2x", "%3.3d", 3 octal digits or 8 binary digits.
   std::string DataText(uint8_t value) const;
   int DataTextWidth() const; // 2, 3, 3 or 8
-  // The text column's character (TextMaskChar below 20h unless TextAllChars).
+  // The text column's character (TextMaskChar outside 20h..7Eh unless TextAllChars).
   char CharText(uint8_t value) const;
 };
 

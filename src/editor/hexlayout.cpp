@@ -34,11 +34,15 @@ std::string DataSampleText(THexMode mode) {
 void THexLayout::Compute() {
   BytesPerLine = std::max(BytesPerLine, 1);
   HexGroup = std::max(HexGroup, 1);
+  WideGroup = std::max(WideGroup, 0);
   Metrics.RowHeight = std::max(Metrics.RowHeight, 1);
   DataSize = std::max(DataSize, 0);
   int x = LeftMargin;
   if (OffsetVisible) x += Metrics.OffsetWidth + (HexPos == -1 ? Gap() : std::max(HexPos, 0));
   DataStart = x;
+  CellStarts.resize(static_cast<size_t>(BytesPerLine));
+  for (int i = 0; i < BytesPerLine; ++i)
+    CellStarts[static_cast<size_t>(i)] = DataX(i);
   if (HexVisible)
     TextStart = DataEnd() + (TextPos == -1 ? Gap() : std::max(TextPos, 0));
   else
@@ -51,7 +55,9 @@ int THexLayout::Gap() const {
 }
 
 int THexLayout::DataX(int cell) const {
-  return DataStart + cell * Metrics.DataWidth + (cell / HexGroup) * Gap();
+  // The wide gap only where it splits groups: after 8 bytes, not inside a group of 16.
+  const int wide = WideGroup > HexGroup && WideGroup % HexGroup == 0 ? cell / WideGroup : 0;
+  return DataStart + cell * Metrics.DataWidth + (cell / HexGroup + wide) * Gap();
 }
 
 int THexLayout::DataEnd() const {
@@ -108,11 +114,10 @@ THexHit THexLayout::HitTest(int x, int y, int32_t firstOffset) const {
   const int textEnd = TextEnd();
   if (HexVisible && x < DataEnd()) {
     if (x >= DataStart && Metrics.DataWidth > 0) {
-      const int groupWidth = HexGroup * Metrics.DataWidth + Gap();
-      const int group = (x - DataStart) / groupWidth;
-      const int within = (x - DataStart) - group * groupWidth;
-      cell = std::min(group * HexGroup + std::min(within / Metrics.DataWidth, HexGroup - 1),
-                      BytesPerLine - 1);
+      // The last cell starting at or left of x; a gap belongs to the cell before it.
+      const auto cells = static_cast<int>(
+          std::upper_bound(CellStarts.begin(), CellStarts.end(), x) - CellStarts.begin());
+      cell = std::clamp(cells - 1, 0, BytesPerLine - 1);
       hit.OnCell = x < DataX(cell) + Metrics.DataWidth;
     }
   } else if (ShowsText() && x >= TextStart && x < textEnd && Metrics.TextWidth > 0) {

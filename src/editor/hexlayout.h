@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor/hexcells.h"
 
@@ -58,6 +59,7 @@ public:
   // ---- settings (call Compute after changing any of them)
   int BytesPerLine = 16;
   int HexGroup = 1; // gap after every HexGroup data cells
+  int WideGroup = 0; // one more gap after every WideGroup data cells (0: none), eight in the view
   int HexGap = 4;   // -1: half the width of "W"
   int HexPos = -1;  // extra space before the data column; -1: the gap
   int TextPos = -1; // extra space before the text column; -1: the gap
@@ -102,6 +104,7 @@ public:
 private:
   int DataStart = 0;
   int TextStart = 0;
+  std::vector<int> CellStarts; // DataX of each cell, for hit testing
 };
 
 // Printing: margins kept on the page with room for a line, and the lines a

@@ -17,6 +17,16 @@ TEST(HexCells, CellTexts) {
     char Char;
   } const cases[] = {
       {"defaults", {}, 0x1A2B, 0x41, "001A2B:", "41", 'A'},
+      {"erased byte is a dot", {}, 0, 0xFF, "000000:", "FF", '.'},
+      {"DEL and high bytes are dots", {}, 0, 0x7F, "000000:", "7F", '.'},
+      {"tilde is the last printable", {}, 0, 0x7E, "000000:", "7E", '~'},
+      {"all characters show high bytes",
+       {16, 6, ":", 0, omHex, hmHex, '.', true},
+       0,
+       0xE9,
+       "000000:",
+       "E9",
+       '\xE9'},
       {"base address",
        {16, 6, ":", 0x8000, omHex, hmHex, '.', false},
        0x10,

@@ -154,6 +154,40 @@ TEST(HexLayout, HitTesting) {
   }
 }
 
+TEST(HexLayout, WideGapAfterEightBytes) {
+  // Cells 16 wide with a 4 pixel gap after each, and 4 more after every eighth.
+  THexLayout l = MakeLayout(200);
+  l.WideGroup = 8;
+  l.Compute();
+  EXPECT_EQ(l.DataX(7), 63 + 7 * 20);
+  EXPECT_EQ(l.DataX(8), 63 + 8 * 20 + 4) << "the wide gap";
+  EXPECT_EQ(l.DataX(15), 63 + 15 * 20 + 4);
+  EXPECT_EQ(l.TextX(0), l.DataEnd() + 4) << "the text column follows the wider data";
+  l.HexGroup = 16;
+  l.Compute();
+  EXPECT_EQ(l.DataX(8), 63 + 8 * 16) << "no wide gap inside a group of sixteen";
+
+  l.HexGroup = 1;
+  l.Compute();
+  struct {
+    const char* Name;
+    int X;
+    int32_t Offset;
+    bool OnCell;
+  } const cases[] = {
+      {"eighth cell", 63 + 7 * 20 + 3, 7, true},
+      {"the wide gap belongs to the eighth cell", 63 + 7 * 20 + 22, 7, false},
+      {"ninth cell", 63 + 8 * 20 + 4, 8, true},
+      {"last cell", 63 + 15 * 20 + 4 + 15, 15, true},
+  };
+  for (const auto& c : cases) {
+    const THexHit hit = l.HitTest(c.X, 2, 0);
+    EXPECT_EQ(hit.Offset, c.Offset) << c.Name;
+    EXPECT_FALSE(hit.InText) << c.Name;
+    EXPECT_EQ(hit.OnCell, c.OnCell) << c.Name;
+  }
+}
+
 TEST(HexLayout, HitTestingWithOneColumn) {
   THexLayout l = MakeLayout(200);
   l.TextVisible = false;

@@ -272,6 +272,12 @@ void TXHexEditView::SetTextAllChars(bool all) {
   viewport()->update();
 }
 
+void TXHexEditView::SetHeaderVisible(bool visible) {
+  HeaderOn = visible;
+  Relayout();
+  viewport()->update();
+}
+
 void TXHexEditView::SetOffsetDigits(int digits) {
   if (digits < 1 || digits > 8) return;
   Format.OffsetDigits = digits;
@@ -291,6 +297,8 @@ void TXHexEditView::Relayout() {
   m.TextWidth = m.WWidth = ft.horizontalAdvance(QLatin1Char('W'));
   m.RowHeight = std::max({fo.height(), fh.height(), ft.height()});
   LayoutValue.BytesPerLine = Format.BytesPerLine;
+  LayoutValue.WideGroup = 8;
+  LayoutValue.TopMargin = THexLayout::TopMarginDefault + (HeaderOn ? m.RowHeight : 0);
   LayoutValue.ClientHeight = viewport()->height();
   LayoutValue.DataSize = BufferValue.DataSize();
   LayoutValue.Compute();
@@ -468,9 +476,37 @@ void TXHexEditView::PaintRows(QPainter& painter, const QRect& clip) {
       }
     }
   }
+  if (HeaderOn) PaintHeader(painter, dx);
   c.OffsetBatch.Draw(painter);
   c.HexBatch.Draw(painter);
   c.TextBatch.Draw(painter);
+}
+
+void TXHexEditView::PaintHeader(QPainter& painter, int dx) {
+  TPainterCache& c = *Cache;
+  const THexLayout& l = LayoutValue;
+  const int rowH = l.Metrics.RowHeight;
+  const int y = THexLayout::TopMarginDefault;
+  painter.fillRect(QRect(0, 0, viewport()->width(), l.TopMargin), BGColor);
+  const QRgb rgb = OffsetColor.rgba();
+  // Cell numbers in the offsets' base, so a column reads off against the offset.
+  const int base = Format.OffsetMode == omHex ? 16 : Format.OffsetMode == omOctal ? 8 : 10;
+  for (int i = 0; i < l.BytesPerLine; ++i) {
+    if (l.HexVisible) {
+      std::string n = QString::number(i, base).toUpper().toStdString();
+      if (n.size() < 2) n.insert(0, 2 - n.size(), '0');
+      c.OffsetBatch.AddText(n.c_str(), l.DataX(i) + dx, c.Offset.Baseline(y, rowH), rgb);
+    }
+    if (l.ShowsText()) {
+      const auto digit = static_cast<uint8_t>("0123456789ABCDEF"[i % base]);
+      c.OffsetBatch.Add(digit, l.TextX(i) + dx + (l.Metrics.TextWidth - c.Offset.Advance[digit]) / 2,
+                        c.Offset.Baseline(y, rowH), rgb);
+    }
+  }
+  QColor line = OffsetColor;
+  line.setAlpha(80);
+  painter.setPen(line);
+  painter.drawLine(0, l.TopMargin - 1, viewport()->width(), l.TopMargin - 1);
 }
 
 void TXHexEditView::DrawCarets(QPainter& painter) {

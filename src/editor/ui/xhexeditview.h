@@ -64,6 +64,8 @@ public:
   void SetTextPos(int pos);    // -1: the gap
   void SetColumnsVisible(bool offset, bool hex, bool text);
   void SetTextAllChars(bool all);
+  void SetHeaderVisible(bool visible); // the row of cell numbers above the data
+  bool HeaderVisible() const { return HeaderOn; }
   void SetOffsetDigits(int digits); // 1..8, others ignored
   bool DropFileEnable = true;
   bool DragAndDropEnable = false;
@@ -152,6 +154,7 @@ private:
   void Relayout();
   void UpdateScrollBars();
   void PaintRows(QPainter& painter, const QRect& clip);
+  void PaintHeader(QPainter& painter, int dx);
   void DrawCarets(QPainter& painter);
   bool HandleMoveKey(QKeyEvent* event);
   void MoveTo(int32_t caret, bool extend);
@@ -171,6 +174,7 @@ private:
   THexLayout LayoutValue;
   int32_t FirstOffset = 0;
   int32_t LastCaretShown = 0;
+  bool HeaderOn = true;
   bool SettingBars = false; // UpdateScrollBars' own range changes move nothing
   QFont OffsetFont, HexFont, TextFont;
   QColor BGColor, HighLightColor, HighLightTextColor, OffsetColor, HexColor, TextColor;
