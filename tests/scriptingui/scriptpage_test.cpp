@@ -284,7 +284,38 @@ TEST_F(TScriptPageTest, ACompileErrorPutsTheCaretOnIt) {
     EXPECT_EQ(index, 6);
     QApplication::processEvents();
     EXPECT_EQ(page->CaretText().toStdString(), "3: 7");
+    EXPECT_EQ(page->Editor()->ErrorLine(), 2) << "the gutter marks the line";
     EXPECT_TRUE(Messages().join('\n').contains("zz")) << Messages().join('\n').toStdString();
+  }
+}
+
+TEST_F(TScriptPageTest, ARunTimeErrorIsMarkedInTheGutterUntilTheNextRun) {
+  TScriptPage* page =
+      Open("div.pas", "var a, b: integer;\nbegin\nb := 0;\na := 10 div b;\nend.\n");
+  ASSERT_NE(page, nullptr);
+  Run();
+  EXPECT_EQ(page->Editor()->ErrorLine(), 3) << Messages().join('\n').toStdString();
+  page->Editor()->setText("begin\nend.\n");
+  Run();
+  EXPECT_EQ(page->Editor()->ErrorLine(), -1) << "a clean run clears the mark";
+}
+
+TEST_F(TScriptPageTest, AutoIndentKeepsTheIndentAfterAOneLineStatementInSpaces) {
+  TScriptPage* page = NewScript();
+  ASSERT_NE(page, nullptr);
+  TScriptEditor* e = page->Editor();
+  for (auto styler : {TScriptEditor::StylerPascal, TScriptEditor::StylerJavaScript}) {
+    SCOPED_TRACE(styler);
+    e->SetStyler(styler);
+    e->setText(styler == TScriptEditor::StylerPascal ? "begin\n    for i := 0 to 9 do x := x + i;"
+                                                     : "{\n    for (i = 0; i < 9; i++) x += i;");
+    e->setCursorPosition(1, static_cast<int>(e->text(1).size()));
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_Return);
+    QTest::keyClicks(e, "y");
+    QApplication::processEvents();
+    // Spaces as typed above, not a tab the line above does not have.
+    EXPECT_EQ(e->text(2).toStdString(), "    y");
   }
 }
 

@@ -45,6 +45,8 @@ public:
 };
 
 constexpr int CompletionListId = 1;
+constexpr int ErrorMarker = 0;     // arrow in the symbol margin
+constexpr int ErrorLineMarker = 1; // the line's background
 // Items of a shorter word would fill the list with everything.
 constexpr int CompletionThreshold = 3;
 
@@ -87,7 +89,17 @@ TScriptEditor::TScriptEditor(QWidget* parent)
   setMarginType(0, QsciScintilla::NumberMargin);
   setMarginLineNumbers(0, true);
   setMarginWidth(0, QStringLiteral("00000"));
+  setMarginType(1, QsciScintilla::SymbolMargin);
+  setMarginWidth(1, 14);
+  setMarginMarkerMask(1, 1 << ErrorMarker);
+  markerDefine(QsciScintilla::RightTriangle, ErrorMarker);
+  setMarkerBackgroundColor(QColor(0xC0, 0x20, 0x20), ErrorMarker);
+  setMarkerForegroundColor(QColor(0x80, 0x00, 0x00), ErrorMarker);
+  markerDefine(QsciScintilla::Background, ErrorLineMarker);
+  setMarkerBackgroundColor(QColor(0xFF, 0xE0, 0xE0), ErrorLineMarker);
   setTabWidth(4);
+  // Auto-indent copies the line above in spaces: a tab there would mix with typed spaces.
+  setIndentationsUseTabs(false);
   setWrapMode(QsciScintilla::WrapNone);
   setAutoIndent(true);
   setBraceMatching(QsciScintilla::SloppyBraceMatch);
@@ -197,6 +209,18 @@ void TScriptEditor::InsertCompletion(const QString& offered) {
   setSelection(line, index - typed, line, index);
   replaceSelectedText(name);
   endUndoAction();
+}
+
+void TScriptEditor::MarkErrorLine(int line) {
+  markerDeleteAll(ErrorMarker);
+  markerDeleteAll(ErrorLineMarker);
+  if (line < 0 || line >= lines()) return;
+  markerAdd(line, ErrorMarker);
+  markerAdd(line, ErrorLineMarker);
+}
+
+int TScriptEditor::ErrorLine() const {
+  return const_cast<TScriptEditor*>(this)->markerFindNext(0, 1 << ErrorMarker);
 }
 
 void TScriptEditor::CharAdded(int ch) {

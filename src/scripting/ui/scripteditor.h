@@ -37,6 +37,10 @@ public:
   // A chosen item: its name replaces the typed part after the last dot.
   void InsertCompletion(const QString& offered);
 
+  // The gutter's mark on the line a compile or run-time error stopped at (0-based; -1: none).
+  void MarkErrorLine(int line);
+  int ErrorLine() const;
+
   // Builds the context menu; the page fills it.
   std::function<void(QMenu& menu)> FillContextMenu;
 

@@ -274,6 +274,7 @@ void TScriptPage::Run() {
   QPointer<TScriptPage> self(this);
   Running = true;
   ++RunsInProgress;
+  Editor1->MarkErrorLine(-1);
   ShowRunState();
   int line = 0, col = 0;
   bool ok = false;
@@ -296,6 +297,7 @@ void TScriptPage::Run() {
   if (!ok && line > 0) {
     Editor1->setFocus();
     Editor1->setCursorPosition(line - 1, std::max(col - 1, 0));
+    Editor1->MarkErrorLine(line - 1);
   }
   ShowRunState();
 }
