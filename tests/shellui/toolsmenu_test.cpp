@@ -1,3 +1,5 @@
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -321,6 +323,16 @@ TEST_F(ToolsMenu, ScopePageOpensThroughNewAndBindsItsCommands) {
   auto* page = qobject_cast<TScopePage*>(Form->GetActivePage());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->View.Span, 1000000000);
+  EXPECT_TRUE(page->Caption().startsWith("Oscilloscope")) << page->Caption().toStdString();
+
+  // A saved capture is an export: it does not come back as a programmer page from Recent Files.
+  QTemporaryDir dir;
+  const QString csv = dir.filePath("capture.csv");
+  page->AskSaveName = [&](const QString&, const QString&, const QString&) { return csv; };
+  const auto recentBefore = Form->RecentFiles().MenuCaptions();
+  Form->QtAction("SaveAsAction")->trigger();
+  EXPECT_TRUE(QFileInfo::exists(csv));
+  EXPECT_EQ(Form->RecentFiles().MenuCaptions(), recentBefore);
 
   // Its menu shows while it is active, with every command it binds.
   EXPECT_TRUE(MenuShown("&Oscilloscope"));

@@ -102,6 +102,6 @@ bool TBasePage::SaveAsDialog(const std::string& name, const char* filter,
   if (!added.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
     chosen += QLatin1Char('.') + added;
   if (!SaveFileAs(chosen.toStdString(), SaveFilterIndex)) return false;
-  MainForm.RecentFiles().Add(chosen.toStdString());
+  if (SavesReopenableFiles()) MainForm.RecentFiles().Add(chosen.toStdString());
   return true;
 }

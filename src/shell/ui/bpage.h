@@ -37,6 +37,9 @@ public:
     (void)filter;
     return SaveFile(path);
   }
+  // False: what the page saves is an export no page reopens (a scope's CSV),
+  // so it stays out of the Recent Files list.
+  virtual bool SavesReopenableFiles() const { return true; }
   virtual void ConnectActions() = 0;
   // Base: clears every page-bound shared action (see TActionBinder).
   virtual void DisconnectActions();

@@ -297,7 +297,9 @@ TBasePage* TScopePage::Activate() {
 
 bool TScopePage::OpenFile(const std::string& path) {
   if (!path.empty()) return false; // a scope page opens no file
-  Path = MainForm.NewPageName();
+  // Its own name: the programmer pages' "Untited" counter says nothing about a capture.
+  static int scopePages = 0;
+  Path = "Oscilloscope" + std::to_string(++scopePages);
   SetCaption(QString::fromStdString(Path));
   return true;
 }

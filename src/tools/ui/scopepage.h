@@ -29,6 +29,7 @@ public:
   TBasePage* Activate() override;
   bool OpenFile(const std::string& path) override;
   bool SaveFile(const std::string& path) override;
+  bool SavesReopenableFiles() const override { return false; }
   void ConnectActions() override;
   void DisconnectActions() override;
   bool CloseQuery() override;
