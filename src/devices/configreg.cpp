@@ -1,5 +1,6 @@
 #include "devices/configreg.h"
 
+#include <bit>
 #include <initializer_list>
 
 namespace {
@@ -576,14 +577,30 @@ void TConfigReg::ShowImage() {
 }
 
 void TConfigReg::ApplyChoices() {
+  Image = ChosenImage();
+}
+
+TConfigImage TConfigReg::ChosenImage() const {
+  TConfigImage image = Image;
   const TConfig* layout = Current();
-  if (!layout) return;
+  if (!layout) return image;
   for (std::size_t i = 0; i < RowList.size() && i < layout->Items.size(); ++i) {
     const TConfigRow& row = RowList[i];
     // A row without a valid choice leaves its bits alone rather than writing all ones.
     if (row.Index < 0 || row.Index >= static_cast<int>(row.Choices.size())) continue;
-    WriteItem(layout->Items[i], row.Index, Image);
+    WriteItem(layout->Items[i], row.Index, image);
   }
+  return image;
+}
+
+std::string TConfigReg::PlaceText(const TConfigItems& item) {
+  const int position = item.ByteIndex * 8 + item.Bit;
+  const std::string byte = "byte " + std::to_string(position / 8);
+  if (item.Kind != 0) return byte; // an encoding spread over the byte
+  const int width = std::bit_width(static_cast<unsigned>(EffectiveMask(item)));
+  const int first = position % 8;
+  if (width <= 1) return byte + " bit " + std::to_string(first);
+  return byte + " bits " + std::to_string(first) + "-" + std::to_string(first + width - 1);
 }
 
 bool TConfigReg::UsesByte(int byteIndex) const {

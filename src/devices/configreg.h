@@ -64,6 +64,10 @@ public:
   void ShowImage();
   // Image := the rows' choices, in item order (rows without a choice are skipped).
   void ApplyChoices();
+  // The image ApplyChoices would make, leaving the model as it is (the dialog's preview).
+  TConfigImage ChosenImage() const;
+  // Where an item sits in the image: "byte 0 bit 3", "byte 1 bits 4-5".
+  static std::string PlaceText(const TConfigItems& item);
   bool UsesByte(int byteIndex) const;
 
   void SetImage(const TConfigImage& bytes);

@@ -45,6 +45,35 @@ protected:
   TConfigRegForm* Form = new TConfigRegForm(&Main, &Reg);
 };
 
+TEST_F(ConfigRegFormTest, LockBitsShowWhereEachBitSitsAndTheBytesTheChoicesMake) {
+  Reg.SetImage(Image(0xFF)); // erased: every lock bit 1
+  Form->ExecHook = [&](QDialog& dialog) {
+    dialog.show();
+    EXPECT_EQ(Form->Grid()->item(Row("LB2"), 2)->text(), "byte 0 bit 6");
+    EXPECT_EQ(Shown("LB2"), "True");
+    EXPECT_EQ(Form->ImageText().toStdString(),
+              "Register: FF (hex). A programmed bit reads 0: False programs it, True leaves it "
+              "erased.");
+    Choose("LB2", "False");
+    EXPECT_TRUE(Form->ImageText().startsWith("Register: BF (hex)")) << "follows the choice";
+    EXPECT_EQ(Reg.GetImage(), Image(0xFF)) << "the preview changes nothing";
+    SaveScreenshot(&dialog, "lockbits");
+    return QDialog::Rejected;
+  };
+  Form->ShowLayout(10, {}, {});
+}
+
+TEST_F(ConfigRegFormTest, AFieldOfSeveralBitsNamesItsRange) {
+  TConfigItems item;
+  item.ByteIndex = 1;
+  item.Bit = 4;
+  item.Mask = 3;
+  EXPECT_EQ(TConfigReg::PlaceText(item), "byte 1 bits 4-5");
+  item.Bit = 9; // past the byte: counted on from it
+  item.Mask = 0;
+  EXPECT_EQ(TConfigReg::PlaceText(item), "byte 2 bit 1");
+}
+
 TEST_F(ConfigRegFormTest, ProgramAppliesTheChoicesAndCloseKeepsThem) {
   Reg.SetImage(Image(0x02, 0x3C)); // HS, code protect "Off" (both copies)
   TConfigImage programmed{};

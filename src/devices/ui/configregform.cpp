@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -10,7 +11,8 @@
 #include "devices/configreg.h"
 
 TConfigRegForm::TConfigRegForm(QWidget* parent, TConfigReg* model)
-    : QDialog(parent), Reg(model ? model : &ConfigReg()), ValueGrid(new QTableWidget(0, 2, this)),
+    : QDialog(parent), Reg(model ? model : &ConfigReg()), ValueGrid(new QTableWidget(0, 3, this)),
+      ImageLabel(new QLabel(this)),
       ReadBtn(new QPushButton(QStringLiteral("Read"), this)),
       ProgramBtn(new QPushButton(QStringLiteral("Program"), this)),
       CloseBtn(new QPushButton(QStringLiteral("Close"), this)) {
@@ -18,10 +20,14 @@ TConfigRegForm::TConfigRegForm(QWidget* parent, TConfigReg* model)
   setWindowTitle(QStringLiteral("Config Register"));
   setModal(true);
   ValueGrid->setObjectName(QStringLiteral("ValueListEditor1"));
-  ValueGrid->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
+  ValueGrid->setHorizontalHeaderLabels(
+      {QStringLiteral("Key"), QStringLiteral("Value"), QStringLiteral("Bits")});
   ValueGrid->verticalHeader()->hide();
   ValueGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  ValueGrid->horizontalHeader()->setStretchLastSection(true);
+  ValueGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  ValueGrid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  ImageLabel->setObjectName(QStringLiteral("ImageLabel"));
+  ImageLabel->setWordWrap(true);
   ValueGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ValueGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   ReadBtn->setObjectName(QStringLiteral("ReadBtn"));
@@ -37,6 +43,7 @@ TConfigRegForm::TConfigRegForm(QWidget* parent, TConfigReg* model)
   buttons->addWidget(CloseBtn);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(ValueGrid);
+  layout->addWidget(ImageLabel);
   layout->addLayout(buttons);
 
   connect(ReadBtn, &QPushButton::clicked, this, [this] { ReadBtnClick(); });
@@ -81,6 +88,7 @@ void TConfigRegForm::RefreshRows() {
         if (Filling) return;
         auto& rows = Reg->Rows();
         if (r < static_cast<int>(rows.size())) rows[static_cast<std::size_t>(r)].Index = index;
+        ShowChosenImage();
       });
       ValueGrid->setCellWidget(r, 1, box);
     }
@@ -90,8 +98,40 @@ void TConfigRegForm::RefreshRows() {
     box->clear();
     box->addItems(choices);
     box->setCurrentIndex(row.Index); // -1 leaves the box empty
+    QTableWidgetItem* place = ValueGrid->item(r, 2);
+    if (!place) {
+      place = new QTableWidgetItem;
+      place->setFlags(Qt::ItemIsEnabled);
+      ValueGrid->setItem(r, 2, place);
+    }
+    const TConfig* layout = Reg->Current();
+    place->setText(layout && r < static_cast<int>(layout->Items.size())
+                       ? QString::fromStdString(
+                             TConfigReg::PlaceText(layout->Items[static_cast<std::size_t>(r)]))
+                       : QString());
   }
   Filling = false;
+  ShowChosenImage();
+}
+
+QString TConfigRegForm::ImageText() const {
+  const TConfig* layout = Reg->Current();
+  if (!layout) return {};
+  const TConfigImage image = Reg->ChosenImage();
+  QString text = QStringLiteral("Register:");
+  for (int i = 0; i < static_cast<int>(image.size()); ++i)
+    if (Reg->UsesByte(i))
+      text += QStringLiteral(" %1").arg(image[static_cast<std::size_t>(i)], 2, 16, QLatin1Char('0')).toUpper();
+  text += QStringLiteral(" (hex)");
+  // Fuse and lock bits are programmed by clearing them.
+  if (layout->Title.find("Fuse") != std::string::npos ||
+      layout->Title.find("Lock") != std::string::npos)
+    text += QStringLiteral(". A programmed bit reads 0: False programs it, True leaves it erased.");
+  return text;
+}
+
+void TConfigRegForm::ShowChosenImage() {
+  ImageLabel->setText(ImageText());
 }
 
 int TConfigRegForm::ShowLayout(int layout, std::function<void()> programHandler,

@@ -6,6 +6,7 @@
 class QTableWidget;
 class QPushButton;
 class QComboBox;
+class QLabel;
 class TConfigReg;
 
 // The configuration-register dialog: one row per field of a layout, each with
@@ -30,6 +31,8 @@ public:
   QPushButton* ReadButton() const { return ReadBtn; }
   QPushButton* ProgramButton() const { return ProgramBtn; }
   QPushButton* CloseButton() const { return CloseBtn; }
+  // The bytes the choices make, in hex, and for fuse and lock bits what False means.
+  QString ImageText() const;
   TConfigReg& Model() const { return *Reg; }
 
   std::function<int(QDialog&)> ExecHook; // tests: replaces exec()
@@ -39,9 +42,11 @@ private:
   void ProgramBtnClick();
   void ReadBtnClick();
   void SetButtonMode(bool programAsOk);
+  void ShowChosenImage();
 
   TConfigReg* Reg;
   QTableWidget* ValueGrid;
+  QLabel* ImageLabel;
   QPushButton* ReadBtn;
   QPushButton* ProgramBtn;
   QPushButton* CloseBtn;
