@@ -95,6 +95,26 @@ std::string FormatGeneral(double value) {
   return buf;
 }
 
+std::string FormatSI(double value, const std::string& unit) {
+  if (value == 0 || !std::isfinite(value)) return "0 " + unit;
+  static const struct {
+    double Scale;
+    const char* Prefix;
+  } prefixes[] = {{1e9, "G"},  {1e6, "M"},          {1e3, "k"},  {1, ""},
+                  {1e-3, "m"}, {1e-6, "\u00B5"}, {1e-9, "n"}, {1e-12, "p"}};
+  const double magnitude = std::fabs(value);
+  for (const auto& p : prefixes) {
+    // 999.96 rounds to 1000: it reads as the next prefix's 1.000.
+    if (magnitude < p.Scale * 0.99995 && p.Scale > 1e-12) continue;
+    const double scaled = std::fabs(value / p.Scale);
+    const int decimals = scaled >= 99.995 ? 1 : scaled >= 9.9995 ? 2 : 3;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f %s", decimals, value / p.Scale, p.Prefix);
+    return buf + unit;
+  }
+  return "0 " + unit;
+}
+
 std::string FormatTime(std::int64_t ps) {
   struct TStep {
     double Below;

@@ -21,6 +21,8 @@ bool ParseVoltage(const std::string& text, std::int32_t& microvolts);
 std::string FormatNumber(double value, int decimals);
 // "%g"
 std::string FormatGeneral(double value);
+// Four significant digits with an SI prefix: "300.0 µs", "3.333 kHz", "1.250 V", "0 s".
+std::string FormatSI(double value, const std::string& unit);
 
 // 1500 -> "1.500ns"; below 1000 ps (negative times too) in ps.
 std::string FormatTime(std::int64_t picoseconds);

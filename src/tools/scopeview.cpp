@@ -168,6 +168,7 @@ std::string TScopeView::MouseUp(int x, int y) {
         break;
       case TScopeMode::Measure:
         box = MeasureText(BandX0, BandY0, BandX1, BandY1);
+        LastMeasureSummary = MeasureSummary(BandX0, BandY0, BandX1, BandY1);
         break;
       case TScopeMode::Select:
         break;
@@ -251,6 +252,16 @@ std::string TScopeView::MeasureText(int x0, int y0, int x1, int y1) const {
   s += "V1 = " + text(has1, v1) + "\r";
   s += "V2 = " + text(has2, v2) + "\r";
   s += "V2-V1 = " + text(has1 && has2, std::llabs(v2 - v1)) + "\r";
+  return s;
+}
+
+std::string TScopeView::MeasureSummary(int x0, int y0, int x1, int y1) const {
+  const std::int64_t dt = std::llabs(TimeAt(x1) - TimeAt(x0)); // picoseconds
+  std::string s = "\u0394T = " + FormatSI(static_cast<double>(dt) * 1e-12, "s");
+  if (dt > 0) s += "  1/\u0394T = " + FormatSI(1e12 / static_cast<double>(dt), "Hz");
+  std::int64_t v1 = 0, v2 = 0;
+  if (VoltageAt(y0, v1) && VoltageAt(y1, v2))
+    s += "  \u0394V = " + FormatSI(static_cast<double>(std::llabs(v2 - v1)) * 1e-6, "V");
   return s;
 }
 

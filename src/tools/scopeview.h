@@ -98,6 +98,10 @@ public:
   std::string StatusY() const;
   // The six-line Measure box for a band from (x0, y0) to (x1, y1).
   std::string MeasureText(int x0, int y0, int x1, int y1) const;
+  // The same band in one line for the page: "ΔT = 300.0 µs  1/ΔT = 3.333 kHz  ΔV = 1.250 V".
+  std::string MeasureSummary(int x0, int y0, int x1, int y1) const;
+  // What the last Measure band gave in one line (empty before one).
+  std::string LastMeasureSummary;
 
   TScrollState Scroll() const;
   void ScrollTo(int position);

@@ -42,6 +42,16 @@ TEST(ScopeUnits, ParseTimeAndVoltage) {
 
 TEST(ScopeUnits, FormatTimeAndValue) {
   EXPECT_EQ(FormatTime(1500), "1.500ns");
+  struct {
+    double Value;
+    const char* Unit;
+    const char* Text;
+  } const si[] = {{300e-6, "s", "300.0 \u00B5s"}, {3333.33, "Hz", "3.333 kHz"},
+                  {1.25, "V", "1.250 V"},         {0, "s", "0 s"},
+                  {999.96e-6, "s", "1.000 ms"},   {-0.02, "V", "-20.00 mV"},
+                  {2e-15, "s", "0.002 ps"}};
+  for (const auto& c : si)
+    EXPECT_EQ(FormatSI(c.Value, c.Unit), c.Text) << c.Value;
   EXPECT_EQ(FormatTime(20000000), "20.000000us");
   EXPECT_EQ(FormatTime(999), "999ps");
   EXPECT_EQ(FormatTime(-5000), "-5,000ps");
@@ -303,8 +313,12 @@ TEST_F(ScopeViewTest, RubberBandModes) {
   EXPECT_EQ(box, "T1 = 200.000000us\rT2 = 500.000000us\rT2-T1 = 300.000000us\r"
                  "V1 = 2.500000V\rV2 = 1.25V\rV2-V1 = 1.25V\r");
 
+  EXPECT_EQ(View.LastMeasureSummary,
+            "\u0394T = 300.0 \u00B5s  1/\u0394T = 3.333 kHz  \u0394V = 1.250 V");
+
   View.MouseDown(250, 199);
   const std::string outside = View.MouseUp(260, 410);
+  EXPECT_EQ(View.LastMeasureSummary.find("\u0394V"), std::string::npos) << "no voltage off the strip";
   EXPECT_NE(outside.find("V2 = N/A\r"), std::string::npos);
   EXPECT_NE(outside.find("V2-V1 = N/A\r"), std::string::npos);
 

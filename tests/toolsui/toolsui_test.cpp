@@ -92,6 +92,7 @@ TEST_F(ToolsUi, ScopePageCapturesZoomsMeasuresAndPlacesCursors) {
   // A Measure band over the strip.
   TScopeDisplay* display = page->Display;
   QString measured;
+  const auto pageHook = display->ShowMeasure;
   display->ShowMeasure = [&measured](const QString& text) { measured = text; };
   ScopeMode() = TScopeMode::Measure;
   QTest::mousePress(display, Qt::LeftButton, {}, QPoint(100, 100));
@@ -100,6 +101,14 @@ TEST_F(ToolsUi, ScopePageCapturesZoomsMeasuresAndPlacesCursors) {
   EXPECT_TRUE(measured.startsWith("T1 = ")) << measured.toStdString();
   EXPECT_TRUE(measured.contains("\rV2-V1 = ")) << measured.toStdString();
   EXPECT_EQ(page->View.Span, zoomed);
+  // The page's own hook shows it in its status bar, not in a modal box.
+  display->ShowMeasure = pageHook;
+  QTest::mousePress(display, Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseMove(display, QPoint(200, 150));
+  QTest::mouseRelease(display, Qt::LeftButton, {}, QPoint(200, 150));
+  EXPECT_TRUE(page->StatusPanels[3]->text().startsWith(QString::fromUtf8("\u0394T = ")))
+      << page->StatusPanels[3]->text().toStdString();
+  EXPECT_TRUE(page->StatusPanels[3]->toolTip().startsWith("T1 = "));
 
   // Place Cursor: a bad time keeps the dialog open; a good one adds the cursor.
   TPlaceCursorDialog dialog(page->View, "1.000000ms",

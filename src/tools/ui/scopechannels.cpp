@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "tools/ruler.h"
 #include "tools/scopeunits.h"
@@ -49,7 +50,8 @@ void TScopeChannels::paintEvent(QPaintEvent*) {
                                                               w.Range, w.Offset));
       if (hy <= row.bottom()) p.drawLine(width() - 3, hy, width() - 1, hy);
       p.drawLine(width() - 6, y, width() - 1, y);
-      const int top = y - fm.height() / 2;
+      // The lowest label sits on the strip's bottom line instead of under the next channel.
+      const int top = std::min(y - fm.height() / 2, row.bottom() - fm.height());
       if (top + fm.height() < lastLabelTop && top > unitBottom) {
         p.drawText(QRect(valueLeft, top, TScopeHeader::ValueWidth - 7, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(tick.Label) + " ");

@@ -1,6 +1,7 @@
 #include "tools/ui/scopeheader.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "tools/ruler.h"
 #include "tools/ui/scopecolors.h"
@@ -41,7 +42,7 @@ void TScopeHeader::paintEvent(QPaintEvent*) {
   p.drawText(QRect(labelRight, row, unitWidth, row), Qt::AlignCenter,
              QString::fromStdString(r.Unit));
   const int tickBase = 3 * row - 1;
-  int lastLabelEnd = left - 16; // the first label may overhang the ruler's start
+  int lastLabelEnd = left - 1;
   std::int64_t previous = r.Ticks.empty() ? 0 : r.Ticks.front().Value - r.Step * r.Divider;
   for (const auto& tick : r.Ticks) {
     const int x = left + View.PixelOf(tick.Value);
@@ -53,7 +54,8 @@ void TScopeHeader::paintEvent(QPaintEvent*) {
     p.drawLine(x, tickBase, x, tickBase - 6);
     const QString label = QString::fromStdString(tick.Label);
     const int w = fm.horizontalAdvance(label);
-    const int lx = x - w / 2;
+    // Labels stay over the drawing area: the first one would run into "Value".
+    const int lx = std::max(x - w / 2, left + 2);
     if (lx > lastLabelEnd + 2 && lx + w < labelRight) {
       p.drawText(QRect(lx, row, w, row), Qt::AlignCenter, label);
       lastLabelEnd = lx + w;

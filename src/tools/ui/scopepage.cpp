@@ -137,6 +137,12 @@ TScopePage::TScopePage(TMainForm& mainForm, QWidget* parent)
     Display->ViewChanged();
   });
   Display->OnViewChanged = [this] { Redraw(); };
+  // A measurement goes to the page's status bar, the full box as its tip: a modal box
+  // would hide the trace being measured.
+  Display->ShowMeasure = [this](const QString& box) {
+    StatusPanels[3]->setText(QString::fromStdString(View.LastMeasureSummary));
+    StatusPanels[3]->setToolTip(QString(box).replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed());
+  };
   Display->OnStatus = [this](const QString& x, const QString& y) {
     StatusPanels[1]->setText(x);
     StatusPanels[2]->setText(y);
