@@ -47,20 +47,12 @@ struct TModulePlan {
   std::size_t BodySize;
 };
 
-// Protocol modules still to be written in C; the groups they answer.
-const std::vector<TModulePlan> PlaceholderModules = {
-    {tmMotorola, {0x10, 0x20, 0x50}, 2890},
-    {tmEEPROM, {0x60, 0x70, 0x80}, 3240},
-    {tmEEPROM_MIS, {0x17, 0x90, 0xA0, 0xB0, 0xC0}, 2610},
-    {tmScope, {0xD0}, 1290},
-    {tmPulse, {0xE0}, 1170},
-    {tmNec, {0xF0}, 1550},
-    {tmCR16, {0x11}, 1330},
-    {tmAtmel, {0x12}, 2480},
-    {tmPIC, {0x13}, 1710},
-    {tmTMS, {0x14}, 1420},
-    {tmST, {0x15}, 1660},
-    {tmTMS2, {0x16}, 2700},
+// Every module of link/modules.def: placeholder body size and the groups it
+// answers (size 0: no placeholder).
+const std::vector<TModulePlan> ModulePlans = {
+#define KV_MODULE(name, size, ...) {name, {__VA_ARGS__}, size},
+#include "link/modules.def"
+#undef KV_MODULE
 };
 
 // MOV DPL,#2; RET: the 8051 entry of a placeholder module.
@@ -126,6 +118,28 @@ bool PutHeader(TBytes& image, std::size_t at, TImageKind kind, TModule module,
   WriteImageHeader(
       {kind, module, version, static_cast<std::uint32_t>(bodySize), ImageCrc32(body, bodySize)},
       image.data() + at);
+  return true;
+}
+
+// The protocol modules still to be written in C, each with a placeholder image.
+// A module the list gives no image is an error that names it, not an image
+// accessor that reads past the table.
+bool PlaceholderModules(std::vector<TModulePlan>& plans) {
+  for (int m = tmMotorola; m < ModuleCount; ++m) {
+    const auto module = static_cast<TModule>(m);
+    const std::string name = ModuleName(module);
+    if (name.empty()) return Fail("module " + std::to_string(m) + " has no name");
+    if (static_cast<std::size_t>(m) >= ModulePlans.size() || ModulePlans[m].Module != module)
+      return Fail("module " + name + " is missing from the module plans");
+    const TModulePlan& plan = ModulePlans[m];
+    if (module == tmKVBoot) continue; // the boot updater, built from firmware/fx2
+    if (plan.BodySize == 0 || plan.Groups.empty())
+      return Fail("module " + name +
+                  " has no image: give it a body size and its command groups in link/modules.def");
+    if (plan.Groups.size() > KV_MODULE_MAX_GROUPS)
+      return Fail("module " + name + " answers more command groups than a module may list");
+    plans.push_back(plan);
+  }
   return true;
 }
 
@@ -225,9 +239,11 @@ int main(int argc, char** argv) {
     std::string Name;
     TBytes Image;
   };
+  std::vector<TModulePlan> plans;
+  if (!PlaceholderModules(plans)) return 1;
   std::vector<TOut> images = {{"BaseFirmware", base}};
   std::uint32_t seed = 1;
-  for (const auto& plan : PlaceholderModules)
+  for (const auto& plan : plans)
     images.push_back(
         {std::string("Module_") + ModuleName(plan.Module), PlaceholderModule(plan, seed++)});
   images.push_back({"Module_tmKVBoot", updater});

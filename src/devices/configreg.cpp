@@ -1,412 +1,480 @@
 #include "devices/configreg.h"
 
 #include <bit>
-#include <initializer_list>
+#include <iterator>
 
 namespace {
 
-const char* const OnOff = "On,Off";
-const char* const DisEn = "Disabled,Enabled";
-const char* const EnDis = "Enabled,Disabled";
-const char* const IntExt = "Internal,External";
-const char* const FourOsc = "LP,XT,HS,RC";
-const char* const PicRcOsc = R"(LP,XT,HS,"EC I/O","INTRC I/O","INTRC CLKOUT","ER I/O","ER CLKOUT")";
+constexpr const char* OnOff = "On,Off";
+constexpr const char* DisEn = "Disabled,Enabled";
+constexpr const char* EnDis = "Enabled,Disabled";
+constexpr const char* IntExt = "Internal,External";
+constexpr const char* FourOsc = "LP,XT,HS,RC";
+constexpr const char* PicRcOsc = R"(LP,XT,HS,"EC I/O","INTRC I/O","INTRC CLKOUT","ER I/O","ER CLKOUT")";
 
-struct TBitField {
+// The register layouts as data: a caption per layout, then every field with
+// its layout's number, in the dialog's order. Choices are comma text (empty:
+// "False", "True"); a mask of 0 means one bit; the kinds other than 0 are the
+// PIC words whose fields need more than a shift (see ReadItem, WriteItem).
+struct TLayoutField {
+  std::uint8_t Layout;
   const char* Name;
+  const char* Choices;
+  std::int32_t Address;
   std::uint8_t ByteIndex;
   std::uint8_t Bit;
+  std::uint8_t Mask;
+  std::uint16_t Kind;
 };
 
-// A layout of one-bit fields with the two choices "False", "True".
-TConfig Bits(const char* title, std::int32_t address, std::initializer_list<TBitField> bits) {
-  TConfig c;
-  c.Title = title;
-  for (const TBitField& b : bits) {
-    TConfigItems item;
-    item.Name = b.Name;
-    item.Address = address;
-    item.ByteIndex = b.ByteIndex;
-    item.Bit = b.Bit;
-    c.Items.push_back(item);
-  }
-  c.Count = static_cast<int>(c.Items.size());
-  return c;
-}
+// clang-format off
+constexpr const char* LayoutTitles[] = {
+    "Config Register", // 1
+    "Config Register", // 2
+    "Config Register", // 3
+    "Config Register", // 4
+    "Config Register", // 5
+    "Config Register", // 6
+    "Config Register", // 7
+    "Config Register", // 8
+    "Lock Bits", // 9
+    "Lock Bits", // 10
+    "Lock Bits", // 11
+    "Fuse Bits", // 12
+    "Fuse Bits", // 13
+    "Fuse Bits", // 14
+    "Fuse Bits", // 15
+    "Fuse Bits", // 16
+    "Fuse Bits", // 17
+    "Fuse Bits", // 18
+    "Fuse Bits", // 19
+    "Fuse Bits", // 20
+    "Fuse Bits", // 21
+    "Fuse Bits", // 22
+    "Fuse Bits", // 23
+    "Fuse Bits", // 24
+    "Fuse Bits", // 25
+    "Fuse Bits", // 26
+    "Lock Bits", // 27
+    "User Fuses", // 28
+    "Lock Bits", // 29
+    "Configuration Bits", // 30
+    "Configuration Bits", // 31
+    "Configuration Bits", // 32
+    "Configuration Bits", // 33
+    "Configuration Bits", // 34
+    "Configuration Bits", // 35
+    "Configuration Bits", // 36
+    "Configuration Bits", // 37
+    "Configuration Bits", // 38
+    "Configuration Bits", // 39
+    "Configuration Bits", // 40
+    "Configuration Bits", // 41
+    "Configuration Bits", // 42
+    "Fuse Bits", // 43
+    "Fuse Bits", // 44
+    "Lock Bits", // 45
+    "Fuse Bits", // 46
+    "Fuse Bits", // 47
+};
 
-TConfigItems Item(const char* name, std::uint8_t byteIndex, std::uint8_t bit, std::int32_t address,
-                  const char* choices = "", std::uint8_t mask = 0, std::uint16_t kind = 0) {
-  TConfigItems item;
-  item.Name = name;
-  item.Choices = choices;
-  item.Address = address;
-  item.Bit = bit;
-  item.ByteIndex = byteIndex;
-  item.Mask = mask;
-  item.Kind = kind;
-  return item;
-}
+constexpr TLayoutField LayoutFields[] = {
+  // layout, name, choices, address, byte, bit, mask, kind
+    {1, "EEON", "", 0x103F, 0, 0, 0, 0},
+    {1, "ROMON", "", 0x103F, 0, 1, 0, 0},
+    {1, "NOCOP", "", 0x103F, 0, 2, 0, 0},
+    {1, "NOSEC", "", 0x103F, 0, 3, 0, 0},
+    {2, "EEON", "", 0x3F, 0, 0, 0, 0},
+    {2, "ROMON", "", 0x3F, 0, 1, 0, 0},
+    {2, "NOCOP", "", 0x3F, 0, 2, 0, 0},
+    {2, "NOSEC", "", 0x3F, 0, 3, 0, 0},
+    {2, "PAREN", "", 0x3F, 0, 4, 0, 0},
+    {2, "CLKX", "", 0x3F, 0, 5, 0, 0},
+    {2, "ROMAD", "", 0x3F, 0, 7, 0, 0},
+    {3, "EEON", "", 0x3F, 0, 0, 0, 0},
+    {3, "ROMON", "", 0x3F, 0, 1, 0, 0},
+    {3, "NOCOP", "", 0x3F, 0, 2, 0, 0},
+    {3, "NOSEC", "", 0x3F, 0, 3, 0, 0},
+    {3, "PAREN", "", 0x3F, 0, 4, 0, 0},
+    {3, "CLKX", "", 0x3F, 0, 5, 0, 0},
+    {3, "NWCOP", "", 0x3F, 0, 6, 0, 0},
+    {3, "ROMAD", "", 0x3F, 0, 7, 0, 0},
+    {4, "EEON", "", 0x103F, 0, 0, 0, 0},
+    {4, "NOCOP", "", 0x103F, 0, 2, 0, 0},
+    {4, "EE0", "", 0x103F, 0, 4, 0, 0},
+    {4, "EE1", "", 0x103F, 0, 5, 0, 0},
+    {4, "EE2", "", 0x103F, 0, 6, 0, 0},
+    {4, "EE3", "", 0x103F, 0, 7, 0, 0},
+    {5, "EEON", "", 0x3F, 0, 0, 0, 0},
+    {5, "ROMON", "", 0x3F, 0, 1, 0, 0},
+    {5, "NOCOP", "", 0x3F, 0, 2, 0, 0},
+    {5, "NOSEC", "", 0x3F, 0, 3, 0, 0},
+    {5, "PAREN", "", 0x3F, 0, 4, 0, 0},
+    {5, "CLK4X", "", 0x3F, 0, 5, 0, 0},
+    {5, "FREEZ", "", 0x3F, 0, 6, 0, 0},
+    {5, "ROMAD", "", 0x3F, 0, 7, 0, 0},
+    {6, "EEON", "", 0x3F, 0, 0, 0, 0},
+    {6, "ROMON", "", 0x3F, 0, 1, 0, 0},
+    {6, "NOCOP", "", 0x3F, 0, 2, 0, 0},
+    {6, "NOSEC", "", 0x3F, 0, 3, 0, 0},
+    {6, "PAREN", "", 0x3F, 0, 4, 0, 0},
+    {6, "CLK4X", "", 0x3F, 0, 5, 0, 0},
+    {6, "MBSP", "", 0x3F, 0, 6, 0, 0},
+    {6, "ROMAD", "", 0x3F, 0, 7, 0, 0},
+    {7, "EEON", "", 0x3F, 0, 0, 0, 0},
+    {7, "ROMON", "", 0x3F, 0, 1, 0, 0},
+    {7, "NOCOP", "", 0x3F, 0, 2, 0, 0},
+    {7, "NOSEC", "", 0x3F, 0, 3, 0, 0},
+    {7, "PAREN", "", 0x3F, 0, 4, 0, 0},
+    {7, "ROMAD", "", 0x3F, 0, 7, 0, 0},
+    {8, "EEON", "", 0x3FE, 0, 0, 0, 0},
+    {8, "ROMON", "", 0x3FE, 0, 1, 0, 0},
+    {8, "NOCOP", "", 0x3FE, 0, 2, 0, 0},
+    {8, "NOSEC", "", 0x3FE, 0, 3, 0, 0},
+    {8, "PAREN", "", 0x3FE, 0, 4, 0, 0},
+    {8, "xxx0", "", 0x3FE, 0, 5, 0, 0},
+    {8, "xxx1", "", 0x3FE, 0, 6, 0, 0},
+    {8, "ROMAD", "", 0x3FE, 0, 7, 0, 0},
+    {9, "LB1", "", 0, 0, 1, 0, 0},
+    {9, "LB2", "", 0, 0, 2, 0, 0},
+    {10, "LB1", "", 0, 0, 7, 0, 0},
+    {10, "LB2", "", 0, 0, 6, 0, 0},
+    {10, "LB3", "", 0, 0, 5, 0, 0},
+    {11, "LB1", "", 0, 0, 0, 0, 0},
+    {11, "LB2", "", 0, 0, 1, 0, 0},
+    {11, "BLB01", "", 0, 0, 2, 0, 0},
+    {11, "BLB02", "", 0, 0, 3, 0, 0},
+    {11, "BLB11", "", 0, 0, 4, 0, 0},
+    {11, "BLB12", "", 0, 0, 5, 0, 0},
+    {12, "FSTRT", "", 0, 0, 0, 0, 0},
+    {13, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {13, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {13, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {13, "BODEN", "", 0, 0, 3, 0, 0},
+    {13, "BODLEVEL", "", 0, 0, 4, 0, 0},
+    {14, "RCEN", "", 0, 0, 0, 0, 0},
+    {15, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {15, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {15, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {15, "BODEN", "", 0, 0, 3, 0, 0},
+    {15, "BODLEVEL", "", 0, 0, 4, 0, 0},
+    {16, "FSTRT", "", 0, 0, 0, 0, 0},
+    {17, "FSTRT", "", 0, 0, 0, 0, 0},
+    {18, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {18, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {18, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {18, "CKSEL3", "", 0, 0, 3, 0, 0},
+    {18, "RSTDISBL", "", 0, 0, 4, 0, 0},
+    {18, "SPIEN", "", 0, 0, 5, 0, 0},
+    {18, "BODEN", "", 0, 0, 6, 0, 0},
+    {18, "BODLEVEL", "", 0, 0, 7, 0, 0},
+    {19, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {19, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {19, "RSTDISBL", "", 0, 0, 4, 0, 0},
+    {19, "SPIEN", "", 0, 0, 5, 0, 0},
+    {19, "BODEN", "", 0, 0, 6, 0, 0},
+    {19, "BODLEVEL", "", 0, 0, 7, 0, 0},
+    {20, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {20, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {20, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {20, "CKSEL3", "", 0, 0, 3, 0, 0},
+    {20, "SUT0", "", 0, 0, 4, 0, 0},
+    {20, "SUT1", "", 0, 0, 5, 0, 0},
+    {20, "BODEN", "", 0, 0, 6, 0, 0},
+    {20, "BODLEVEL", "", 0, 0, 7, 0, 0},
+    {20, "BOOTRST", "", 0, 1, 0, 0, 0},
+    {20, "BOOTSZ0", "", 0, 1, 1, 0, 0},
+    {20, "BOOTSZ1", "", 0, 1, 2, 0, 0},
+    {20, "EESAVE", "", 0, 1, 3, 0, 0},
+    {20, "CKOPT", "", 0, 1, 4, 0, 0},
+    {20, "SPIEN", "", 0, 1, 5, 0, 0},
+    {20, "WDTON", "", 0, 1, 6, 0, 0},
+    {20, "RSTDISBL", "", 0, 1, 7, 0, 0},
+    {21, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {21, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {21, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {21, "CKSEL3", "", 0, 0, 3, 0, 0},
+    {21, "SUT0", "", 0, 0, 4, 0, 0},
+    {21, "SUT1", "", 0, 0, 5, 0, 0},
+    {21, "BODEN", "", 0, 0, 6, 0, 0},
+    {21, "BODLEVEL", "", 0, 0, 7, 0, 0},
+    {21, "BOOTRST", "", 0, 1, 0, 0, 0},
+    {21, "BOOTSZ0", "", 0, 1, 1, 0, 0},
+    {21, "BOOTSZ1", "", 0, 1, 2, 0, 0},
+    {21, "EESAVE", "", 0, 1, 3, 0, 0},
+    {21, "CKOPT", "", 0, 1, 4, 0, 0},
+    {21, "SPIEN", "", 0, 1, 5, 0, 0},
+    {21, "JTAGEN", "", 0, 1, 6, 0, 0},
+    {21, "OCDEN", "", 0, 1, 7, 0, 0},
+    {22, "SUT0", "", 0, 0, 0, 0, 0},
+    {22, "SUT1", "", 0, 0, 1, 0, 0},
+    {22, "EESAVE", "", 0, 0, 3, 0, 0},
+    {23, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {23, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {23, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {23, "CKSEL3", "", 0, 0, 3, 0, 0},
+    {23, "SUT0", "", 0, 0, 4, 0, 0},
+    {23, "SUT1", "", 0, 0, 5, 0, 0},
+    {23, "BODEN", "", 0, 0, 6, 0, 0},
+    {23, "BODLEVEL", "", 0, 0, 7, 0, 0},
+    {23, "BOOTRST", "", 0, 1, 0, 0, 0},
+    {23, "BOOTSZ0", "", 0, 1, 1, 0, 0},
+    {23, "BOOTSZ1", "", 0, 1, 2, 0, 0},
+    {23, "EESAVE", "", 0, 1, 3, 0, 0},
+    {23, "CKOPT", "", 0, 1, 4, 0, 0},
+    {23, "SPIEN", "", 0, 1, 5, 0, 0},
+    {23, "JTAGEN", "", 0, 1, 6, 0, 0},
+    {23, "OCDEN", "", 0, 1, 7, 0, 0},
+    {23, "WDTON", "", 0, 2, 0, 0, 0},
+    {23, "M103C", "", 0, 2, 1, 0, 0},
+    {24, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {24, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {24, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {24, "BODEN", "", 0, 0, 3, 0, 0},
+    {24, "BODLEVEL", "", 0, 0, 4, 0, 0},
+    {24, "SPIEN", "", 0, 0, 5, 0, 0},
+    {24, "BOOTRST", "", 0, 0, 6, 0, 0},
+    {25, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {25, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {25, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {25, "CKSEL3", "", 0, 0, 3, 0, 0},
+    {25, "BODEN", "", 0, 0, 6, 0, 0},
+    {25, "BODLEVEL", "", 0, 0, 7, 0, 0},
+    {25, "BOOTRST", "", 0, 1, 0, 0, 0},
+    {25, "BOOTSZ0", "", 0, 1, 1, 0, 0},
+    {25, "BOOTSZ1", "", 0, 1, 2, 0, 0},
+    {26, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {26, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {26, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {26, "CKSEL3", "", 0, 0, 3, 0, 0},
+    {26, "BODEN", "", 0, 0, 6, 0, 0},
+    {26, "BODLEVEL", "", 0, 0, 7, 0, 0},
+    {26, "BOOTRST", "", 0, 1, 0, 0, 0},
+    {26, "BOOTSZ0", "", 0, 1, 1, 0, 0},
+    {26, "BOOTSZ1", "", 0, 1, 2, 0, 0},
+    {26, "EESAVE", "", 0, 1, 3, 0, 0},
+    {26, "JTAGEN", "", 0, 1, 6, 0, 0},
+    {26, "OCDEN", "", 0, 1, 7, 0, 0},
+    {27, "LB1", "", 0, 0, 0, 0, 0},
+    {27, "LB2", "", 0, 0, 1, 0, 0},
+    {27, "LB3", "", 0, 0, 2, 0, 0},
+    {28, "FUSE1", "", 0, 0, 0, 0, 0},
+    {28, "FUSE2", "", 0, 0, 1, 0, 0},
+    {28, "FUSE3", "", 0, 0, 2, 0, 0},
+    {28, "FUSE4", "", 0, 0, 3, 0, 0},
+    {29, "LB1", "", 0, 0, 2, 0, 0},
+    {29, "LB2", "", 0, 0, 3, 0, 0},
+    {29, "LB3", "", 0, 0, 4, 0, 0},
+    {30, "Oscilator", R"(LP,XT,HS,RC,"EC-OSC2 as Clock Out","EC-OSC2 as RA6","HS-PLL Enabled","RC-OSC2 as RA6")", 0x300001, 0, 0, 0x7, 0},
+    {30, "Osc Switch Enable", "", 0x300001, 0, 5, 0, 0},
+    {30, "Power Up Timer", EnDis, 0x300002, 0, 0, 0, 0},
+    {30, "Brown Out Detect", DisEn, 0x300002, 0, 1, 0, 0},
+    {30, "Brown Out Voltage", "4.5V,4.2V,2.7V,2.0V", 0x300002, 0, 2, 0x3, 0},
+    {30, "Watchdog Timer", DisEn, 0x300003, 0, 0, 0, 0},
+    {30, "Watchdog Postscaler", "1:1,1:2,1:4,1:8,1:16,1:32,1:64,1:128", 0x300003, 0, 1, 0x7, 0},
+    {30, "CCP2 Mux", "RB3,RC1", 0x300005, 0, 0, 0, 0},
+    {30, "Low Voltage Program", DisEn, 0x300006, 0, 2, 0, 0},
+    {30, "Background Debug", "", 0x300006, 0, 7, 0, 0},
+    {30, "Stack Overflow Reset", DisEn, 0x300006, 0, 0, 0, 0},
+    {30, "Code Protect 00200-01FFF", "", 0x300008, 0, 0, 0, 0},
+    {30, "Code Protect 02000-03FFF", "", 0x300008, 0, 2, 0, 0},
+    {30, "Code Protect 04000-05FFF", "", 0x300008, 0, 3, 0, 0},
+    {30, "Code Protect 06000-07FFF", "", 0x300008, 0, 4, 0, 0},
+    {30, "Data EE Read Protect", OnOff, 0x300009, 0, 7, 0, 0},
+    {30, "Code Boot Protect", "", 0x300009, 0, 6, 0, 0},
+    {30, "Table Write Protect 00200-01FFF", "", 0x30000A, 0, 0, 0, 0},
+    {30, "Table Write Protect 02000-03FFF", "", 0x30000A, 0, 1, 0, 0},
+    {30, "Table Write Protect 04000-05FFF", "", 0x30000A, 0, 2, 0, 0},
+    {30, "Table Write Protect 06000-07FFF", "", 0x30000A, 0, 3, 0, 0},
+    {30, "Data EE Write Protect", "", 0x30000B, 0, 7, 0, 0},
+    {30, "Table Write Protect Boot", "", 0x30000B, 0, 6, 0, 0},
+    {30, "Config Write Protect", "", 0x30000B, 0, 5, 0, 0},
+    {30, "Table Read Protect 00200-01FFF", "", 0x30000C, 0, 0, 0, 0},
+    {30, "Table Read Protect 02000-03FFF", "", 0x30000C, 0, 1, 0, 0},
+    {30, "Table Read Protect 04000-05FFF", "", 0x30000C, 0, 2, 0, 0},
+    {30, "Table Read Protect 06000-07FFF", "", 0x30000C, 0, 3, 0, 0},
+    {30, "Table Read Protect Boot", "", 0x30000D, 0, 6, 0, 0},
+    {31, "Oscilator", R"(LP,XT,HS,"EXTCLK-RA6 is Port I/O","INTRC-RA6 is Port I/O","INTRC-RA6 is CLKOUT","EXTRC-RA6 is Port I/O","EXTRC-RA6 is CLKOUT")", 0x400E, 0, 0, 0x3, 1},
+    {31, "Watchdog Timer", DisEn, 0x400E, 0, 2, 0, 0},
+    {31, "Power Up Timer", EnDis, 0x400E, 0, 3, 0, 0},
+    {31, "MCLR Select Bit", R"("RA5 as digital I/O, MCLR tied to VDD","RA5 as MCLR")", 0x400E, 0, 5, 0, 0},
+    {31, "Brown Out Detect", DisEn, 0x400E, 0, 6, 0, 0},
+    {31, "Low Voltage Program", DisEn, 0x400E, 0, 7, 0, 0},
+    {31, "Data EE Read Protect", OnOff, 0x400F, 1, 0, 0, 0},
+    {31, "Flash Program Write", R"("0000h-05FFh Write Protected","0000h-03FFh Write Protected","0000h-01FFh Write Protected","Write Protection Disable")", 0x400F, 1, 1, 0x3, 0},
+    {31, "Background Debug", "", 0x400F, 1, 3, 0, 0},
+    {31, "CCP Select", R"("CCP Function on RB3","CCP Function on RB2")", 0x400F, 1, 4, 0, 0},
+    {31, "Code Protection", OnOff, 0x400F, 1, 5, 0, 0},
+    {32, "Oscilator", FourOsc, 0x400E, 0, 0, 0x3, 0},
+    {32, "Watchdog Timer", DisEn, 0x400E, 0, 2, 0, 0},
+    {32, "Power Up Timer", EnDis, 0x400E, 0, 3, 0, 0},
+    {32, "Brown Out Detect", DisEn, 0x400E, 0, 6, 0, 0},
+    {32, "Low Voltage Program", DisEn, 0x400E, 0, 7, 0, 0},
+    {32, "Data EE Read Protect", OnOff, 0x400F, 1, 0, 0, 0},
+    {32, "Flash Program Write", DisEn, 0x400F, 1, 1, 0, 0},
+    {32, "Code Protect", "All,1000h-1FFFh,1F00h-1FFFh,Off", 0x400E, 0, 4, 0x3, 2},
+    {33, "Oscilator", FourOsc, 0x400E, 0, 0, 0x3, 0},
+    {33, "Watchdog Timer", DisEn, 0x400E, 0, 2, 0, 0},
+    {33, "Power Up Timer", EnDis, 0x400E, 0, 3, 0, 0},
+    {33, "Brown Out Detect", DisEn, 0x400E, 0, 6, 0, 0},
+    {33, "Low Voltage Program", DisEn, 0x400E, 0, 7, 0, 0},
+    {33, "Data EE Read Protect", OnOff, 0x400F, 1, 0, 0, 0},
+    {33, "Flash Program Write", DisEn, 0x400F, 1, 1, 0, 0},
+    {33, "Code Protect", "All,0800h-0FFFh,0F00h-0FFFh,Off", 0x400E, 0, 4, 0x3, 2},
+    {34, "Oscilator", FourOsc, 0x400E, 0, 0, 0x3, 0},
+    {34, "Watchdog Timer", DisEn, 0x400E, 0, 2, 0, 0},
+    {34, "Power Up Timer", EnDis, 0x400E, 0, 3, 0, 0},
+    {34, "Brown Out Detect", DisEn, 0x400E, 0, 6, 0, 0},
+    {34, "Low Voltage Program", DisEn, 0x400E, 0, 7, 0, 0},
+    {34, "Data EE Read Protect", OnOff, 0x400F, 1, 0, 0, 0},
+    {34, "Flash Program Write", DisEn, 0x400F, 1, 1, 0, 0},
+    {34, "Code Protect", R"(All,"Not Supported","Not Supported",Off)", 0x400E, 0, 4, 0x3, 2},
+    {35, "Oscilator", FourOsc, 0x400E, 0, 0, 0x3, 0},
+    {35, "Watchdog Timer", DisEn, 0x400E, 0, 2, 0, 0},
+    {35, "Power Up Timer", EnDis, 0x400E, 0, 3, 0, 0},
+    {35, "Code Protect", OnOff, 0x400E, 0, 4, 0, 0},
+    {35, "Brown Out Detect", DisEn, 0x400E, 0, 6, 0, 0},
+    {36, "Oscilator", FourOsc, 0x400E, 0, 0, 0x3, 0},
+    {36, "Watchdog Timer", DisEn, 0x400E, 0, 2, 0, 0},
+    {36, "Power Up Timer", EnDis, 0x400E, 0, 3, 0, 0},
+    {36, "Code Protect", OnOff, 0x400E, 0, 4, 0, 3},
+    {37, "Oscilator", R"(LP,XT,HS,EC,"Internal RC No Clock","Internal RC Clockout","External RC No Clock","External RC Clockout")", 0x400E, 0, 0, 0x7, 0},
+    {37, "Watchdog Timer", DisEn, 0x400E, 0, 3, 0, 0},
+    {37, "Power Up Timer", EnDis, 0x400E, 0, 4, 0, 0},
+    {37, "Master Clear Enable", IntExt, 0x400E, 0, 5, 0, 0},
+    {37, "Brown Out Detect", DisEn, 0x400E, 0, 6, 0, 0},
+    {37, "Code Protect", OnOff, 0x400E, 0, 7, 0, 0},
+    {37, "Data EE Read Protect", OnOff, 0x400F, 1, 0, 0, 0},
+    {38, "Oscilator", PicRcOsc, 0x400E, 0, 0, 0x13, 5},
+    {38, "Watchdog Timer", DisEn, 0x400E, 0, 2, 0, 0},
+    {38, "Power Up Timer", EnDis, 0x400E, 0, 3, 0, 0},
+    {38, "Master Clear Enable", IntExt, 0x400E, 0, 5, 0, 0},
+    {38, "Brown Out Detect", DisEn, 0x400E, 0, 6, 0, 0},
+    {38, "Low Voltage Program", DisEn, 0x400E, 0, 7, 0, 0},
+    {38, "Data EE Read Protect", OnOff, 0x400F, 1, 0, 0, 0},
+    {38, "Code Protect", "All,0200h-07FFh,0400h-07FFh,Off", 0x400E, 1, 2, 0x3, 4},
+    {39, "Oscilator", PicRcOsc, 0x400E, 0, 0, 0x13, 5},
+    {39, "Watchdog Timer", DisEn, 0x400E, 0, 2, 0, 0},
+    {39, "Power Up Timer", EnDis, 0x400E, 0, 3, 0, 0},
+    {39, "Master Clear Enable", IntExt, 0x400E, 0, 5, 0, 0},
+    {39, "Brown Out Detect", DisEn, 0x400E, 0, 6, 0, 0},
+    {39, "Low Voltage Program", DisEn, 0x400E, 0, 7, 0, 0},
+    {39, "Data EE Read Protect", OnOff, 0x400F, 1, 0, 0, 0},
+    {39, "Code Protect", OnOff, 0x400F, 1, 5, 0, 0},
+    {40, "Oscilator", "LP,XT,INTOSC,EXTRC", 0x7FE, 0, 0, 0x3, 0},
+    {40, "Watchdog Timer", DisEn, 0x7FE, 0, 2, 0, 0},
+    {40, "Code Protect", OnOff, 0x7FE, 0, 3, 0, 0},
+    {40, "Master Clear Enable", IntExt, 0x7FE, 0, 4, 0, 0},
+    {41, "Oscilator", FourOsc, 0x400E, 0, 0, 0x3, 0},
+    {41, "Watchdog Timer", DisEn, 0x400E, 0, 2, 0, 0},
+    {41, "Power Up Timer", EnDis, 0x400E, 0, 3, 0, 0},
+    {41, "Brown Out Detect", DisEn, 0x400E, 0, 6, 0, 0},
+    {41, "Low Voltage Program", DisEn, 0x400E, 0, 7, 0, 0},
+    {41, "Data EE Read Protect", OnOff, 0x400F, 1, 0, 0, 0},
+    {41, "Flash Program Write", "0000-07FFh,0000h-03FFh,0000h-00FFh,Off", 0x400F, 1, 1, 0x3, 0},
+    {41, "Code Protect", OnOff, 0x400F, 1, 5, 0, 0},
+    {42, "Oscilator", FourOsc, 0x400E, 0, 0, 0x3, 0},
+    {42, "Watchdog Timer", DisEn, 0x400E, 0, 2, 0, 0},
+    {42, "Power Up Timer", EnDis, 0x400E, 0, 3, 0, 0},
+    {42, "Brown Out Detect", DisEn, 0x400E, 0, 6, 0, 0},
+    {42, "Low Voltage Program", DisEn, 0x400E, 0, 7, 0, 0},
+    {42, "Data EE Read Protect", OnOff, 0x400F, 1, 0, 0, 0},
+    {42, "Flash Program Write", "0000-0FFFh,0000h-07FFh,0000h-00FFh,Off", 0x400F, 1, 1, 0x3, 0},
+    {42, "Code Protect", OnOff, 0x400F, 1, 5, 0, 0},
+    {43, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {43, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {43, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {43, "CKSEL3", "", 0, 0, 3, 0, 0},
+    {43, "SUT0", "", 0, 0, 4, 0, 0},
+    {43, "SUT1", "", 0, 0, 5, 0, 0},
+    {43, "CKOUT", "", 0, 0, 6, 0, 0},
+    {43, "CKDIV8", "", 0, 0, 7, 0, 0},
+    {43, "BOOTRST", "", 0, 1, 0, 0, 0},
+    {43, "BOOTSZ0", "", 0, 1, 1, 0, 0},
+    {43, "BOOTSZ1", "", 0, 1, 2, 0, 0},
+    {43, "EESAVE", "", 0, 1, 3, 0, 0},
+    {43, "WDTON", "", 0, 1, 4, 0, 0},
+    {43, "SPIEN", "", 0, 1, 5, 0, 0},
+    {43, "JTAGEN", "", 0, 1, 6, 0, 0},
+    {43, "OCDEN", "", 0, 1, 7, 0, 0},
+    {43, "BODLEVEL0", "", 0, 2, 1, 0, 0},
+    {43, "BODLEVEL1", "", 0, 2, 2, 0, 0},
+    {43, "BODLEVEL2", "", 0, 2, 3, 0, 0},
+    {43, "M161C", "", 0, 2, 4, 0, 0},
+    {44, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {44, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {44, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {44, "CKSEL3", "", 0, 0, 3, 0, 0},
+    {44, "SUT0", "", 0, 0, 4, 0, 0},
+    {44, "SUT1", "", 0, 0, 5, 0, 0},
+    {44, "CKOUT", "", 0, 0, 6, 0, 0},
+    {44, "CKDIV8", "", 0, 0, 7, 0, 0},
+    {44, "RSTDISBL", "", 0, 1, 0, 0, 0},
+    {44, "BODLEVEL0", "", 0, 1, 1, 0, 0},
+    {44, "BODLEVEL1", "", 0, 1, 2, 0, 0},
+    {44, "BODLEVEL2", "", 0, 1, 3, 0, 0},
+    {44, "WDTON", "", 0, 1, 4, 0, 0},
+    {44, "SPIEN", "", 0, 1, 5, 0, 0},
+    {44, "EESAVE", "", 0, 1, 6, 0, 0},
+    {44, "DWEN", "", 0, 1, 7, 0, 0},
+    {44, "SELFPRGEN", "", 0, 2, 0, 0, 0},
+    {45, "LB1", "", 0, 0, 0, 0, 0},
+    {45, "LB2", "", 0, 0, 1, 0, 0},
+    {46, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {46, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {46, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {46, "CKSEL3", "", 0, 0, 3, 0, 0},
+    {46, "SUT0", "", 0, 0, 4, 0, 0},
+    {46, "SUT1", "", 0, 0, 5, 0, 0},
+    {46, "BODEN", "", 0, 0, 6, 0, 0},
+    {46, "BODLEVEL", "", 0, 0, 7, 0, 0},
+    {46, "BOOTRST", "", 0, 1, 0, 0, 0},
+    {46, "BOOTSZ0", "", 0, 1, 1, 0, 0},
+    {46, "BOOTSZ1", "", 0, 1, 2, 0, 0},
+    {46, "EESAVE", "", 0, 1, 3, 0, 0},
+    {46, "CKOPT", "", 0, 1, 4, 0, 0},
+    {46, "SPIEN", "", 0, 1, 5, 0, 0},
+    {46, "WDTON", "", 0, 1, 6, 0, 0},
+    {46, "S8535C", "", 0, 1, 7, 0, 0},
+    {47, "CKSEL0", "", 0, 0, 0, 0, 0},
+    {47, "CKSEL1", "", 0, 0, 1, 0, 0},
+    {47, "CKSEL2", "", 0, 0, 2, 0, 0},
+    {47, "CKSEL3", "", 0, 0, 3, 0, 0},
+    {47, "SUT0", "", 0, 0, 4, 0, 0},
+    {47, "SUT1", "", 0, 0, 5, 0, 0},
+    {47, "BODEN", "", 0, 0, 6, 0, 0},
+    {47, "BODLEVEL", "", 0, 0, 7, 0, 0},
+    {47, "BOOTRST", "", 0, 1, 0, 0, 0},
+    {47, "BOOTSZ0", "", 0, 1, 1, 0, 0},
+    {47, "BOOTSZ1", "", 0, 1, 2, 0, 0},
+    {47, "EESAVE", "", 0, 1, 3, 0, 0},
+    {47, "CKOPT", "", 0, 1, 4, 0, 0},
+    {47, "SPIEN", "", 0, 1, 5, 0, 0},
+    {47, "WDTON", "", 0, 1, 6, 0, 0},
+    {47, "S8515C", "", 0, 1, 7, 0, 0},
+};
+// clang-format on
 
-TConfig Fields(const char* title, std::initializer_list<TConfigItems> items) {
-  TConfig c;
-  c.Title = title;
-  c.Items = items;
-  c.Count = static_cast<int>(c.Items.size());
-  return c;
-}
-
-// HC05/HC11 CONFIG registers share their low bits.
-TConfig Hc05Config(std::int32_t address, std::initializer_list<TBitField> upper) {
-  TConfig c = Bits("Config Register", address,
-                   {{"EEON", 0, 0}, {"ROMON", 0, 1}, {"NOCOP", 0, 2}, {"NOSEC", 0, 3}});
-  for (const TBitField& b : upper)
-    c.Items.push_back(Item(b.Name, b.ByteIndex, b.Bit, address));
-  c.Count = static_cast<int>(c.Items.size());
-  return c;
-}
-
-// The mid-range PIC words whose code protection has two copies (kind 2).
-TConfig PicCodeProtectPairs(const char* codeProtectChoices) {
-  return Fields(
-      "Configuration Bits",
-      {Item("Oscilator", 0, 0, 0x400E, FourOsc, 0x3), Item("Watchdog Timer", 0, 2, 0x400E, DisEn),
-       Item("Power Up Timer", 0, 3, 0x400E, EnDis), Item("Brown Out Detect", 0, 6, 0x400E, DisEn),
-       Item("Low Voltage Program", 0, 7, 0x400E, DisEn),
-       Item("Data EE Read Protect", 1, 0, 0x400F, OnOff),
-       Item("Flash Program Write", 1, 1, 0x400F, DisEn),
-       Item("Code Protect", 0, 4, 0x400E, codeProtectChoices, 0x3, 2)});
-}
-
-TConfig PicRcOscillator(TConfigItems codeProtect) {
-  return Fields("Configuration Bits",
-                {Item("Oscilator", 0, 0, 0x400E, PicRcOsc, 0x13, 5),
-                 Item("Watchdog Timer", 0, 2, 0x400E, DisEn),
-                 Item("Power Up Timer", 0, 3, 0x400E, EnDis),
-                 Item("Master Clear Enable", 0, 5, 0x400E, IntExt),
-                 Item("Brown Out Detect", 0, 6, 0x400E, DisEn),
-                 Item("Low Voltage Program", 0, 7, 0x400E, DisEn),
-                 Item("Data EE Read Protect", 1, 0, 0x400F, OnOff), codeProtect});
-}
-
-TConfig PicFlashWrite(const char* flashWriteChoices) {
-  return Fields(
-      "Configuration Bits",
-      {Item("Oscilator", 0, 0, 0x400E, FourOsc, 0x3), Item("Watchdog Timer", 0, 2, 0x400E, DisEn),
-       Item("Power Up Timer", 0, 3, 0x400E, EnDis), Item("Brown Out Detect", 0, 6, 0x400E, DisEn),
-       Item("Low Voltage Program", 0, 7, 0x400E, DisEn),
-       Item("Data EE Read Protect", 1, 0, 0x400F, OnOff),
-       Item("Flash Program Write", 1, 1, 0x400F, flashWriteChoices, 0x3),
-       Item("Code Protect", 1, 5, 0x400F, OnOff)});
-}
-
-// AVR fuse layouts: the low byte of the mega parts, then the high byte.
-std::initializer_list<TBitField> MegaLow() {
-  static const std::initializer_list<TBitField> bits = {
-      {"CKSEL0", 0, 0}, {"CKSEL1", 0, 1}, {"CKSEL2", 0, 2}, {"CKSEL3", 0, 3},
-      {"SUT0", 0, 4},   {"SUT1", 0, 5},   {"BODEN", 0, 6},  {"BODLEVEL", 0, 7}};
-  return bits;
-}
-
-TConfig MegaFuses(std::initializer_list<TBitField> high) {
-  TConfig c = Bits("Fuse Bits", 0, MegaLow());
-  for (const TBitField& b : high)
-    c.Items.push_back(Item(b.Name, b.ByteIndex, b.Bit, 0));
-  c.Count = static_cast<int>(c.Items.size());
-  return c;
-}
+static_assert(std::size(LayoutTitles) == TConfigReg::LayoutCount);
 
 std::vector<TConfig> BuildLayouts() {
-  std::vector<TConfig> l;
-  // 1
-  l.push_back(Hc05Config(0x103F, {}));
-  // 2
-  l.push_back(Hc05Config(0x3F, {{"PAREN", 0, 4}, {"CLKX", 0, 5}, {"ROMAD", 0, 7}}));
-  // 3
-  l.push_back(
-      Hc05Config(0x3F, {{"PAREN", 0, 4}, {"CLKX", 0, 5}, {"NWCOP", 0, 6}, {"ROMAD", 0, 7}}));
-  // 4
-  l.push_back(Bits("Config Register", 0x103F,
-                   {{"EEON", 0, 0},
-                    {"NOCOP", 0, 2},
-                    {"EE0", 0, 4},
-                    {"EE1", 0, 5},
-                    {"EE2", 0, 6},
-                    {"EE3", 0, 7}}));
-  // 5
-  l.push_back(
-      Hc05Config(0x3F, {{"PAREN", 0, 4}, {"CLK4X", 0, 5}, {"FREEZ", 0, 6}, {"ROMAD", 0, 7}}));
-  // 6
-  l.push_back(
-      Hc05Config(0x3F, {{"PAREN", 0, 4}, {"CLK4X", 0, 5}, {"MBSP", 0, 6}, {"ROMAD", 0, 7}}));
-  // 7
-  l.push_back(Hc05Config(0x3F, {{"PAREN", 0, 4}, {"ROMAD", 0, 7}}));
-  // 8
-  l.push_back(
-      Hc05Config(0x3FE, {{"PAREN", 0, 4}, {"xxx0", 0, 5}, {"xxx1", 0, 6}, {"ROMAD", 0, 7}}));
-  // 9
-  l.push_back(Bits("Lock Bits", 0, {{"LB1", 0, 1}, {"LB2", 0, 2}}));
-  // 10
-  l.push_back(Bits("Lock Bits", 0, {{"LB1", 0, 7}, {"LB2", 0, 6}, {"LB3", 0, 5}}));
-  // 11
-  l.push_back(Bits("Lock Bits", 0,
-                   {{"LB1", 0, 0},
-                    {"LB2", 0, 1},
-                    {"BLB01", 0, 2},
-                    {"BLB02", 0, 3},
-                    {"BLB11", 0, 4},
-                    {"BLB12", 0, 5}}));
-  // 12
-  l.push_back(Bits("Fuse Bits", 0, {{"FSTRT", 0, 0}}));
-  // 13
-  l.push_back(Bits(
-      "Fuse Bits", 0,
-      {{"CKSEL0", 0, 0}, {"CKSEL1", 0, 1}, {"CKSEL2", 0, 2}, {"BODEN", 0, 3}, {"BODLEVEL", 0, 4}}));
-  // 14
-  l.push_back(Bits("Fuse Bits", 0, {{"RCEN", 0, 0}}));
-  // 15
-  l.push_back(Bits(
-      "Fuse Bits", 0,
-      {{"CKSEL0", 0, 0}, {"CKSEL1", 0, 1}, {"CKSEL2", 0, 2}, {"BODEN", 0, 3}, {"BODLEVEL", 0, 4}}));
-  // 16
-  l.push_back(Bits("Fuse Bits", 0, {{"FSTRT", 0, 0}}));
-  // 17
-  l.push_back(Bits("Fuse Bits", 0, {{"FSTRT", 0, 0}}));
-  // 18
-  l.push_back(Bits("Fuse Bits", 0,
-                   {{"CKSEL0", 0, 0},
-                    {"CKSEL1", 0, 1},
-                    {"CKSEL2", 0, 2},
-                    {"CKSEL3", 0, 3},
-                    {"RSTDISBL", 0, 4},
-                    {"SPIEN", 0, 5},
-                    {"BODEN", 0, 6},
-                    {"BODLEVEL", 0, 7}}));
-  // 19
-  l.push_back(Bits("Fuse Bits", 0,
-                   {{"CKSEL0", 0, 0},
-                    {"CKSEL1", 0, 1},
-                    {"RSTDISBL", 0, 4},
-                    {"SPIEN", 0, 5},
-                    {"BODEN", 0, 6},
-                    {"BODLEVEL", 0, 7}}));
-  // 20
-  l.push_back(MegaFuses({{"BOOTRST", 1, 0},
-                         {"BOOTSZ0", 1, 1},
-                         {"BOOTSZ1", 1, 2},
-                         {"EESAVE", 1, 3},
-                         {"CKOPT", 1, 4},
-                         {"SPIEN", 1, 5},
-                         {"WDTON", 1, 6},
-                         {"RSTDISBL", 1, 7}}));
-  // 21
-  l.push_back(MegaFuses({{"BOOTRST", 1, 0},
-                         {"BOOTSZ0", 1, 1},
-                         {"BOOTSZ1", 1, 2},
-                         {"EESAVE", 1, 3},
-                         {"CKOPT", 1, 4},
-                         {"SPIEN", 1, 5},
-                         {"JTAGEN", 1, 6},
-                         {"OCDEN", 1, 7}}));
-  // 22
-  l.push_back(Bits("Fuse Bits", 0, {{"SUT0", 0, 0}, {"SUT1", 0, 1}, {"EESAVE", 0, 3}}));
-  // 23
-  l.push_back(MegaFuses({{"BOOTRST", 1, 0},
-                         {"BOOTSZ0", 1, 1},
-                         {"BOOTSZ1", 1, 2},
-                         {"EESAVE", 1, 3},
-                         {"CKOPT", 1, 4},
-                         {"SPIEN", 1, 5},
-                         {"JTAGEN", 1, 6},
-                         {"OCDEN", 1, 7},
-                         {"WDTON", 2, 0},
-                         {"M103C", 2, 1}}));
-  // 24
-  l.push_back(Bits("Fuse Bits", 0,
-                   {{"CKSEL0", 0, 0},
-                    {"CKSEL1", 0, 1},
-                    {"CKSEL2", 0, 2},
-                    {"BODEN", 0, 3},
-                    {"BODLEVEL", 0, 4},
-                    {"SPIEN", 0, 5},
-                    {"BOOTRST", 0, 6}}));
-  // 25
-  l.push_back(Bits("Fuse Bits", 0,
-                   {{"CKSEL0", 0, 0},
-                    {"CKSEL1", 0, 1},
-                    {"CKSEL2", 0, 2},
-                    {"CKSEL3", 0, 3},
-                    {"BODEN", 0, 6},
-                    {"BODLEVEL", 0, 7},
-                    {"BOOTRST", 1, 0},
-                    {"BOOTSZ0", 1, 1},
-                    {"BOOTSZ1", 1, 2}}));
-  // 26
-  l.push_back(Bits("Fuse Bits", 0,
-                   {{"CKSEL0", 0, 0},
-                    {"CKSEL1", 0, 1},
-                    {"CKSEL2", 0, 2},
-                    {"CKSEL3", 0, 3},
-                    {"BODEN", 0, 6},
-                    {"BODLEVEL", 0, 7},
-                    {"BOOTRST", 1, 0},
-                    {"BOOTSZ0", 1, 1},
-                    {"BOOTSZ1", 1, 2},
-                    {"EESAVE", 1, 3},
-                    {"JTAGEN", 1, 6},
-                    {"OCDEN", 1, 7}}));
-  // 27
-  l.push_back(Bits("Lock Bits", 0, {{"LB1", 0, 0}, {"LB2", 0, 1}, {"LB3", 0, 2}}));
-  // 28
-  l.push_back(
-      Bits("User Fuses", 0, {{"FUSE1", 0, 0}, {"FUSE2", 0, 1}, {"FUSE3", 0, 2}, {"FUSE4", 0, 3}}));
-  // 29
-  l.push_back(Bits("Lock Bits", 0, {{"LB1", 0, 2}, {"LB2", 0, 3}, {"LB3", 0, 4}}));
-  // 30
-  l.push_back(Fields(
-      "Configuration Bits",
-      {Item(
-           "Oscilator", 0, 0, 0x300001,
-           R"(LP,XT,HS,RC,"EC-OSC2 as Clock Out","EC-OSC2 as RA6","HS-PLL Enabled","RC-OSC2 as RA6")",
-           0x7),
-       Item("Osc Switch Enable", 0, 5, 0x300001),
-       Item("Power Up Timer", 0, 0, 0x300002, EnDis),
-       Item("Brown Out Detect", 0, 1, 0x300002, DisEn),
-       Item("Brown Out Voltage", 0, 2, 0x300002, "4.5V,4.2V,2.7V,2.0V", 0x3),
-       Item("Watchdog Timer", 0, 0, 0x300003, DisEn),
-       Item("Watchdog Postscaler", 0, 1, 0x300003, "1:1,1:2,1:4,1:8,1:16,1:32,1:64,1:128", 0x7),
-       Item("CCP2 Mux", 0, 0, 0x300005, "RB3,RC1"),
-       Item("Low Voltage Program", 0, 2, 0x300006, DisEn),
-       Item("Background Debug", 0, 7, 0x300006),
-       Item("Stack Overflow Reset", 0, 0, 0x300006, DisEn),
-       Item("Code Protect 00200-01FFF", 0, 0, 0x300008),
-       Item("Code Protect 02000-03FFF", 0, 2, 0x300008),
-       Item("Code Protect 04000-05FFF", 0, 3, 0x300008),
-       Item("Code Protect 06000-07FFF", 0, 4, 0x300008),
-       Item("Data EE Read Protect", 0, 7, 0x300009, OnOff),
-       Item("Code Boot Protect", 0, 6, 0x300009),
-       Item("Table Write Protect 00200-01FFF", 0, 0, 0x30000A),
-       Item("Table Write Protect 02000-03FFF", 0, 1, 0x30000A),
-       Item("Table Write Protect 04000-05FFF", 0, 2, 0x30000A),
-       Item("Table Write Protect 06000-07FFF", 0, 3, 0x30000A),
-       Item("Data EE Write Protect", 0, 7, 0x30000B),
-       Item("Table Write Protect Boot", 0, 6, 0x30000B),
-       Item("Config Write Protect", 0, 5, 0x30000B),
-       Item("Table Read Protect 00200-01FFF", 0, 0, 0x30000C),
-       Item("Table Read Protect 02000-03FFF", 0, 1, 0x30000C),
-       Item("Table Read Protect 04000-05FFF", 0, 2, 0x30000C),
-       Item("Table Read Protect 06000-07FFF", 0, 3, 0x30000C),
-       Item("Table Read Protect Boot", 0, 6, 0x30000D)}));
-  // 31
-  l.push_back(Fields(
-      "Configuration Bits",
-      {Item("Oscilator", 0, 0, 0x400E,
-            R"(LP,XT,HS,"EXTCLK-RA6 is Port I/O","INTRC-RA6 is Port I/O","INTRC-RA6 is CLKOUT",)"
-            R"("EXTRC-RA6 is Port I/O","EXTRC-RA6 is CLKOUT")",
-            0x3, 1),
-       Item("Watchdog Timer", 0, 2, 0x400E, DisEn), Item("Power Up Timer", 0, 3, 0x400E, EnDis),
-       Item("MCLR Select Bit", 0, 5, 0x400E,
-            R"("RA5 as digital I/O, MCLR tied to VDD","RA5 as MCLR")"),
-       Item("Brown Out Detect", 0, 6, 0x400E, DisEn),
-       Item("Low Voltage Program", 0, 7, 0x400E, DisEn),
-       Item("Data EE Read Protect", 1, 0, 0x400F, OnOff),
-       Item("Flash Program Write", 1, 1, 0x400F,
-            R"("0000h-05FFh Write Protected","0000h-03FFh Write Protected",)"
-            R"("0000h-01FFh Write Protected","Write Protection Disable")",
-            0x3),
-       Item("Background Debug", 1, 3, 0x400F),
-       Item("CCP Select", 1, 4, 0x400F, R"("CCP Function on RB3","CCP Function on RB2")"),
-       Item("Code Protection", 1, 5, 0x400F, OnOff)}));
-  // 32
-  l.push_back(PicCodeProtectPairs("All,1000h-1FFFh,1F00h-1FFFh,Off"));
-  // 33
-  l.push_back(PicCodeProtectPairs("All,0800h-0FFFh,0F00h-0FFFh,Off"));
-  // 34
-  l.push_back(PicCodeProtectPairs(R"(All,"Not Supported","Not Supported",Off)"));
-  // 35
-  l.push_back(Fields("Configuration Bits", {Item("Oscilator", 0, 0, 0x400E, FourOsc, 0x3),
-                                            Item("Watchdog Timer", 0, 2, 0x400E, DisEn),
-                                            Item("Power Up Timer", 0, 3, 0x400E, EnDis),
-                                            Item("Code Protect", 0, 4, 0x400E, OnOff),
-                                            Item("Brown Out Detect", 0, 6, 0x400E, DisEn)}));
-  // 36
-  l.push_back(Fields("Configuration Bits", {Item("Oscilator", 0, 0, 0x400E, FourOsc, 0x3),
-                                            Item("Watchdog Timer", 0, 2, 0x400E, DisEn),
-                                            Item("Power Up Timer", 0, 3, 0x400E, EnDis),
-                                            Item("Code Protect", 0, 4, 0x400E, OnOff, 0, 3)}));
-  // 37
-  l.push_back(Fields(
-      "Configuration Bits",
-      {Item("Oscilator", 0, 0, 0x400E,
-            R"(LP,XT,HS,EC,"Internal RC No Clock","Internal RC Clockout",)"
-            R"("External RC No Clock","External RC Clockout")",
-            0x7),
-       Item("Watchdog Timer", 0, 3, 0x400E, DisEn), Item("Power Up Timer", 0, 4, 0x400E, EnDis),
-       Item("Master Clear Enable", 0, 5, 0x400E, IntExt),
-       Item("Brown Out Detect", 0, 6, 0x400E, DisEn), Item("Code Protect", 0, 7, 0x400E, OnOff),
-       Item("Data EE Read Protect", 1, 0, 0x400F, OnOff)}));
-  // 38
-  l.push_back(PicRcOscillator(
-      Item("Code Protect", 1, 2, 0x400E, "All,0200h-07FFh,0400h-07FFh,Off", 0x3, 4)));
-  // 39
-  l.push_back(PicRcOscillator(Item("Code Protect", 1, 5, 0x400F, OnOff)));
-  // 40
-  l.push_back(
-      Fields("Configuration Bits",
-             {Item("Oscilator", 0, 0, 0x7FE, "LP,XT,INTOSC,EXTRC", 0x3),
-              Item("Watchdog Timer", 0, 2, 0x7FE, DisEn), Item("Code Protect", 0, 3, 0x7FE, OnOff),
-              Item("Master Clear Enable", 0, 4, 0x7FE, IntExt)}));
-  // 41
-  l.push_back(PicFlashWrite("0000-07FFh,0000h-03FFh,0000h-00FFh,Off"));
-  // 42
-  l.push_back(PicFlashWrite("0000-0FFFh,0000h-07FFh,0000h-00FFh,Off"));
-  // 43
-  l.push_back(
-      Bits("Fuse Bits", 0,
-           {{"CKSEL0", 0, 0},    {"CKSEL1", 0, 1},    {"CKSEL2", 0, 2},    {"CKSEL3", 0, 3},
-            {"SUT0", 0, 4},      {"SUT1", 0, 5},      {"CKOUT", 0, 6},     {"CKDIV8", 0, 7},
-            {"BOOTRST", 1, 0},   {"BOOTSZ0", 1, 1},   {"BOOTSZ1", 1, 2},   {"EESAVE", 1, 3},
-            {"WDTON", 1, 4},     {"SPIEN", 1, 5},     {"JTAGEN", 1, 6},    {"OCDEN", 1, 7},
-            {"BODLEVEL0", 2, 1}, {"BODLEVEL1", 2, 2}, {"BODLEVEL2", 2, 3}, {"M161C", 2, 4}}));
-  // 44
-  l.push_back(Bits("Fuse Bits", 0,
-                   {{"CKSEL0", 0, 0},
-                    {"CKSEL1", 0, 1},
-                    {"CKSEL2", 0, 2},
-                    {"CKSEL3", 0, 3},
-                    {"SUT0", 0, 4},
-                    {"SUT1", 0, 5},
-                    {"CKOUT", 0, 6},
-                    {"CKDIV8", 0, 7},
-                    {"RSTDISBL", 1, 0},
-                    {"BODLEVEL0", 1, 1},
-                    {"BODLEVEL1", 1, 2},
-                    {"BODLEVEL2", 1, 3},
-                    {"WDTON", 1, 4},
-                    {"SPIEN", 1, 5},
-                    {"EESAVE", 1, 6},
-                    {"DWEN", 1, 7},
-                    {"SELFPRGEN", 2, 0}}));
-  // 45
-  l.push_back(Bits("Lock Bits", 0, {{"LB1", 0, 0}, {"LB2", 0, 1}}));
-  // 46
-  l.push_back(MegaFuses({{"BOOTRST", 1, 0},
-                         {"BOOTSZ0", 1, 1},
-                         {"BOOTSZ1", 1, 2},
-                         {"EESAVE", 1, 3},
-                         {"CKOPT", 1, 4},
-                         {"SPIEN", 1, 5},
-                         {"WDTON", 1, 6},
-                         {"S8535C", 1, 7}}));
-  // 47
-  l.push_back(MegaFuses({{"BOOTRST", 1, 0},
-                         {"BOOTSZ0", 1, 1},
-                         {"BOOTSZ1", 1, 2},
-                         {"EESAVE", 1, 3},
-                         {"CKOPT", 1, 4},
-                         {"SPIEN", 1, 5},
-                         {"WDTON", 1, 6},
-                         {"S8515C", 1, 7}}));
-  return l;
+  std::vector<TConfig> layouts(std::size(LayoutTitles));
+  for (std::size_t i = 0; i < layouts.size(); ++i)
+    layouts[i].Title = LayoutTitles[i];
+  for (const TLayoutField& f : LayoutFields) {
+    TConfigItems item;
+    item.Name = f.Name;
+    item.Choices = f.Choices;
+    item.Address = f.Address;
+    item.Bit = f.Bit;
+    item.ByteIndex = f.ByteIndex;
+    item.Mask = f.Mask;
+    item.Kind = f.Kind;
+    layouts[f.Layout - 1u].Items.push_back(item);
+  }
+  for (TConfig& c : layouts)
+    c.Count = static_cast<int>(c.Items.size());
+  return layouts;
 }
 
 int EffectiveMask(const TConfigItems& item) {

@@ -1,6 +1,7 @@
 #include "link/errcodes.h"
 
 #include <array>
+#include <ostream>
 
 namespace {
 
@@ -81,8 +82,10 @@ constexpr std::array<TTaskResult, MaxStatus + 1> BuildStatusMap() {
 constexpr auto StatusMap = BuildStatusMap();
 
 constexpr std::array<const char*, ModuleCount> ModuleNames{
-    "tmNone",   "tmMotorola", "tmEEPROM", "tmEEPROM_MIS", "tmScope", "tmPulse", "tmNec",
-    "tmKVBoot", "tmCR16",     "tmAtmel",  "tmPIC",        "tmTMS",   "tmST",    "tmTMS2"};
+#define KV_MODULE(name, ...) #name,
+#include "link/modules.def"
+#undef KV_MODULE
+};
 
 } // namespace
 
@@ -104,4 +107,14 @@ const char* TaskResultName(TTaskResult result) {
 
 const char* ModuleName(TModule module) {
   return module < ModuleCount ? ModuleNames[module] : "";
+}
+
+void PrintTo(TTaskResult result, std::ostream* os) {
+  const char* name = TaskResultName(result);
+  *os << (*name ? name : "TTaskResult") << " (" << static_cast<int>(result) << ")";
+}
+
+void PrintTo(TModule module, std::ostream* os) {
+  const char* name = ModuleName(module);
+  *os << (*name ? name : "TModule") << " (" << static_cast<int>(module) << ")";
 }

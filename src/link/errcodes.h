@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 // Outcome of every module exchange, device operation and task. The ordinals are
@@ -63,25 +64,18 @@ enum TTaskResult : std::uint8_t {
 
 constexpr int TaskResultCount = trBootError + 1;
 
-// The protocol module the programmer module runs.
+// The protocol module the programmer module runs (the list is link/modules.def).
 enum TModule : std::uint8_t {
-  tmNone,
-  tmMotorola,
-  tmEEPROM,
-  tmEEPROM_MIS,
-  tmScope,
-  tmPulse,
-  tmNec,
-  tmKVBoot,
-  tmCR16,
-  tmAtmel,
-  tmPIC,
-  tmTMS,
-  tmST,
-  tmTMS2,
+#define KV_MODULE(name, ...) name,
+#include "link/modules.def"
+#undef KV_MODULE
 };
 
-constexpr int ModuleCount = tmTMS2 + 1;
+constexpr int ModuleCount = 0
+#define KV_MODULE(name, ...) +1
+#include "link/modules.def"
+#undef KV_MODULE
+    ;
 
 enum TIOStatus : std::uint8_t { iosBuzy, iosReady, iosError };
 enum TIOCommand : std::uint8_t { iocRead, iocWrite };
@@ -100,3 +94,8 @@ const char* TaskResultName(TTaskResult result);
 
 // Declared name of a module ("tmEEPROM").
 const char* ModuleName(TModule module);
+
+// How a test prints a result or module when an expectation fails
+// ("trDevWriteError (16)" rather than a raw byte).
+void PrintTo(TTaskResult result, std::ostream* os);
+void PrintTo(TModule module, std::ostream* os);

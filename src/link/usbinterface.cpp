@@ -295,7 +295,7 @@ std::string TUSBInt::PinCheckText(std::uint8_t check) {
 
 TTaskResult TUSBInt::LoadModule(TModule module) {
   if (module == CurrentModule) return trSuccess;
-  if (module == tmNone || module > tmTMS2) {
+  if (module == tmNone || module >= ModuleCount) {
     ReportResult(trInvalidModule);
     return trInvalidModule;
   }

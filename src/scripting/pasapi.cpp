@@ -184,8 +184,10 @@ void DeclareDeviceTypes(TScriptLibrary& lib) {
                            "oNoAllMemory"};
   for (int i = 0; i < static_cast<int>(std::size(options)); ++i)
     lib.AddConstant(options[i], "LongWord", TValue::Int(i));
-  lib.AddType("TModule", "( tmNone, tmMotorola, tmEEPROM, tmEEPROM_MIS, tmScope, tmPulse, tmNec, "
-                         "tmKVBoot, tmCR16, tmAtmel, tmPIC, tmTMS, tmST, tmTMS2 )");
+  std::vector<std::string> modules;
+  for (int i = 0; i < ModuleCount; ++i)
+    modules.push_back(ModuleName(static_cast<TModule>(i)));
+  lib.AddType("TModule", EnumText(modules));
   lib.AddType("TIOStatus", "( iosBuzy, iosReady, iosError )");
   lib.AddType("TIOCommand", "( iocRead, iocWrite )");
   std::vector<std::string> results;

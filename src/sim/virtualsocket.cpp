@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "sim/atmelcommands.h"
 #include "sim/bdmpart.h"
@@ -25,12 +26,22 @@ std::map<std::string, TRegisteredPart>& Factories() {
   return factories;
 }
 
+// Filled by static objects before main; called on the first look-up.
+std::vector<void (*)()>& RegisteredParts() {
+  static std::vector<void (*)()> registered;
+  return registered;
+}
+
 // The parts of the virtual module, registered once before the first look-up.
-// A family's part adds its registration call here.
-void RegisterBuiltInParts() {
+// A family's part of the program adds its registration call here.
+bool& BuiltInPartsDone() {
   static bool done = false;
-  if (done) return;
-  done = true;
+  return done;
+}
+
+void RegisterBuiltInParts() {
+  if (BuiltInPartsDone()) return;
+  BuiltInPartsDone() = true;
   RegisterI2CSocketParts();
   RegisterMwSpiSocketParts();
   RegisterMisMemSocketParts();
@@ -40,8 +51,17 @@ void RegisterBuiltInParts() {
   RegisterBdmSocketParts();
   RegisterSerialBootSocketParts();
   RegisterHc908SocketParts();
+  for (auto registerParts : RegisteredParts())
+    registerParts();
 }
 } // namespace
+
+TSocketPartRegistrar::TSocketPartRegistrar(void (*registerParts)()) {
+  if (BuiltInPartsDone())
+    registerParts(); // a look-up came first: no part may go missing
+  else
+    RegisteredParts().push_back(registerParts);
+}
 
 void RegisterSocketPart(const std::string& classCode, TSocketFactory factory,
                         std::string faultHelp) {

@@ -58,6 +58,14 @@ using TSocketFactory = std::function<TSocketEntry(const TSocketPartDesc& partDes
 void RegisterSocketPart(const std::string& classCode, TSocketFactory factory,
                         std::string faultHelp = {});
 bool HasSocketPart(const std::string& classCode);
+
+// A part built into a program from files of its own (a test family, an
+// example) registers itself with one static object instead of a line in
+// virtualsocket.cpp: `const TSocketPartRegistrar kx1(RegisterKX1SocketParts);`.
+// The function runs on the first look-up, after the built-in parts.
+struct TSocketPartRegistrar {
+  explicit TSocketPartRegistrar(void (*registerParts)());
+};
 // "--fault part:NAME": the faults of every registered part, for --help.
 std::string SocketFaultHelp();
 // The fault names a class's part knows ("" when it knows none).

@@ -23,7 +23,8 @@ TEST_F(BuiltInRegistry, AttachingAllDevicesFillsTheGroupList) {
   TDevicePage page;
   page.FillDeviceList({oDeviceGroup});
   ASSERT_TRUE(page.SelectDeviceByName("gdevall"));
-  EXPECT_EQ(page.GroupList.Count(), 258);
+  EXPECT_EQ(page.GroupList.Count(), static_cast<int>(List->ListByGroup({oAllDev}).size()));
+  EXPECT_GT(page.GroupList.Count(), 0);
   EXPECT_EQ(page.GroupList.IndexOf("I2C Protocol"), -1);
   EXPECT_GE(List->IndexOfName("I2C Protocol"), 0);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "link/errcodes.h"
 
 namespace {
@@ -58,6 +61,24 @@ TEST(ErrCodes, OrdinalsAndNames) {
   EXPECT_STREQ(ModuleName(tmEEPROM_MIS), "tmEEPROM_MIS");
   EXPECT_EQ(iosError, 2);
   EXPECT_EQ(iocWrite, 1);
+}
+
+// A failed expectation names the result or module rather than printing a raw byte.
+TEST(ErrCodes, TestsPrintResultsAndModulesByName) {
+  EXPECT_EQ(testing::PrintToString(trDevWriteError), "trDevWriteError (16)");
+  EXPECT_EQ(testing::PrintToString(tmEEPROM), "tmEEPROM (2)");
+  EXPECT_EQ(testing::PrintToString(static_cast<TTaskResult>(200)), "TTaskResult (200)");
+}
+
+// The module list gives every module a distinct name of its own.
+TEST(ErrCodes, EveryModuleHasItsOwnName) {
+  std::set<std::string> names;
+  for (int m = 0; m < ModuleCount; ++m) {
+    const std::string name = ModuleName(static_cast<TModule>(m));
+    EXPECT_EQ(name.rfind("tm", 0), 0u) << m;
+    EXPECT_TRUE(names.insert(name).second) << name;
+  }
+  EXPECT_STREQ(ModuleName(static_cast<TModule>(ModuleCount)), "");
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST_F(Link, LoadModuleDownloadsOnlyOnChange) {
 
 TEST_F(Link, InvalidModules) {
   Ready();
-  for (TModule m : {tmNone, static_cast<TModule>(14), static_cast<TModule>(255)}) {
+  for (TModule m : {tmNone, static_cast<TModule>(ModuleCount), static_cast<TModule>(255)}) {
     V.Rec.Reset();
     EXPECT_EQ(L.LoadModule(m), trInvalidModule);
     EXPECT_EQ(V.Rec.Lines, std::vector<std::string>{"Invalid Module"});

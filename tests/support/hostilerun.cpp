@@ -103,7 +103,7 @@ bool RunHostileModuleStart(const std::uint8_t* data, std::size_t size, std::stri
       Link().IdentifyProgrammer();
       break;
     case 1:
-      Link().LoadModule(static_cast<TModule>(choice / 4 % 14));
+      Link().LoadModule(static_cast<TModule>(choice / 4 % ModuleCount));
       break;
     case 2:
       UpdateBootEEPROM();
