@@ -6,6 +6,7 @@
 #include "devices/taskexec.h"
 #include "editor/delphifmt.h"
 #include "editor/xhexedit.h"
+#include "link/protocol/blockframe.h"
 #include "shell/appservices.h"
 
 TMC68HC05B::TMC68HC05B(const TDevInfo& info) : TFramedDevice(info) {
@@ -238,25 +239,24 @@ TTaskResult TMC68HC05B::TestConnection() {
 
 TTaskResult TMC68HC05B::ReadAt(std::uint32_t address, std::uint8_t count, std::uint8_t* buffer,
                                std::uint8_t& done) {
-  TFrame request = MakeRequest(CmdMotRead, address);
-  request[MotCount] = count;
+  TFrame request = MakeRequest(Blocks.Read, address);
+  TBlockFrame::Put(request.data(), count);
   TFrame reply{};
   const TTaskResult r = Link().SendCommand(request, reply, true);
   if (r != trSuccess) return r;
-  // A count the request did not ask for would copy past the block or never advance.
-  if (reply[MotCount] == 0 || reply[MotCount] > count) {
+  if (!TBlockFrame::CountSound(reply.data(), count)) {
     Link().ReportResult(trDevFrameError);
     return trDevFrameError;
   }
-  done = reply[MotCount];
-  std::copy_n(reply.begin() + MotData, done, buffer);
+  done = TBlockFrame::Count(reply.data());
+  std::copy_n(TBlockFrame::Data(reply.data()), done, buffer);
   return trSuccess;
 }
 
 TTaskResult TMC68HC05B::ReadBlock(int& offset, std::uint8_t* buffer) {
   const int left = RangeEnd() - offset + 1;
   if (left < 1) return trSuccess;
-  const auto count = static_cast<std::uint8_t>(std::min<int>(ReadChunk, left));
+  const auto count = static_cast<std::uint8_t>(std::min<int>(Blocks.MaxRead, left));
   std::uint8_t done = 0;
   const TTaskResult r =
       ReadAt(static_cast<std::uint32_t>(BaseAddress() + offset), count, buffer, done);
@@ -266,21 +266,22 @@ TTaskResult TMC68HC05B::ReadBlock(int& offset, std::uint8_t* buffer) {
 }
 
 TTaskResult TMC68HC05B::WriteBlock(int& offset, const std::uint8_t* data, int count) {
-  const int n = std::min<int>({count, RangeEnd() - offset + 1, static_cast<int>(MotMaxRead)});
+  const int n = std::min<int>({count, RangeEnd() - offset + 1, static_cast<int>(Blocks.MaxRead)});
   if (n < 1) return trSuccess;
-  TFrame request = MakeRequest(CmdMotWrite, static_cast<std::uint32_t>(BaseAddress() + offset));
-  request[MotCount] = static_cast<std::uint8_t>(n);
-  std::copy_n(data, n, request.begin() + MotData);
+  TFrame request = MakeRequest(Blocks.Write, static_cast<std::uint32_t>(BaseAddress() + offset));
+  TBlockFrame::Put(request.data(), static_cast<std::uint8_t>(n), data);
   TFrame reply{};
   const TTaskResult r = Link().SendCommand(request, reply, true);
-  if (r == trDevWriteError)
-    ReportWriteAddress(static_cast<int>(GetLong(reply, MotAddress)) - BaseAddress());
+  if (r == trDevWriteError) {
+    const int at = static_cast<int>(TBlockFrame::Address(reply.data())) - BaseAddress();
+    ReportWriteAddress(Blocks.ErrorPastByte ? at - 1 : at);
+  }
   if (r != trSuccess) return r;
-  if (reply[MotCount] == 0 || reply[MotCount] > n) {
+  if (!TBlockFrame::CountSound(reply.data(), n)) {
     Link().ReportResult(trDevFrameError);
     return trDevFrameError;
   }
-  offset += reply[MotCount];
+  offset += TBlockFrame::Count(reply.data());
   return trSuccess;
 }
 
@@ -300,7 +301,7 @@ TTaskResult TMC68HC05B::ReadAndCheck(const std::function<void(int, std::uint8_t)
       [this] { return ConnectRead(); },
       [this, &check] {
         return ReadRangeChecked(
-            MotMaxRead,
+            Blocks.MaxRead,
             [this](int& offset, std::uint8_t* block) { return ReadBlock(offset, block); }, check);
       });
 }

@@ -27,6 +27,16 @@
 //  - the talkers (ReadTalker / WriteTalker) in its constructor.
 class TMC68HC05B : public TFramedDevice<THC05Frame> {
 public:
+  // The block commands of the class's group; their frames are TBlockFrame's.
+  struct TBlockCommands {
+    std::uint16_t Read = CmdMotRead;
+    std::uint16_t Write = CmdMotWrite;
+    std::uint8_t MaxRead = MotMaxRead;
+    // The write reply names the address after the failing byte (NEC, CR16);
+    // otherwise the failing byte itself.
+    bool ErrorPastByte = false;
+  };
+
   explicit TMC68HC05B(const TDevInfo& info);
 
   TTalker ReadTalker;
@@ -71,7 +81,6 @@ public:
   // The serial bit rate the oscillator gives (9600 at 4000 kHz).
   static float BitRateOf(int oscillatorKHz) { return oscillatorKHz / 0.4166666f; }
 
-  static constexpr std::uint8_t ReadChunk = MotMaxRead;
   static constexpr std::uint8_t WriteChunk = MotWriteBlock;
 
 protected:
@@ -92,7 +101,8 @@ protected:
   TTaskResult SendConnect(std::uint16_t command, std::uint8_t byte2 = 0);
   // A start frame with the talker's size byte; `reply` holds the answer.
   TTaskResult SendStart(std::uint16_t command, std::uint8_t size, TFrame& reply);
-  // Reads `count` bytes at a device address (reply count checked).
+  // Reads `count` bytes at a device address with the class's read command
+  // (reply count checked).
   TTaskResult ReadAt(std::uint32_t address, std::uint8_t count, std::uint8_t* buffer,
                      std::uint8_t& done);
   // True when the page, the panels and the range are sound and the
@@ -110,6 +120,8 @@ protected:
   static void ProcessMessages();
   // The oscillator in kHz from the panel (0 for "Auto").
   int Oscillator() const;
+
+  TBlockCommands Blocks;
 
 private:
   void WireButtons();
