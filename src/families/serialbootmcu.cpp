@@ -5,13 +5,18 @@
 #include "link/usb/usbdriver.h"
 #include "shell/appservices.h"
 
-TSerialBootMCU::TSerialBootMCU(const TDevInfo& info, TModule module, TBlockCommands commands)
-    : TMC68HC05B(info) {
-  Module = module;
-  Blocks = commands;
-  ReadTalker = {};
-  WriteTalker = {};
+namespace {
+TMcuTraits BootTraits(TModule module, const TMcuTraits::TBlockCommands& commands) {
+  TMcuTraits t;
+  t.Module = module;
+  t.Blocks = commands;
+  t.NeedsOscillator = false;
+  return t;
 }
+} // namespace
+
+TSerialBootMCU::TSerialBootMCU(const TDevInfo& info, TModule module, TBlockCommands commands)
+    : TMcuFamily(info, BootTraits(module, commands)) {}
 
 std::uint8_t TSerialBootMCU::PowerSetupByte() const {
   return static_cast<std::uint8_t>(std::min<std::uint32_t>(PowerSetupTime / 10u, 0xFF));

@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <functional>
 
-#include "families/m68hc05b.h"
+#include "families/mcufamily.h"
 #include "link/usbinterface.h"
 
 // The serial-boot microcontrollers of other makers (NEC, TMS370, ST6, CR16)
 // on the MCU panel and loops of the HC05 base. None downloads a talker: each
 // class starts its chip with its protocol module's connect frame and reads and
-// writes with its module's block commands, which share one frame layout.
-class TSerialBootMCU : public TMC68HC05B {
+// writes with its module's block commands, which share one frame layout
+// (TBlockFrame). The rate is the class's own, not the oscillator's.
+class TSerialBootMCU : public TMcuFamily {
 public:
   TSerialBootMCU(const TDevInfo& info, TModule module, TBlockCommands commands);
 
@@ -19,7 +20,6 @@ public:
   TTaskResult TestConnectionOnce() override { return ConnectRead(); }
 
 protected:
-  bool NeedsOscillator() const override { return false; }
   // A connect frame with the pin limits of the connection panel and the
   // class's programming-voltage window; `fill` sets bytes 8 on. The pin
   // results are shown whatever the status.
