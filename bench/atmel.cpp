@@ -30,9 +30,9 @@ namespace {
 
 enum class TBenchOp { Read, Program };
 
-struct TRig : TBenchRig<TAT90S23> {
+struct TRig : TBenchRig<TAtmelIsp> {
   explicit TRig(const char* id)
-      : TBenchRig(id, tmAtmel, [](TAT90S23& d, TFramedPage&) {
+      : TBenchRig(id, tmAtmel, [](TAtmelIsp& d, TFramedPage&) {
           return d.MemoryFrame && d.MemoryFrame->SelectArea(true);
         }) {}
 };

@@ -22,7 +22,7 @@ bool TAT89S51::SignatureInstruction(int index, std::array<std::uint8_t, 3>& byte
 }
 
 TTaskResult TAT89S51::ProgramFuseBits() {
-  if (FuseBitsOption == 0) return TAT90S23::ProgramFuseBits(); // says there are none
+  if (FuseBitsOption == 0) return TAtmelIsp::ProgramFuseBits(); // says there are none
   const TConfigImage image = DialogImage(FuseBitsOption, FuseImage);
   FuseImage = image;
   return Connected([this, &image] {
@@ -35,7 +35,7 @@ TTaskResult TAT89S51::ProgramFuseBits() {
 }
 
 TTaskResult TAT89S51::ReadFuseBits() {
-  if (FuseBitsOption == 0) return TAT90S23::ReadFuseBits();
+  if (FuseBitsOption == 0) return TAtmelIsp::ReadFuseBits();
   return Connected([this] {
     TConfigImage read = FuseImage;
     const TTaskResult r = Query(0x21, 0x00, 0x00, read[0]);
@@ -59,7 +59,7 @@ TTaskResult TAT89S51::ProgramLockBits() {
 }
 
 TTaskResult TAT89S51::ReadLockBits() {
-  if (e2Opr.Contains(oLockBitsWriteOnly)) return TAT90S23::ReadLockBits();
+  if (e2Opr.Contains(oLockBitsWriteOnly)) return TAtmelIsp::ReadLockBits();
   return Connected([this] {
     TConfigImage read = LockImage;
     const TTaskResult r = Query(0x24, 0x00, 0x00, read[0]);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "families/at90s23.h"
+#include "families/atmelisp.h"
 
 // The AT89S51/52 and AT89S8253: the AVR frames with the 8051 parts'
 // instructions for fuses, lock bits and the signature (reset active high).
-class TAT89S51 : public TAT90S23 {
+class TAT89S51 : public TAtmelIsp {
 public:
-  using TAT90S23::TAT90S23;
+  using TAtmelIsp::TAtmelIsp;
 
   TTaskResult ProgramFuseBits() override;
   TTaskResult ReadFuseBits() override;

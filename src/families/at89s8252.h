@@ -1,12 +1,12 @@
 #pragma once
 
-#include "families/at90s23.h"
+#include "families/atmelisp.h"
 
 // The AT89S8252 and AT89S53: the older 8051 serial set with three-byte
 // instructions, byte addresses for both memories and write-only lock bits.
-class TAT89S8252 : public TAT90S23 {
+class TAT89S8252 : public TAtmelIsp {
 public:
-  using TAT90S23::TAT90S23;
+  using TAtmelIsp::TAtmelIsp;
 
   TTaskResult ChipErase() override;
   TTaskResult ProgramFuseBits() override;

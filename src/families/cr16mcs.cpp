@@ -7,10 +7,9 @@
 // The operations load tmCR16, and so does every other path through Module
 // (connection test, scripts): the group lives in that module alone.
 TCR16MCS::TCR16MCS(const TDevInfo& info)
-    : TSerialBootMCU(info, tmCR16, {CmdCr16Read, CmdCr16Write, Cr16MaxRead, true}) {}
-
-std::array<std::string, 9> TCR16MCS::PinNames() const {
-  return {"Unused", "TDX1", "RDX1", "Unused", "Vss", "ENV0", "RESET", "Unused", "Vdd"};
+    : TSerialBootMCU(info, tmCR16, {CmdCr16Read, CmdCr16Write, Cr16MaxRead, true}) {
+  McuTraits.PinNames = {"Unused", "TDX1", "RDX1", "Unused", "Vss", "ENV0", "RESET", "Unused", "Vdd"};
+  McuTraits.OffersBlankCheck = false;
 }
 
 TTaskResult TCR16MCS::ConnectRead() {

@@ -14,7 +14,4 @@ public:
   // does nothing.
   TTaskResult BlankCheckBtnClick() override { return trSuccess; }
 
-protected:
-  bool OffersBlankCheck() const override { return false; }
-  std::array<std::string, 9> PinNames() const override;
 };

@@ -59,24 +59,6 @@ void TE2MEM::SetModule(TDevicePage* page) {
   ConnectionFrame->ContinuousCheck.Visible = test;
 }
 
-bool TE2MEM::Prepare() {
-  if (!PanelsReady()) return false;
-  const int start = RangeStart(), end = RangeEnd();
-  if (start < 0 || end < start || end >= static_cast<int>(e2cap)) {
-    Services().AddMessage("Invalid range " + HexText(start) + " - " + HexText(end) + " for " +
-                          Name);
-    Services().AddError();
-    return false;
-  }
-  // Blocks are read into and programmed from the buffer at their offsets.
-  XHexEdit->GrowTo(end);
-  return true;
-}
-
-TTaskResult TE2MEM::Connected(const std::function<TTaskResult()>& work) {
-  return Session([this] { return InitConnection(); }, work);
-}
-
 TTaskResult TE2MEM::Run(TE2Operation operation, std::function<TTaskResult()> task, bool withRange) {
   // A program is checked by reading the same range back (the user's option).
   TTaskForm::TTask verify;
@@ -164,20 +146,12 @@ TTaskResult TE2MEM::WriteBlock(int& address, const std::uint8_t* data, std::uint
 }
 
 TTaskResult TE2MEM::DeviceRead() {
-  if (!Prepare()) return trDevError;
-  return Connected([this] {
-    return ReadRangeInto(
-        [this](int& address, std::uint8_t* into) { return ReadBlock(address, into); });
-  });
+  return ReadRange();
 }
 
 // Reads the range in blocks and hands each byte read to `check`.
 TTaskResult TE2MEM::ReadAndCheck(const std::function<void(int, std::uint8_t)>& check) {
-  if (!Prepare()) return trDevError;
-  return Connected([this, &check] {
-    return ReadRangeChecked(
-        64, [this](int& address, std::uint8_t* block) { return ReadBlock(address, block); }, check);
-  });
+  return CheckRange(check);
 }
 
 TTaskResult TE2MEM::DeviceVerify() {
@@ -206,7 +180,7 @@ int TE2MEM::MarkedBlock(int offset, std::uint8_t& count) const {
 }
 
 TTaskResult TE2MEM::DeviceProgram() {
-  if (!Prepare()) return trDevError;
+  if (!PrepareRange()) return trDevError;
   return Connected([this] {
     TTaskResult r = ReadRangeEndFirst();
     if (r != trSuccess) return r;
@@ -246,7 +220,7 @@ TTaskResult TE2MEM::NotOffered() {
 }
 
 TTaskResult TE2MEM::ReadRegister(std::uint16_t command) {
-  if (!Prepare()) return trDevError;
+  if (!PrepareRange()) return trDevError;
   return Connected([this, command] {
     TFrame request = MakeRequest(command);
     TFrame reply{};
@@ -257,7 +231,7 @@ TTaskResult TE2MEM::ReadRegister(std::uint16_t command) {
 }
 
 TTaskResult TE2MEM::WriteRegister(std::uint16_t command) {
-  if (!Prepare()) return trDevError;
+  if (!PrepareRange()) return trDevError;
   return Connected([this, command] {
     TFrame request = MakeRequest(command);
     request[FrameRegister] = static_cast<std::uint8_t>(MemoryFrame->RegisterValue());
@@ -267,7 +241,7 @@ TTaskResult TE2MEM::WriteRegister(std::uint16_t command) {
 }
 
 TTaskResult TE2MEM::SendErase(std::uint16_t command, std::uint32_t param) {
-  if (!Prepare()) return trDevError;
+  if (!PrepareRange()) return trDevError;
   return Connected([command, param] {
     TFrame request = MakeRequest(command, param);
     TFrame reply{};

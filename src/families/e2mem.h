@@ -108,13 +108,17 @@ protected:
   // the pin results are shown whatever the status.
   TTaskResult SendConnectFrame(std::uint16_t command, std::uint8_t byte13, std::uint8_t byte14);
   TFrame ConnectFrame(std::uint16_t command, std::uint8_t byte13, std::uint8_t byte14) const;
-  // The frame of every operation: connect, work, power off, release.
-  TTaskResult Connected(const std::function<TTaskResult()>& work);
+  // Every operation's connection is InitConnection (Connected: connect,
+  // work, power off, release); reads go block by block.
+  TTaskResult OpenTarget() override { return InitConnection(); }
+  TTaskResult ReadRangeBlock(int& address, std::uint8_t* into) override {
+    return ReadBlock(address, into);
+  }
   // Runs an operation through the task runner with this device's module.
   TTaskResult Run(TE2Operation operation, std::function<TTaskResult()> task, bool withRange = true);
   // True when frames and buffer are there and the range is sound; the buffer
   // is grown to cover the range. Otherwise a message and false.
-  bool Prepare();
+  bool PrepareRange() override { return RangeReady(static_cast<int>(e2cap)); }
   void SetPinNames(const std::array<std::string, 9>& names);
   // Lets the user interface breathe between blocks.
   static void ProcessMessages();

@@ -5,6 +5,7 @@
 #include "editor/xhexedit.h"
 #include "families/framedpage.h"
 #include "families/hc05bconframe.h"
+#include "families/rangefields.h"
 #include "link/usbinterface.h"
 #include "shell/appservices.h"
 
@@ -52,6 +53,57 @@ public:
   int RangeEnd() const { return MemoryFrame ? MemoryFrame->RangeEnd : -1; }
 
 protected:
+  // What a family gives the range operations below: the checks before any
+  // target traffic, the connection, and one block read at the offset (moving
+  // it past what it read) into a block of RangeBlockSize bytes.
+  virtual bool PrepareRange() { return PanelsReady(); }
+  virtual TTaskResult OpenTarget() { return trSuccess; }
+  virtual TTaskResult ReadRangeBlock(int& offset, std::uint8_t* into) {
+    (void)offset;
+    (void)into;
+    return trDevError;
+  }
+  virtual std::size_t RangeBlockSize() const { return 64; }
+
+  // OpenTarget, the work when that succeeded, and the target released
+  // whatever happened.
+  TTaskResult Connected(const std::function<TTaskResult()>& work) {
+    return Session([this] { return OpenTarget(); }, work);
+  }
+  // Checked, connected, the range read into the buffer.
+  TTaskResult ReadRange() {
+    if (!PrepareRange()) return trDevError;
+    return Connected([this] {
+      return ReadRangeInto(
+          [this](int& offset, std::uint8_t* into) { return ReadRangeBlock(offset, into); });
+    });
+  }
+  // Checked, connected, the range read with `check` of every byte.
+  template <class TCheck> TTaskResult CheckRange(const TCheck& check) {
+    if (!PrepareRange()) return trDevError;
+    return Connected([this, &check] {
+      return ReadRangeChecked(
+          RangeBlockSize(),
+          [this](int& offset, std::uint8_t* block) { return ReadRangeBlock(offset, block); },
+          check);
+    });
+  }
+  // PanelsReady, then a range inside 0..endLimit-1 with the buffer grown to
+  // hold it (blocks go into the buffer at their offsets); otherwise one
+  // message and one counted error.
+  bool RangeReady(int endLimit) {
+    if (!PanelsReady()) return false;
+    const int start = RangeStart(), end = RangeEnd();
+    if (start < 0 || end < start || end >= endLimit) {
+      Services().AddMessage("Invalid range " + HexText(start) + " - " + HexText(end) + " for " +
+                            Name);
+      Services().AddError();
+      return false;
+    }
+    XHexEdit->GrowTo(end);
+    return true;
+  }
+
   // The page's memory panel for this device (a class with a panel of a
   // derived kind returns that one).
   virtual TPanelT& PanelOf(TFramedPage& page) { return page.Panel<TPanelT>(); }
@@ -199,6 +251,11 @@ protected:
   }
   static void ErasedByte(int offset, std::uint8_t value) {
     if (value != 0xFF) TaskForm().BlankCheckError(offset, value);
+  }
+  static TByteCheck ErasedTo(std::uint8_t blank) {
+    return [blank](int offset, std::uint8_t value) {
+      if (value != blank) TaskForm().BlankCheckError(offset, value);
+    };
   }
 
   // The buffer after the range changed: grown to hold `last` (a buffer

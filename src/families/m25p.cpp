@@ -112,7 +112,7 @@ TTaskResult TM25P::WriteBack(const std::vector<std::pair<int, std::uint8_t>>& ke
 }
 
 TTaskResult TM25P::DeviceProgram() {
-  if (!Prepare()) return trDevError;
+  if (!PrepareRange()) return trDevError;
   return Connected([this] {
     TTaskResult r = ReadRangeEndFirst();
     std::vector<std::pair<int, std::uint8_t>> keep;
@@ -126,7 +126,7 @@ TTaskResult TM25P::DeviceProgram() {
 }
 
 TTaskResult TM25P::EraseAll() {
-  if (!Prepare()) return trDevError;
+  if (!PrepareRange()) return trDevError;
   return Connected([this] {
     TFrame request = MakeRequest(CmdSpiBulkErase);
     TFrame reply{};

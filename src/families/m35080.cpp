@@ -59,7 +59,7 @@ TTaskResult TM35080::WriteBlock(int& address, const std::uint8_t* data, std::uin
 }
 
 TTaskResult TM35080::DeviceRead() {
-  if (!Prepare()) return trDevError;
+  if (!PrepareRange()) return trDevError;
   return Connected([this] {
     TTaskForm& task = TaskForm();
     int address = RangeStart();
@@ -83,7 +83,7 @@ int TM35080::MarkedBlock(int offset, std::uint8_t& count) const {
 }
 
 TTaskResult TM35080::DeviceProgram() {
-  if (!Prepare()) return trDevError;
+  if (!PrepareRange()) return trDevError;
   return Connected([this] {
     // Counters are written in whole words.
     const TTaskResult r = MemoryFrame->ProgramModifiedOnlyCheck.Checked ? ProgramModified()
@@ -94,7 +94,7 @@ TTaskResult TM35080::DeviceProgram() {
 }
 
 TTaskResult TM35080::EraseAll() {
-  if (!Prepare()) return trDevError;
+  if (!PrepareRange()) return trDevError;
   return Connected([this] {
     TFrame request = MakeRequest(RangeEnd() == ServiceEnd ? CmdSpiServiceErase : CmdSpiArrayErase);
     TFrame reply{};

@@ -5,10 +5,7 @@ TMC68HC05E::TMC68HC05E(const TDevInfo& info) : TMC68HC05B(info) {
   const TTalkerFamily family = ver1 ? TTalkerFamily::HC05EVer1 : TTalkerFamily::HC05E;
   ReadTalker = TalkerOf(family, false, 37);
   WriteTalker = TalkerOf(family, true, 93);
-}
-
-std::array<std::string, 9> TMC68HC05E::PinNames() const {
-  return {"IRQ", "PB1", "PB0",   "Unused",
+  McuTraits.PinNames = {"IRQ", "PB1", "PB0",   "Unused",
           "Vss", "PC2", "RESET", e2Opr.Contains(oVer1) ? "PC3,PC4" : "PC3",
           "Vdd"};
 }

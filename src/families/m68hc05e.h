@@ -12,7 +12,6 @@ public:
   TTaskResult ConnectWrite() override;
 
 protected:
-  std::array<std::string, 9> PinNames() const override;
   // 0x2007 with the talker's size; trBootError when it did not answer AAh.
   TTaskResult StartTalkerE(const TTalker& talker);
 };

@@ -8,10 +8,7 @@ public:
   explicit TMC68HC05H(const TDevInfo& info) : TMC68HC05E(info) {
     ReadTalker = TalkerOf(TTalkerFamily::HC05H, false, 38);
     WriteTalker = TalkerOf(TTalkerFamily::HC05H, true, 102);
+    McuTraits.PinNames = {"IRQ", "PB1", "PB0", "PB2", "Vss", "PB3", "RESET", "Unused", "Vdd"};
   }
 
-protected:
-  std::array<std::string, 9> PinNames() const override {
-    return {"IRQ", "PB1", "PB0", "PB2", "Vss", "PB3", "RESET", "Unused", "Vdd"};
-  }
 };

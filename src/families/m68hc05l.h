@@ -8,11 +8,9 @@ public:
   explicit TMC68HC05L(const TDevInfo& info) : TMC68HC05E(info) {
     ReadTalker = TalkerOf(TTalkerFamily::HC05L, false, 36);
     WriteTalker = TalkerOf(TTalkerFamily::HC05L, true, 103);
+    McuTraits.PinNames = {"IRQ", "PA1", "PA0", "PB2", "Vss", "PB3,PB6", "RESET", "Unused", "Vdd"};
   }
 
 protected:
   int TestWriteOffset() const override { return 0xFE; }
-  std::array<std::string, 9> PinNames() const override {
-    return {"IRQ", "PA1", "PA0", "PB2", "Vss", "PB3,PB6", "RESET", "Unused", "Vdd"};
-  }
 };

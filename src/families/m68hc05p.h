@@ -11,12 +11,9 @@ public:
     const TTalkerFamily family = ver1 ? TTalkerFamily::HC05PVer1 : TTalkerFamily::HC05P;
     ReadTalker = TalkerOf(family, false, ver1 ? 62 : 37);
     WriteTalker = TalkerOf(family, true, ver1 ? 120 : 91);
-  }
-
-protected:
-  std::array<std::string, 9> PinNames() const override {
-    if (e2Opr.Contains(oVer1))
-      return {"IRQ", "PB1", "PA0", "Unused", "Vss", "PA3", "RESET", "Unused", "Vdd"};
-    return {"IRQ", "PB1", "PB0", "Unused", "Vss", "PC2", "RESET", "PC3", "Vdd"};
+    if (ver1)
+      McuTraits.PinNames = {"IRQ", "PB1", "PA0", "Unused", "Vss", "PA3", "RESET", "Unused", "Vdd"};
+    else
+      McuTraits.PinNames = {"IRQ", "PB1", "PB0", "Unused", "Vss", "PC2", "RESET", "PC3", "Vdd"};
   }
 };

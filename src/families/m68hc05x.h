@@ -8,10 +8,7 @@ public:
   explicit TMC68HC05X(const TDevInfo& info) : TMC68HC05B(info) {
     ReadTalker = TalkerOf(TTalkerFamily::HC05X, false, 57);
     WriteTalker = TalkerOf(TTalkerFamily::HC05X, true, 128);
+    McuTraits.PinNames = {"IRQ", "TxD", "RxD", "TCAP1", "Vss", "PD3,PD4", "RESET", "TCAP2", "Vdd"};
   }
 
-protected:
-  std::array<std::string, 9> PinNames() const override {
-    return {"IRQ", "TxD", "RxD", "TCAP1", "Vss", "PD3,PD4", "RESET", "TCAP2", "Vdd"};
-  }
 };

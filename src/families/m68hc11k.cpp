@@ -9,13 +9,17 @@
 #include "link/linksettingsguard.h"
 #include "shell/appservices.h"
 
-TMC68HC11K::TMC68HC11K(const TDevInfo& info) : TMC68HC05B(info) {
+TMC68HC11K::TMC68HC11K(const TDevInfo& info) : TMC68HC05B(info, Traits11K()) {
   ReadTalker = TalkerOf(TTalkerFamily::HC11K, false, 59);
   WriteTalker = TalkerOf(TTalkerFamily::HC11K, true, 114);
 }
 
-std::array<std::string, 9> TMC68HC11K::PinNames() const {
-  return {"Unused", "TxD", "RxD", "Unused", "Vss", "MODB", "RESET", "MODA", "Vdd"};
+TMcuTraits TMC68HC11K::Traits11K() {
+  TMcuTraits t;
+  // The bootstrap rate is found by the probes when the box says "Auto".
+  t.NeedsOscillator = false;
+  t.PinNames = {"Unused", "TxD", "RxD", "Unused", "Vss", "MODB", "RESET", "MODA", "Vdd"};
+  return t;
 }
 
 // Rounding halves to even, so candidate 3 is 38402.

@@ -30,9 +30,7 @@ public:
   TTaskResult SetupBaud(float& rate);
   TTaskResult StartTalker(std::uint8_t size, float rate);
 
-protected:
-  bool NeedsOscillator() const override { return false; }
-  std::array<std::string, 9> PinNames() const override;
+  static TMcuTraits Traits11K();
 
 private:
   TTaskResult Connect(const TTalker& talker);

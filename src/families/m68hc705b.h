@@ -8,10 +8,7 @@ public:
   explicit TMC68HC705B(const TDevInfo& info) : TMC68HC05B(info) {
     ReadTalker = TalkerOf(TTalkerFamily::HC705B, false, 90);
     WriteTalker = TalkerOf(TTalkerFamily::HC705B, true, 216);
+    McuTraits.PinNames = {"IRQ", "TxD", "RxD", "TCAP1", "Vss", "PD3,PD4", "RESET", "Unused", "Vdd"};
   }
 
-protected:
-  std::array<std::string, 9> PinNames() const override {
-    return {"IRQ", "TxD", "RxD", "TCAP1", "Vss", "PD3,PD4", "RESET", "Unused", "Vdd"};
-  }
 };

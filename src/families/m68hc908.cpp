@@ -10,16 +10,18 @@
 #include "link/linksettingsguard.h"
 #include "shell/appservices.h"
 
-TMC68HC908::TMC68HC908(const TDevInfo& info) : TMC68HC05B(info) {
-  Module = tmMotorola;
-}
+TMC68HC908::TMC68HC908(const TDevInfo& info) : TMcuFamily(info, Traits908()) {}
 
-std::array<std::string, 9> TMC68HC908::PinNames() const {
-  return {"IRQ", "PTA0", "PTC3", "Unused", "Vss", "PTC0", "RESET", "PTC1", "Vdd"};
+TMcuTraits TMC68HC908::Traits908() {
+  TMcuTraits t;
+  // The monitor's rate is the baud box's, not the oscillator's.
+  t.NeedsOscillator = false;
+  t.PinNames = {"IRQ", "PTA0", "PTC3", "Unused", "Vss", "PTC0", "RESET", "PTC1", "Vdd"};
+  return t;
 }
 
 void TMC68HC908::SetModule(TDevicePage* page) {
-  TMC68HC05B::SetModule(page);
+  TMcuFamily::SetModule(page);
   Thc908Frame* f = Frame();
   if (!f) return;
   TFramedPage* owner = FramedPage;
@@ -41,7 +43,7 @@ void TMC68HC908::SetModule(TDevicePage* page) {
 }
 
 void TMC68HC908::UpdateRange() {
-  TMC68HC05B::UpdateRange();
+  TMcuFamily::UpdateRange();
   Thc908Frame* f = Frame();
   if (!f) return;
   const bool eeprom = f->EEPROMSelected();
@@ -328,7 +330,7 @@ TTaskResult TMC68HC908::ProgramMarked() {
 }
 
 TTaskResult TMC68HC908::DeviceProgram() {
-  if (!Prepare()) return trDevError;
+  if (!PrepareRange()) return trDevError;
   TLinkSettingsGuard guard(Link());
   return Connected([this] { return ConnectWrite(); },
                    [this] {
@@ -346,7 +348,7 @@ int TMC68HC908::SearchRate(int step) {
 }
 
 TTaskResult TMC68HC908::AutoBaudRate() {
-  if (!Prepare(false)) return trDevError;
+  if (!PrepareFor(false)) return trDevError;
   TLinkSettingsGuard guard(Link());
   TTaskForm& task = TaskForm();
   TTaskResult r = Connect(false);
@@ -375,7 +377,7 @@ TTaskResult TMC68HC908::AutoBaudRate() {
 }
 
 TTaskResult TMC68HC908::EraseFlash() {
-  if (!Prepare(false)) return trDevError;
+  if (!PrepareFor(false)) return trDevError;
   if (!e2Opr.Contains(oFlash)) {
     Services().AddMessage(Name + " has no flash memory");
     Services().AddError();
@@ -408,15 +410,15 @@ TTaskResult TMC68HC908::EraseFlash() {
 
 TTaskResult TMC68HC908::ReadBtnClick() {
   if (!SecurityUsable()) return trDevError;
-  return TMC68HC05B::ReadBtnClick();
+  return TMcuFamily::ReadBtnClick();
 }
 TTaskResult TMC68HC908::ProgramBtnClick() {
   if (!SecurityUsable()) return trDevError;
-  return TMC68HC05B::ProgramBtnClick();
+  return TMcuFamily::ProgramBtnClick();
 }
 TTaskResult TMC68HC908::VerifyBtnClick() {
   if (!SecurityUsable()) return trDevError;
-  return TMC68HC05B::VerifyBtnClick();
+  return TMcuFamily::VerifyBtnClick();
 }
 TTaskResult TMC68HC908::AutoBaudBtnClick() {
   return Run(

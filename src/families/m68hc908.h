@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "families/hc908frame.h"
-#include "families/m68hc05b.h"
+#include "families/mcufamily.h"
 #include "link/protocol/hc908cmds.h"
 
 // MC68HC(9)08 parts in monitor mode: the connect frame carries the eight
@@ -13,7 +13,7 @@
 // arrays of the flash parts by pages with our module's routines. The
 // monitor's baud rate follows the part's oscillator; "Auto Baud Rate"
 // searches for it. Shows the HC908 panel (Thc908Frame).
-class TMC68HC908 : public TMC68HC05B {
+class TMC68HC908 : public TMcuFamily {
 public:
   explicit TMC68HC908(const TDevInfo& info);
 
@@ -59,8 +59,7 @@ public:
   static std::uint32_t FlashSegmentEnd(std::uint32_t address);
 
 protected:
-  bool NeedsOscillator() const override { return false; }
-  std::array<std::string, 9> PinNames() const override;
+  static TMcuTraits Traits908();
   THC05Frame& PanelOf(TFramedPage& page) override { return page.Panel<Thc908Frame>(); }
 
 private:

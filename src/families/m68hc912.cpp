@@ -5,14 +5,15 @@
 #include "devices/taskexec.h"
 #include "shell/appservices.h"
 
-TMC68HC912::TMC68HC912(const TDevInfo& info) : TMC68HC05B(info) {
-  // Nothing is downloaded to these parts.
-  ReadTalker = {};
-  WriteTalker = {};
-}
+// Nothing is downloaded to these parts.
+TMC68HC912::TMC68HC912(const TDevInfo& info) : TMcuFamily(info, Traits912()) {}
 
-std::array<std::string, 9> TMC68HC912::PinNames() const {
-  return {"", "", "", "", "Vss", "BKGD", "RESET", "", "Vdd"};
+TMcuTraits TMC68HC912::Traits912() {
+  TMcuTraits t;
+  // "Auto" tries the BDM clocks in turn.
+  t.NeedsOscillator = false;
+  t.PinNames = {"", "", "", "", "Vss", "BKGD", "RESET", "", "Vdd"};
+  return t;
 }
 
 std::uint16_t TMC68HC912::Hc912Divider(int oscillatorKHz) {
@@ -318,7 +319,7 @@ TTaskResult TMC68HC912::WriteOneByte(int& offset, const std::uint8_t* data, std:
 }
 
 TTaskResult TMC68HC912::SetLockout(bool enable) {
-  if (!Prepare(false)) return trDevError;
+  if (!PrepareFor(false)) return trDevError;
   return Connected([this] { return ConnectWrite(); },
                    [this, enable] {
                      // The shadow word shows at 0x0FC0 only with NOSHB clear.

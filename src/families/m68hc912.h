@@ -1,6 +1,6 @@
 #pragma once
 
-#include "families/m68hc05b.h"
+#include "families/mcufamily.h"
 #include "link/protocol/bdmcmds.h"
 
 // MC68HC912 parts through their background debug interface: no talker, the
@@ -8,7 +8,7 @@
 // the BDM clock (the oscillator typed, or 16, 8 and 4 MHz tried with "Auto"),
 // sets up the EEPROM registers and programs with the module's BDM commands.
 // The S12 and S12X classes keep the connection and change the EEPROM write.
-class TMC68HC912 : public TMC68HC05B {
+class TMC68HC912 : public TMcuFamily {
 public:
   explicit TMC68HC912(const TDevInfo& info);
 
@@ -38,8 +38,7 @@ public:
   static std::uint8_t S12Divider(int oscillatorKHz);
 
 protected:
-  bool NeedsOscillator() const override { return false; }
-  std::array<std::string, 9> PinNames() const override;
+  static TMcuTraits Traits912();
 
   TTaskResult ReadTarget(std::uint16_t command, std::uint32_t address, std::uint8_t count,
                          std::uint8_t* buffer);

@@ -5,10 +5,8 @@
 #include "link/protocol/stcmds.h"
 
 TST6240::TST6240(const TDevInfo& info)
-    : TSerialBootMCU(info, tmST, {CmdStRead, CmdStWrite, StMaxRead, false}) {}
-
-std::array<std::string, 9> TST6240::PinNames() const {
-  return {"", "PA7", "OSCin", "Test/Vpp", "Vss", "PA6", "RESET", "PA5", "Vdd"};
+    : TSerialBootMCU(info, tmST, {CmdStRead, CmdStWrite, StMaxRead, false}) {
+  McuTraits.PinNames = {"", "PA7", "OSCin", "Test/Vpp", "Vss", "PA6", "RESET", "PA5", "Vdd"};
 }
 
 TTaskResult TST6240::ConnectRead() {

@@ -11,6 +11,4 @@ public:
   TTaskResult ConnectRead() override;
   TTaskResult ConnectWrite() override;
 
-protected:
-  std::array<std::string, 9> PinNames() const override;
 };

@@ -6,10 +6,8 @@ TTMS370Cx02::TTMS370Cx02(const TDevInfo& info)
     : TTMS370Cx02(info, {CmdTms2Read, CmdTms2Write, Tms2MaxRead, false}) {}
 
 TTMS370Cx02::TTMS370Cx02(const TDevInfo& info, TBlockCommands commands)
-    : TSerialBootMCU(info, tmTMS2, commands) {}
-
-std::array<std::string, 9> TTMS370Cx02::PinNames() const {
-  return {"MC", "", "", "NEC/MOT", "Vss", "SCIRxD", "RESET", "EDS", "Vdd"};
+    : TSerialBootMCU(info, tmTMS2, commands) {
+  McuTraits.PinNames = {"MC", "", "", "NEC/MOT", "Vss", "SCIRxD", "RESET", "EDS", "Vdd"};
 }
 
 std::array<std::uint8_t, 3> TTMS370Cx02::WatchdogBytes() const {

@@ -19,6 +19,5 @@ public:
 
 protected:
   TTMS370Cx02(const TDevInfo& info, TBlockCommands commands);
-  std::array<std::string, 9> PinNames() const override;
   void FillTimes(TFrame& request) const;
 };

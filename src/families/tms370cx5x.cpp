@@ -3,10 +3,8 @@
 #include "link/protocol/tmscmds.h"
 
 TTMS370Cx5x::TTMS370Cx5x(const TDevInfo& info)
-    : TSerialBootMCU(info, tmTMS, {CmdTmsRead, CmdTmsWrite, TmsMaxRead, false}) {}
-
-std::array<std::string, 9> TTMS370Cx5x::PinNames() const {
-  return {"MC", "", "", "NEC/MOT", "Vss", "SCIRxD", "RESET", "EDS", "Vdd"};
+    : TSerialBootMCU(info, tmTMS, {CmdTmsRead, CmdTmsWrite, TmsMaxRead, false}) {
+  McuTraits.PinNames = {"MC", "", "", "NEC/MOT", "Vss", "SCIRxD", "RESET", "EDS", "Vdd"};
 }
 
 TTaskResult TTMS370Cx5x::ConnectRead() {

@@ -11,6 +11,4 @@ public:
   TTaskResult ConnectRead() override;
   TTaskResult ConnectWrite() override { return ConnectRead(); }
 
-protected:
-  std::array<std::string, 9> PinNames() const override;
 };

@@ -26,10 +26,8 @@ const std::uint8_t* NecProgramImage() {
 TuPD780828::TuPD780828(const TDevInfo& info)
     : TSerialBootMCU(info, tmNec, {CmdNecRead, CmdNecWrite, NecMaxRead, true}) {
   ProgramImage = {NecProgramImage(), 0};
-}
-
-std::array<std::string, 9> TuPD780828::PinNames() const {
-  return {"", "", "IC/Vpp", "NEC/MOT", "Vss0", "P03", "RESET", "TI", "Vdd0"};
+  McuTraits.PinNames = {"", "", "IC/Vpp", "NEC/MOT", "Vss0", "P03", "RESET", "TI", "Vdd0"};
+  McuTraits.OffersBlankCheck = false;
 }
 
 TTaskResult TuPD780828::ConnectRead() {

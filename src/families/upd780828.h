@@ -20,9 +20,6 @@ public:
 
   static constexpr std::uint32_t WriteControlPauseMs = 100;
 
-protected:
-  bool OffersBlankCheck() const override { return false; }
-  std::array<std::string, 9> PinNames() const override;
 };
 
 // Our program image for the chip's RAM, with its "KN" header.

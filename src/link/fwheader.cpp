@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "link/protocol/le32.h"
+
 namespace {
 
 constexpr std::array<std::uint32_t, 256> CrcTable() {
@@ -16,14 +18,6 @@ constexpr std::array<std::uint32_t, 256> CrcTable() {
   return t;
 }
 constexpr auto Table = CrcTable();
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t Get32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "link/protocol/seriallink.h"
 #include "link/usbinterface.h"
 
 #include <algorithm>
@@ -188,11 +189,7 @@ bool TUSBInt::SetWaitTime(std::uint32_t value) {
 }
 
 int TUSBInt::BitRateDivider(float frequency) {
-  // A frequency the time base cannot divide to gives the fastest setting
-  // instead of an undefined division.
-  if (!(frequency > 0) || !std::isfinite(frequency)) return 0;
-  const double ticks = std::nearbyint(4000000.0 / frequency) - 5;
-  return static_cast<int>(std::clamp(ticks, 0.0, 65535.0));
+  return SerialDivider(frequency);
 }
 
 bool TUSBInt::SetBitRate(float frequency) {

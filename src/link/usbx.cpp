@@ -5,17 +5,13 @@
 
 #include "link/basecmds.h"
 #include "link/debugwnd.h"
+#include "link/protocol/le32.h"
 #include "link/usb/ezioctl.h"
 
 namespace {
 
 constexpr int DeviceDescriptorTimeout = 6000;
 constexpr std::uint32_t DownloadChunk = 4096;
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 } // namespace
 

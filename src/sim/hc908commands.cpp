@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/protocol/seriallink.h"
 #include "sim/commandfields.h"
 #include "sim/firmwarecontext.h"
 #include "sim/hc908part.h"
@@ -13,15 +14,14 @@ std::uint16_t Get16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 double LinkRate(const TFirmwareContext& fw) {
-  return 4000000.0 / (fw.SerialLink.Divider + 5.0);
+  return SerialRateOfDivider(fw.SerialLink.Divider);
 }
-// Time of `bytes` characters (10 bits) at `rate`, each echoed by the monitor.
-std::uint64_t CharsUs(double rate, int bytes) {
-  return rate > 0 ? static_cast<std::uint64_t>(2 * bytes * 10 * 1e6 / rate) : 0;
+// Time of `bytes` characters at `rate`, each echoed by the monitor.
+std::uint64_t EchoedUs(double rate, int bytes) {
+  return CharsUs(rate, 2 * bytes);
 }
 void PutAddress(std::uint8_t* reply, std::uint32_t address) {
-  for (int i = 0; i < 4; ++i)
-    reply[Hc908Address + i] = static_cast<std::uint8_t>(address >> (8 * i));
+  Put32(reply + Hc908Address, address);
 }
 constexpr unsigned MeasureUs = 2000;
 } // namespace
@@ -67,7 +67,7 @@ std::uint8_t THc908Commands::Connect(TFirmwareContext& fw, THc908Part* part,
   }
   // The monitor echoes each security byte; at a rate it does not take the
   // echo is garbage and the code it heard is not the one sent.
-  fw.Clock.Advance(CharsUs(LinkRate(fw), Hc908SecurityLength));
+  fw.Clock.Advance(EchoedUs(LinkRate(fw), Hc908SecurityLength));
   if (!part->RateMatches(LinkRate(fw))) {
     std::uint8_t garbage[Hc908SecurityLength];
     std::fill_n(garbage, Hc908SecurityLength, std::uint8_t{0xFE});
@@ -89,12 +89,12 @@ std::uint8_t THc908Commands::Execute(TFirmwareContext& fw, const std::uint8_t* r
   // The monitor flags a failed security check in RAM; the module looks at
   // it before it touches the memory of a locked part.
   if (command != CmdHc908BaudProbe && Hears(fw, part) && !part->Unlocked()) {
-    fw.Clock.Advance(CharsUs(rate, 4));
+    fw.Clock.Advance(EchoedUs(rate, 4));
     return StatusByte(trProtectionViolationError);
   }
   switch (command) {
   case CmdHc908BaudProbe: {
-    fw.Clock.Advance(CharsUs(rate, 7));
+    fw.Clock.Advance(EchoedUs(rate, 7));
     if (!std::equal(std::begin(Hc908Probe), std::end(Hc908Probe), request + Hc908Data))
       return StatusFrameError;
     return Hears(fw, part) ? StatusOk : Silence(fw);
@@ -103,7 +103,7 @@ std::uint8_t THc908Commands::Execute(TFirmwareContext& fw, const std::uint8_t* r
     const std::uint8_t count = request[Hc908Count];
     if (count < 1 || count > Hc908MaxRead) return StatusFrameError;
     if (!Hears(fw, part)) return Silence(fw);
-    fw.Clock.Advance(CharsUs(rate, 4 + count));
+    fw.Clock.Advance(EchoedUs(rate, 4 + count));
     for (int i = 0; i < count; ++i)
       reply[Hc908Data + i] = part->Read(address + static_cast<std::uint32_t>(i));
     reply[Hc908Count] = count;
@@ -112,7 +112,7 @@ std::uint8_t THc908Commands::Execute(TFirmwareContext& fw, const std::uint8_t* r
   case CmdHc908WriteRegister:
     if (request[Hc908Count] != 1) return StatusFrameError;
     if (!Hears(fw, part)) return Silence(fw);
-    fw.Clock.Advance(CharsUs(rate, 4));
+    fw.Clock.Advance(EchoedUs(rate, 4));
     part->WriteRegister(address, request[Hc908Data]);
     return StatusOk;
   case CmdHc908ProgramEeprom: {
@@ -121,7 +121,7 @@ std::uint8_t THc908Commands::Execute(TFirmwareContext& fw, const std::uint8_t* r
     std::uint64_t busy = 0;
     part->ProgramEeprom(address, request[Hc908Data], Get16(request + Hc908ControlReg),
                         request[Hc908WriteMs], busy);
-    fw.Clock.Advance(CharsUs(rate, 16) + busy);
+    fw.Clock.Advance(EchoedUs(rate, 16) + busy);
     return StatusOk;
   }
   case CmdHc908FlashProgram: {
@@ -133,7 +133,7 @@ std::uint8_t THc908Commands::Execute(TFirmwareContext& fw, const std::uint8_t* r
     const bool ok =
         part->ProgramFlash(address, request + Hc908Data, count, Get16(request + Hc908FlashControl),
                            Get16(request + Hc908FlashProtect), failed, busy);
-    fw.Clock.Advance(CharsUs(rate, 24 + count) + busy);
+    fw.Clock.Advance(EchoedUs(rate, 24 + count) + busy);
     if (!ok) {
       PutAddress(reply, failed);
       return StatusByte(trDevWriteError);
@@ -148,7 +148,7 @@ std::uint8_t THc908Commands::Execute(TFirmwareContext& fw, const std::uint8_t* r
     const bool ok =
         part->EraseFlash(address, request[Hc908EraseMass] != 0, Get16(request + Hc908FlashControl),
                          Get16(request + Hc908FlashProtect), busy);
-    fw.Clock.Advance(CharsUs(rate, 24) + busy);
+    fw.Clock.Advance(EchoedUs(rate, 24) + busy);
     if (!ok) {
       PutAddress(reply, address);
       return StatusByte(trProtectionViolationError);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "link/protocol/seriallink.h"
 #include "sim/hc908commands.h"
 #include "sim/pinmodel.h"
 #include "sim/socketentry.h"
@@ -43,8 +44,7 @@ THc908Part::THc908Part(const TTraits& traits)
 }
 
 bool THc908Part::RateMatches(double rate) const {
-  const double wanted = MonitorRate();
-  return wanted > 0 && std::fabs(rate / wanted - 1.0) <= RateTolerance;
+  return SerialRateMatches(rate, MonitorRate());
 }
 
 bool THc908Part::EnterMonitor(double irqVolts, bool supply) {

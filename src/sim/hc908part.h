@@ -46,7 +46,6 @@ public:
   };
   explicit THc908Part(const TTraits& traits);
 
-  static constexpr double RateTolerance = 0.035;
   static constexpr std::uint8_t LockedRead = 0xAD;
   // Times on the virtual clock, microseconds.
   static constexpr std::uint64_t FlashPageUs = 10 + 5 + 8 * 30 + 5 + 1;

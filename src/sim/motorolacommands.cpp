@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/protocol/blockframe.h"
 #include "sim/commandfields.h"
 #include "sim/firmwarecontext.h"
 #include "sim/motorolapart.h"
@@ -12,13 +13,6 @@
 namespace {
 std::uint16_t Get16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-double RateOfDivider(std::uint16_t divider) {
-  return 4000000.0 / (divider + 5.0);
-}
-// Time of `bytes` characters (10 bits) at `rate`.
-std::uint64_t CharsUs(double rate, int bytes) {
-  return rate > 0 ? static_cast<std::uint64_t>(bytes * 10 * 1e6 / rate) : 0;
 }
 constexpr unsigned MeasureUs = 2000;
 constexpr double ProbeTolerance = 0.06;
@@ -32,7 +26,7 @@ void TMotorolaCommands::Restart(TFirmwareContext& fw) {
 
 double TMotorolaCommands::LinkRate(const TFirmwareContext& fw) const {
   if (TalkerLinkRate > 0) return TalkerLinkRate;
-  return RateOfDivider(fw.SerialLink.Divider);
+  return SerialRateOfDivider(fw.SerialLink.Divider);
 }
 
 std::uint8_t TMotorolaCommands::Silence(TFirmwareContext& fw) {
@@ -81,14 +75,14 @@ std::uint8_t TMotorolaCommands::StartTalker(TFirmwareContext& fw, TMotorolaPart*
     return StatusByte(trTHC11Secured);
   }
   // The boot ROM takes the talker at its own rate and echoes each byte.
-  const double rate = RateOfDivider(fw.SerialLink.Divider);
+  const double rate = SerialRateOfDivider(fw.SerialLink.Divider);
   bool runs = false;
   if (!part->LoadTalker(talker, length, rate, runs)) return Silence(fw);
   fw.Clock.Advance(2 * CharsUs(rate, length));
   if (command == CmdMotStartTalkerHC11) {
     // The talker switches the SCI to its own rate; the module follows with d.
-    const double talkerRate = RateOfDivider(Get16(request + MotDivider));
-    if (!runs || !TMotorolaPart::RateMatches(talkerRate, part->TalkerRate())) {
+    const double talkerRate = SerialRateOfDivider(Get16(request + MotDivider));
+    if (!runs || !SerialRateMatches(talkerRate, part->TalkerRate())) {
       part->StopTalker();
       return Silence(fw);
     }
@@ -106,7 +100,7 @@ std::uint8_t TMotorolaCommands::StartTalker(TFirmwareContext& fw, TMotorolaPart*
 std::uint8_t TMotorolaCommands::Probe(TFirmwareContext& fw, TMotorolaPart* part,
                                       const std::uint8_t* request, std::uint8_t* reply) {
   if (!Connected) return StatusFrameError;
-  const double rate = RateOfDivider(Get16(request + MotDivider));
+  const double rate = SerialRateOfDivider(Get16(request + MotDivider));
   fw.Clock.Advance(CharsUs(rate, 2) + MeasureUs);
   reply[MotProbeAnswer] = 1;
   // The boot ROM takes a break at a rate near its own: a wider margin than
@@ -119,50 +113,40 @@ std::uint8_t TMotorolaCommands::Probe(TFirmwareContext& fw, TMotorolaPart* part,
                      ? 0u
                      : static_cast<std::uint32_t>(std::lround(bitNs / MotMeasureUnitNs));
   reply[MotProbeAnswer] = 0;
-  reply[MotProbeMeasure] = static_cast<std::uint8_t>(c);
-  reply[MotProbeMeasure + 1] = static_cast<std::uint8_t>(c >> 8);
-  reply[MotProbeMeasure + 2] = static_cast<std::uint8_t>(c >> 16);
-  reply[MotProbeMeasure + 3] = static_cast<std::uint8_t>(c >> 24);
+  Put32(reply + MotProbeMeasure, c);
   return StatusOk;
 }
 
 std::uint8_t TMotorolaCommands::Block(TFirmwareContext& fw, TMotorolaPart* part,
                                       const std::uint8_t* request, std::uint8_t* reply,
                                       bool write) {
-  const std::uint8_t count = request[MotCount];
+  const std::uint8_t count = TBlockFrame::Count(request);
   if (!Connected || count < 1 || count > MotMaxRead) return StatusFrameError;
   if (!part || !part->TalkerRuns() || (write && !part->WriteTalker())) return Silence(fw);
   // The talker answers only at the rate it runs at.
   const double wanted = TalkerLinkRate > 0 ? part->TalkerRate() : part->BootRate();
-  if (!TMotorolaPart::RateMatches(LinkRate(fw), wanted)) return Silence(fw);
-  const std::uint32_t address = RequestParam(request);
+  if (!SerialRateMatches(LinkRate(fw), wanted)) return Silence(fw);
+  const std::uint32_t address = TBlockFrame::Address(request);
   fw.Clock.Advance(CharsUs(LinkRate(fw), 4 + 2 * count));
   if (!write) {
     for (int i = 0; i < count; ++i)
-      reply[MotData + i] = part->Read(address + static_cast<std::uint32_t>(i));
-    reply[MotCount] = count;
+      TBlockFrame::Data(reply)[i] = part->Read(address + static_cast<std::uint32_t>(i));
+    TBlockFrame::SetCount(reply, count);
     return StatusOk;
   }
   for (int i = 0; i < count; ++i) {
     std::uint64_t busy = 0;
     const std::uint32_t at = address + static_cast<std::uint32_t>(i);
-    const bool ok = part->Write(at, request[MotData + i], busy);
+    const bool ok = part->Write(at, TBlockFrame::Data(request)[i], busy);
     fw.Clock.Advance(busy);
     if (!ok) {
-      reply[MotAddress] = static_cast<std::uint8_t>(at);
-      reply[MotAddress + 1] = static_cast<std::uint8_t>(at >> 8);
-      reply[MotAddress + 2] = static_cast<std::uint8_t>(at >> 16);
-      reply[MotAddress + 3] = static_cast<std::uint8_t>(at >> 24);
-      reply[MotCount] = static_cast<std::uint8_t>(i);
+      TBlockFrame::SetAddress(reply, at);
+      TBlockFrame::SetCount(reply, static_cast<std::uint8_t>(i));
       return StatusByte(trDevWriteError);
     }
   }
-  const std::uint32_t reached = address + count;
-  reply[MotAddress] = static_cast<std::uint8_t>(reached);
-  reply[MotAddress + 1] = static_cast<std::uint8_t>(reached >> 8);
-  reply[MotAddress + 2] = static_cast<std::uint8_t>(reached >> 16);
-  reply[MotAddress + 3] = static_cast<std::uint8_t>(reached >> 24);
-  reply[MotCount] = count;
+  TBlockFrame::SetAddress(reply, address + count);
+  TBlockFrame::SetCount(reply, count);
   return StatusOk;
 }
 

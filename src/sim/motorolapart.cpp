@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "link/protocol/seriallink.h"
 #include "sim/motorolacommands.h"
 #include "sim/pinmodel.h"
 #include "sim/socketentry.h"
@@ -34,10 +35,6 @@ double TMotorolaPart::TalkerRate() const {
   return Traits.HC11 ? BootRate() * 1.228786 : BootRate();
 }
 
-bool TMotorolaPart::RateMatches(double rate, double wanted) {
-  return wanted > 0 && std::fabs(rate / wanted - 1.0) <= RateTolerance;
-}
-
 bool TMotorolaPart::EnterBoot(double irqVolts, bool supply) {
   Talker = 0;
   Boot = false;
@@ -50,7 +47,7 @@ bool TMotorolaPart::EnterBoot(double irqVolts, bool supply) {
 
 bool TMotorolaPart::LoadTalker(const std::uint8_t* image, int length, double rate, bool& runs) {
   runs = false;
-  if (!Boot || !RateMatches(rate, BootRate())) return false;
+  if (!Boot || !SerialRateMatches(rate, BootRate())) return false;
   runs = length > static_cast<int>(TalkerHeaderSize) && image[0] == TalkerMagic0 &&
          image[1] == TalkerMagic1 &&
          image[TalkerFamilyAt] == static_cast<std::uint8_t>(Traits.Talkers) &&

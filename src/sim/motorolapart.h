@@ -41,14 +41,11 @@ public:
 
   static constexpr std::uint64_t ByteEraseUs = 10000;
   static constexpr std::uint64_t ByteProgramUs = 10000;
-  // A UART takes a rate this close to its own.
-  static constexpr double RateTolerance = 0.035;
 
   // The chip's SCI rate in its boot ROM (bits per second).
   double BootRate() const;
   // The talker's rate (HC11: the higher rate it switches to).
   double TalkerRate() const;
-  static bool RateMatches(double rate, double wanted);
 
   // Reset into the boot ROM with the pins as they are; false when the chip
   // does not enter it (IRQ outside the window, no supply, faults).

@@ -1,5 +1,6 @@
 #include "sim/serialbootcommands.h"
 
+#include "link/protocol/blockframe.h"
 #include "link/protocol/cr16cmds.h"
 #include "link/protocol/neccmds.h"
 #include "link/protocol/stcmds.h"
@@ -15,22 +16,12 @@ namespace {
 std::uint16_t Get16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-double RateOfDivider(std::uint16_t divider) {
-  return 4000000.0 / (divider + 5.0);
-}
-// Time of `bytes` characters (10 bits) at `rate`; the TMS370Cx02 boot link
-// is timed by the module at about 9600.
-std::uint64_t CharsUs(double rate, int bytes) {
-  if (rate <= 0) rate = 9600;
-  return static_cast<std::uint64_t>(bytes * 10 * 1e6 / rate);
+// Time of `bytes` characters at `rate`; the TMS370Cx02 boot link is timed
+// by the module at about 9600.
+std::uint64_t BootCharsUs(double rate, int bytes) {
+  return CharsUs(rate > 0 ? rate : 9600, bytes);
 }
 constexpr unsigned MeasureUs = 2000;
-// The block frames share one layout in every group.
-constexpr std::size_t AddressAt = 3, CountAt = 7, DataAt = 8;
 
 // Which part a command word speaks to, and what it does.
 enum class TOp { None, Connect, Read, Write, WriteControl, ProgramMode, SetupBaud };
@@ -106,7 +97,7 @@ std::uint8_t TSerialBootCommands::Silence(TFirmwareContext& fw) {
 
 bool TSerialBootCommands::RateRight(const TFirmwareContext& fw, const TSerialBootPart& part) const {
   const double wanted = part.Rate();
-  return wanted == 0 || TSerialBootPart::RateMatches(RateOfDivider(fw.SerialLink.Divider), wanted);
+  return wanted == 0 || SerialRateMatches(SerialRateOfDivider(fw.SerialLink.Divider), wanted);
 }
 
 std::uint8_t TSerialBootCommands::Connect(TFirmwareContext& fw, TSerialBootPart& part,
@@ -143,7 +134,7 @@ std::uint8_t TSerialBootCommands::Connect(TFirmwareContext& fw, TSerialBootPart&
       fw.Clock.Advance(SilenceUs);
       return StatusByte(trNECBaudRateCaptureError);
     }
-    fw.Clock.Advance(CharsUs(part.Rate(), static_cast<int>(NecImageSize)));
+    fw.Clock.Advance(BootCharsUs(part.Rate(), static_cast<int>(NecImageSize)));
     Put32(reply + NecMeasured, NecMeasuredValue(part.Rate()));
     return StatusOk;
   }
@@ -159,7 +150,7 @@ std::uint8_t TSerialBootCommands::Connect(TFirmwareContext& fw, TSerialBootPart&
       part.Halt();
       return Silence(fw);
     }
-    fw.Clock.Advance(CharsUs(0, 4));
+    fw.Clock.Advance(BootCharsUs(0, 4));
     return StatusOk;
   case TBootKind::Tms:
   case TBootKind::St:
@@ -168,7 +159,7 @@ std::uint8_t TSerialBootCommands::Connect(TFirmwareContext& fw, TSerialBootPart&
       return Silence(fw);
     }
     part.SetWriteMs(request[kind == TBootKind::Tms ? TmsWriteMs : StWriteMs]);
-    fw.Clock.Advance(CharsUs(part.Rate(), 6));
+    fw.Clock.Advance(BootCharsUs(part.Rate(), 6));
     if (kind == TBootKind::St) {
       for (std::size_t i = 0; i < StIdentityBytes.size(); ++i)
         reply[StIdentity + i] = StIdentityBytes[i];
@@ -185,7 +176,7 @@ std::uint8_t TSerialBootCommands::Connect(TFirmwareContext& fw, TSerialBootPart&
 std::uint8_t TSerialBootCommands::SetupBaud(TFirmwareContext& fw, TSerialBootPart& part,
                                             const std::uint8_t* request, std::uint8_t* reply) {
   if (!Connected) return StatusFrameError;
-  fw.Clock.Advance(CharsUs(part.Rate(), 2) + MeasureUs);
+  fw.Clock.Advance(BootCharsUs(part.Rate(), 2) + MeasureUs);
   if (!part.Booted() || !RateRight(fw, part)) return StatusByte(trCR16SetupBaudError);
   if (request[Cr16SetupByte] != Cr16SetupValue) return StatusByte(trCR16BadAsk);
   reply[Cr16SetupAnswer] = Cr16SetupValue;
@@ -197,17 +188,17 @@ std::uint8_t TSerialBootCommands::Block(TFirmwareContext& fw, TSerialBootPart& p
                                         const std::uint8_t* request, std::uint8_t* reply,
                                         bool write) {
   const TBootKind kind = part.Facts().Kind;
-  const std::uint8_t count = request[CountAt];
+  const std::uint8_t count = TBlockFrame::Count(request);
   const std::uint8_t max = kind == TBootKind::Cr16 ? Cr16MaxRead : NecMaxRead;
   if (!Connected || count < 1 || count > max) return StatusFrameError;
   if (!part.Booted() || !RateRight(fw, part)) return Silence(fw);
   if (kind == TBootKind::Cr16 && !SetupDone) return Silence(fw);
-  const std::uint32_t address = RequestParam(request);
-  fw.Clock.Advance(CharsUs(part.Rate(), 4 + 2 * count));
+  const std::uint32_t address = TBlockFrame::Address(request);
+  fw.Clock.Advance(BootCharsUs(part.Rate(), 4 + 2 * count));
   if (!write) {
     for (int i = 0; i < count; ++i)
-      reply[DataAt + i] = part.Read(address + static_cast<std::uint32_t>(i));
-    reply[CountAt] = count;
+      TBlockFrame::Data(reply)[i] = part.Read(address + static_cast<std::uint32_t>(i));
+    TBlockFrame::SetCount(reply, count);
     return StatusOk;
   }
   if (kind == TBootKind::Cr16 && part.Faults.Nak) return StatusByte(trCR16NAK);
@@ -216,16 +207,16 @@ std::uint8_t TSerialBootCommands::Block(TFirmwareContext& fw, TSerialBootPart& p
   for (int i = 0; i < count; ++i) {
     std::uint64_t busy = 0;
     const std::uint32_t at = address + static_cast<std::uint32_t>(i);
-    const bool ok = part.Write(at, request[DataAt + i], busy);
+    const bool ok = part.Write(at, TBlockFrame::Data(request)[i], busy);
     fw.Clock.Advance(busy);
     if (!ok) {
-      Put32(reply + AddressAt, at + past);
-      reply[CountAt] = static_cast<std::uint8_t>(i);
+      TBlockFrame::SetAddress(reply, at + past);
+      TBlockFrame::SetCount(reply, static_cast<std::uint8_t>(i));
       return StatusByte(trDevWriteError);
     }
   }
-  Put32(reply + AddressAt, address + count);
-  reply[CountAt] = count;
+  TBlockFrame::SetAddress(reply, address + count);
+  TBlockFrame::SetCount(reply, count);
   return StatusOk;
 }
 
@@ -249,7 +240,7 @@ std::uint8_t TSerialBootCommands::Execute(TFirmwareContext& fw, const std::uint8
   case TOp::ProgramMode:
     if (!Connected) return StatusFrameError;
     if (!part->Booted()) return Silence(fw);
-    fw.Clock.Advance(CharsUs(part->Rate(), 6));
+    fw.Clock.Advance(BootCharsUs(part->Rate(), 6));
     if (c.Op == TOp::WriteControl)
       part->WriteRegister(RequestParam(request), request[NecControlValue]);
     else

@@ -43,10 +43,6 @@ double TSerialBootPart::Rate() const {
   }
 }
 
-bool TSerialBootPart::RateMatches(double rate, double wanted) {
-  return wanted > 0 && std::fabs(rate / wanted - 1.0) <= RateTolerance;
-}
-
 double TSerialBootPart::VoltsLow() const {
   switch (Traits.Kind) {
   case TBootKind::Nec:

@@ -51,15 +51,12 @@ public:
   explicit TSerialBootPart(const TTraits& traits);
 
   static constexpr std::uint64_t ByteWriteUs = 10000;
-  // A UART takes a rate this close to its own.
-  static constexpr double RateTolerance = 0.035;
   static constexpr std::uint32_t RamTop = 0x100;
   static constexpr std::uint8_t NecEnableBit = 0x01;
 
   // The chip's serial rate with its crystal; 0 for the TMS370Cx02 types,
   // whose boot link the module times itself.
   double Rate() const;
-  static bool RateMatches(double rate, double wanted);
   // The programming voltage window on P1.
   double VoltsLow() const;
   double VoltsHigh() const;

@@ -20,7 +20,7 @@ namespace {
 class AtmelTest : public TFamilyTest {
 protected:
   TAtmelFrame1& Panel() { return Page.Panel<TAtmelFrame1>(); }
-  TAT90S23& Avr() { return *dynamic_cast<TAT90S23*>(Device); }
+  TAtmelIsp& Avr() { return *dynamic_cast<TAtmelIsp*>(Device); }
   TAtmelPart& Chip() { return *Part<TAtmelPart>(); }
   void SelectFlash(int start = -1, int end = -1) {
     ASSERT_TRUE(Panel().SelectArea(true));
@@ -431,7 +431,7 @@ TEST_F(AtmelTest, NoEchoOfProgrammingEnableFailsAfterRetries) {
   Buffer.Data()[0] = 0x42;
   EXPECT_EQ(Press("Program"), trEchoError);
   EXPECT_TRUE(HasLine("ATmega16 did not answer programming enable"));
-  EXPECT_EQ(Only(rec, {CmdAtmelEnable}).size(), static_cast<std::size_t>(TAT90S23::EnableTries));
+  EXPECT_EQ(Only(rec, {CmdAtmelEnable}).size(), static_cast<std::size_t>(TAtmelIsp::EnableTries));
   EXPECT_TRUE(Only(rec, {CmdAtmelWriteEeprom, CmdAtmelQuery}).empty());
   EXPECT_EQ(Chip().Eeprom[0], 0xFF);
   ExpectTargetSafe();

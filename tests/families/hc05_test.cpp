@@ -12,6 +12,7 @@
 #include "families/m68hc05b.h"
 #include "families/m68hc11k.h"
 #include "familyrig.h"
+#include "link/protocol/blockframe.h"
 #include "sim/motorolapart.h"
 
 namespace {
@@ -131,10 +132,10 @@ TEST_F(Mcu, ProgrammingTwentyBytesSendsEightEightFour) {
   ASSERT_EQ(Press("Program"), trSuccess) << LastLine();
   const auto writes = log.Of(CmdMotWrite);
   ASSERT_EQ(writes.size(), 3u);
-  EXPECT_EQ(writes[0][MotCount], 8);
-  EXPECT_EQ(writes[1][MotCount], 8);
-  EXPECT_EQ(writes[2][MotCount], 4);
-  EXPECT_EQ(GetLong(TFrame(writes[1]), MotAddress), 0x108u); // e2Start + 8
+  EXPECT_EQ(writes[0][TBlockFrame::CountAt], 8);
+  EXPECT_EQ(writes[1][TBlockFrame::CountAt], 8);
+  EXPECT_EQ(writes[2][TBlockFrame::CountAt], 4);
+  EXPECT_EQ(GetLong(TFrame(writes[1]), TBlockFrame::AddressAt), 0x108u); // e2Start + 8
   // The write connection: the link before the talker, connect, start with its size.
   const auto starts = log.Of(CmdMotStartTalker);
   ASSERT_EQ(starts.size(), 1u);
@@ -149,9 +150,9 @@ TEST_F(Mcu, ReadConnectionReadsFourBytesAt51hFirst) {
   ASSERT_EQ(Press("Read"), trSuccess) << LastLine();
   const auto reads = log.Of(CmdMotRead);
   ASSERT_GE(reads.size(), 2u);
-  EXPECT_EQ(GetLong(TFrame(reads[0]), MotAddress), 0x51u);
-  EXPECT_EQ(reads[0][MotCount], 4);
-  EXPECT_EQ(reads[1][MotCount], 56);
+  EXPECT_EQ(GetLong(TFrame(reads[0]), TBlockFrame::AddressAt), 0x51u);
+  EXPECT_EQ(reads[0][TBlockFrame::CountAt], 4);
+  EXPECT_EQ(reads[1][TBlockFrame::CountAt], 56);
   EXPECT_EQ(log.Of(CmdMotStartTalker)[0][MotTalkerLength], 57);
   EXPECT_FLOAT_EQ(*Link().LastBitRate, 9600.0f);
 }
@@ -197,7 +198,7 @@ TEST_F(Mcu, AutomaticBaudSearchFindsTheCrystal) {
     ASSERT_EQ(Press("Read"), trSuccess) << LastLine();
     const auto probes = log.Of(CmdMotBaudProbe);
     ASSERT_FALSE(probes.empty());
-    EXPECT_EQ(GetLong(TFrame(probes[0]), MotAddress), MotProbeParam);
+    EXPECT_EQ(GetLong(TFrame(probes[0]), TBlockFrame::AddressAt), MotProbeParam);
     EXPECT_EQ(GetWord(TFrame(probes[0]), MotDivider), TUSBInt::BitRateDivider(115208));
     const double boot = khz / 1.024;
     ASSERT_TRUE(Link().LastBitRate);
@@ -316,7 +317,7 @@ TEST_F(Mcu, TestConnectionKeepsTheEepromByte) {
   EXPECT_EQ(Chip()->Memory[0x100], 0x5A);
   const auto writes = log.Of(CmdMotWrite);
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0][MotData], 0x5A);
+  EXPECT_EQ(writes[0][TBlockFrame::DataAt], 0x5A);
   EXPECT_FALSE(log.Of(CmdMotRead).empty());
 }
 
@@ -338,8 +339,8 @@ TEST_F(Mcu, TestConnectionOfTheL28WritesAtFEh) {
   ASSERT_EQ(Result(), trSuccess) << LastLine();
   const auto writes = log.Of(CmdMotWrite);
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(GetLong(TFrame(writes[0]), MotAddress), 0x300u + 0xFE);
-  EXPECT_EQ(writes[0][MotData], 0x12);
+  EXPECT_EQ(GetLong(TFrame(writes[0]), TBlockFrame::AddressAt), 0x300u + 0xFE);
+  EXPECT_EQ(writes[0][TBlockFrame::DataAt], 0x12);
   EXPECT_EQ(Chip()->Memory[0x300 + 0xFE], 0x12);
   EXPECT_EQ(log.Of(CmdMotStartTalker).size(), 1u) << "the E branch tests with 0x2004";
 }

@@ -12,11 +12,7 @@ constexpr std::uint16_t CmdCr16Write = 0x1102;
 constexpr std::uint16_t CmdCr16Connect = 0x1103;
 constexpr std::uint16_t CmdCr16SetupBaud = 0x1104;
 
-// Request and reply fields.
-constexpr std::size_t Cr16Address =
-    3; // blocks: device address (32 bits); write reply: the address reached
-constexpr std::size_t Cr16Count = 7; // blocks: byte count (reply: the count done)
-constexpr std::size_t Cr16Data = 8;  // blocks: the data
+// Request and reply fields; the blocks are TBlockFrame's (link/protocol/blockframe.h).
 constexpr std::size_t Cr16PowerSetup = 8;
 constexpr std::size_t Cr16Reset0 = 9;
 constexpr std::size_t Cr16Reset1 = 10;
@@ -27,6 +23,5 @@ constexpr std::uint8_t Cr16SetupValue = 0x55;
 constexpr float Cr16BitRate = 28800.0f;
 constexpr std::uint32_t Cr16WaitTime = 4000;
 constexpr std::uint8_t Cr16MaxRead = 16;
-constexpr std::uint8_t Cr16WriteBlock = 8;
 constexpr float Cr16BootVoltsLow = 8.0f;
 constexpr float Cr16BootVoltsHigh = 10.5f;

@@ -21,12 +21,9 @@ constexpr std::uint16_t CmdMotBaudProbe = 0x2008;
 // Where the talker waits in the module's RAM (vendor request 0xA0).
 constexpr std::uint16_t TalkerRamAddress = 0xE000;
 
-// Request fields.
+// Request fields; the blocks are TBlockFrame's (link/protocol/blockframe.h).
 constexpr std::size_t MotTalkerLength = 2; // start frames: the talker's length (0 means 256)
 constexpr std::size_t MotTestConnect = 2;  // 0x2005: 1 for a connection test
-constexpr std::size_t MotAddress = 3;      // blocks: device address, least significant first
-constexpr std::size_t MotCount = 7;        // blocks: byte count (reply: the count done)
-constexpr std::size_t MotData = 8;         // blocks: the data
 constexpr std::size_t MotPowerSetup = 8;   // connect: power-up time, 10 ms units
 constexpr std::size_t MotReset0 = 9;       // connect: reset held low, ms
 constexpr std::size_t MotReset1 = 10;      // connect: time after reset, ms

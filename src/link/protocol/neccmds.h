@@ -15,10 +15,8 @@ constexpr std::uint16_t CmdNecWrite = 0xF002;
 constexpr std::uint16_t CmdNecConnect = 0xF003;
 constexpr std::uint16_t CmdNecWriteControl = 0xF005; // the EEPROM write-control register
 
-// Request and reply fields.
-constexpr std::size_t NecAddress = 3;      // blocks, 0xF005: device address (32 bits)
-constexpr std::size_t NecCount = 7;        // blocks: byte count (reply: the count done)
-constexpr std::size_t NecData = 8;         // blocks: the data
+// Request and reply fields; the blocks are TBlockFrame's (link/protocol/blockframe.h),
+// 0xF005 carries the register's address in the same place as a block's.
 constexpr std::size_t NecPowerSetup = 8;   // connect: power-up time, 10 ms units
 constexpr std::size_t NecReset0 = 9;       // connect: reset held low, ms
 constexpr std::size_t NecReset1 = 10;      // connect: time after reset, ms
@@ -27,7 +25,6 @@ constexpr std::size_t NecControlValue = 8; // 0xF005: the value for the register
 
 constexpr std::uint8_t NecWriteEnable = 1;
 constexpr std::uint8_t NecMaxRead = 56;
-constexpr std::uint8_t NecWriteBlock = 8;
 constexpr float NecBootVoltsLow = 8.0f;
 constexpr float NecBootVoltsHigh = 10.5f;
 

@@ -14,10 +14,7 @@ constexpr std::uint16_t CmdStWrite = 0x1502;
 constexpr std::uint16_t CmdStConnect = 0x1503;
 constexpr std::uint16_t CmdStProgramMode = 0x1504;
 
-// Request and reply fields.
-constexpr std::size_t StAddress = 3; // blocks: device address (32 bits)
-constexpr std::size_t StCount = 7;   // blocks: byte count (reply: the count done)
-constexpr std::size_t StData = 8;    // blocks: the data
+// Request and reply fields; the blocks are TBlockFrame's (link/protocol/blockframe.h).
 constexpr std::size_t StPowerSetup = 8;
 constexpr std::size_t StWriteMs = 9;
 constexpr std::size_t StCycleTime = 10;
@@ -30,6 +27,5 @@ constexpr std::array<std::uint8_t, 5> StIdentityBytes{5, 5, 6, 6, 7};
 constexpr float StBitRate = 13548.0f;
 constexpr std::uint32_t StWaitTime = 3000;
 constexpr std::uint8_t StMaxRead = 56;
-constexpr std::uint8_t StWriteBlock = 8;
 constexpr float StBootVoltsLow = 10.0f;
 constexpr float StBootVoltsHigh = 12.5f;

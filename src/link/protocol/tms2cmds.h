@@ -14,10 +14,7 @@ constexpr std::uint16_t CmdTms4Read = 0x1604;
 constexpr std::uint16_t CmdTms4Write = 0x1605;
 constexpr std::uint16_t CmdTms4Connect = 0x1606;
 
-// Request and reply fields.
-constexpr std::size_t Tms2Address = 3; // blocks: device address (32 bits)
-constexpr std::size_t Tms2Count = 7;   // blocks: byte count (reply: the count done)
-constexpr std::size_t Tms2Data = 8;    // blocks: the data
+// Request and reply fields; the blocks are TBlockFrame's (link/protocol/blockframe.h).
 constexpr std::size_t Tms2PowerSetup = 8;
 constexpr std::size_t Tms2Reset0 = 9;
 constexpr std::size_t Tms2Reset1 = 10;
@@ -32,6 +29,5 @@ constexpr std::uint8_t Tms2DefaultWdPrescaleAdr = 0x49;
 constexpr std::uint8_t Tms2DefaultWdPrescaleData = 0x70;
 
 constexpr std::uint8_t Tms2MaxRead = 56;
-constexpr std::uint8_t Tms2WriteBlock = 8;
 constexpr float Tms2BootVoltsLow = 10.0f;
 constexpr float Tms2BootVoltsHigh = 12.5f;

@@ -10,10 +10,7 @@ constexpr std::uint16_t CmdTmsRead = 0x1401;
 constexpr std::uint16_t CmdTmsWrite = 0x1402;
 constexpr std::uint16_t CmdTmsConnect = 0x1403;
 
-// Request and reply fields.
-constexpr std::size_t TmsAddress = 3; // blocks: device address (32 bits)
-constexpr std::size_t TmsCount = 7;   // blocks: byte count (reply: the count done)
-constexpr std::size_t TmsData = 8;    // blocks: the data
+// Request and reply fields; the blocks are TBlockFrame's (link/protocol/blockframe.h).
 constexpr std::size_t TmsPowerSetup = 8;
 constexpr std::size_t TmsWriteMs = 9;    // EEPROM write time, ms
 constexpr std::size_t TmsCycleTime = 10; // low byte of e2Tc
@@ -24,6 +21,5 @@ constexpr std::size_t TmsSlave = 13;
 constexpr float TmsBitRate = 13548.0f;
 constexpr std::uint32_t TmsWaitTime = 3000;
 constexpr std::uint8_t TmsMaxRead = 56;
-constexpr std::uint8_t TmsWriteBlock = 8;
 constexpr float TmsBootVoltsLow = 10.0f;
 constexpr float TmsBootVoltsHigh = 12.5f;
