@@ -53,6 +53,10 @@ void hal_set_pin(uint8_t pin, uint8_t state) {
   BOARD_DATA_OE |= bit;
 }
 
+uint8_t hal_get_pin(uint8_t pin) {
+  return (BOARD_DATA_PORT & data_bits[(uint8_t)(pin - KV_P2)]) != 0;
+}
+
 uint8_t hal_read_levels(void) {
   const uint8_t in = BOARD_DATA_PORT;
   uint8_t levels = 0, i;

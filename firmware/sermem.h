@@ -1,0 +1,91 @@
+/* The serial-memory protocol module (tmEEPROM): its command words, the frame
+ * fields it reads, the settings a connect frame leaves for the block
+ * commands, and the handlers of its groups. Portable C on the hardware layer,
+ * like the base commands. */
+#ifndef KV_SERMEM_H
+#define KV_SERMEM_H
+
+#include "hal.h"
+
+/* Frame fields every serial-memory group shares. */
+#define SM_ADDRESS 3u   /* block address, 4 bytes, least significant first */
+#define SM_COUNT 7u     /* byte count; the reply's count done */
+#define SM_DATA 8u
+#define SM_MAX_DATA 56u
+#define SM_CONN_SETUP 8u   /* power-up time, 10 ms units */
+#define SM_CONN_WRITE 9u   /* write cycle, ms */
+#define SM_CONN_CYCLE 10u  /* bus clock period, 2 us units */
+#define SM_CONN_ORG 11u
+#define SM_CONN_ALEN 12u
+#define SM_CONN_13 13u
+#define SM_CONN_14 14u
+
+/* Group 0x70: the I2C memories. */
+#define KV_GROUP_I2C 0x70u
+#define KV_I2C_CONNECT 0x7001u
+#define KV_I2C_READ 0x7002u
+#define KV_I2C_WRITE 0x7003u
+#define KV_I2C_READ_ADDRESS_BYTE 0x7004u
+#define KV_I2C_WRITE_ADDRESS_BYTE 0x7005u
+#define KV_I2C_WRITE_X24 0x7006u
+#define KV_I2C_READ_X24 0x7007u
+#define KV_I2C_PIN7_WP 0u
+#define KV_I2C_PIN7_PROGRAMMING 1u
+#define KV_I2C_PIN7_NONE 2u
+
+/* Statuses of the serial-memory groups. */
+#define SM_STATUS_NOT_RESPONDING 1u
+#define SM_STATUS_WP_HIGH 16u
+#define SM_STATUS_NO_ACK 22u
+#define SM_STATUS_BUS_BUSY 23u
+
+/* What a connect frame leaves for the block commands of its group. */
+struct kv_sermem {
+  uint16_t SetupMs;
+  uint16_t Half;     /* half a bus clock period, us */
+  uint8_t WriteMs;
+  uint8_t Org;
+  uint8_t AddressBits;
+  uint8_t Slave;
+  uint8_t Pin7;
+  uint8_t Connected; /* the group whose connect succeeded, 0 for none */
+};
+
+/* The module's variables, below the serial-link settings; its code ends
+ * below them. */
+#define KV_SERMEM_AT 0x3C00u
+
+#ifdef __SDCC
+__xdata __at(KV_SERMEM_AT) struct kv_sermem kv_sermem_state;
+#define SM kv_sermem_state
+#else
+#ifdef __cplusplus
+extern "C"
+#endif
+    struct kv_sermem *hal_sermem(void); /* the virtual module's own copy */
+#define SM (*hal_sermem())
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The module starts: nothing connected. */
+void kv_sermem_init(void);
+/* One frame of the module's groups; the reply arrives zeroed with the command
+ * word echoed. Returns the status byte. */
+uint8_t kv_sermem_command(kv_cframe req, kv_frame rep);
+
+uint8_t kv_i2c_command(uint16_t command, kv_cframe req, kv_frame rep);
+
+/* Shared by the groups. */
+uint32_t sm_get32(kv_cframe p);
+void sm_delay_ms(uint16_t ms);
+/* Reads bytes 8..12 of a connect frame. */
+void sm_connect_params(kv_cframe req);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
