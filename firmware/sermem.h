@@ -33,11 +33,29 @@
 #define KV_I2C_PIN7_PROGRAMMING 1u
 #define KV_I2C_PIN7_NONE 2u
 
+/* Group 0x80: the Microwire memories. */
+#define KV_GROUP_MW 0x80u
+#define KV_MW_CONNECT 0x8001u
+#define KV_MW_READ 0x8002u
+#define KV_MW_WRITE 0x8003u
+#define KV_MW_ERASE_ALL 0x8004u
+#define KV_MW_CONNECT_PROTECT 0x8005u
+#define KV_MW_CLEAR_PROTECT 0x8007u
+#define KV_MW_WRITE_PROTECT 0x8008u
+#define KV_MW_READ_PROTECT 0x8009u
+#define KV_MW_77_READ 0x800Au
+#define KV_MW_77_WRITE 0x800Bu
+#define KV_MW_29_READ 0x800Cu
+#define KV_MW_29_WRITE 0x800Du
+
 /* Statuses of the serial-memory groups. */
 #define SM_STATUS_NOT_RESPONDING 1u
 #define SM_STATUS_WP_HIGH 16u
 #define SM_STATUS_NO_ACK 22u
 #define SM_STATUS_BUS_BUSY 23u
+#define SM_STATUS_ORG 20u
+#define SM_STATUS_PRE 24u
+#define SM_STATUS_PE 25u
 
 /* What a connect frame leaves for the block commands of its group. */
 struct kv_sermem {
@@ -77,6 +95,7 @@ void kv_sermem_init(void);
 uint8_t kv_sermem_command(kv_cframe req, kv_frame rep);
 
 uint8_t kv_i2c_command(uint16_t command, kv_cframe req, kv_frame rep);
+uint8_t kv_mw_command(uint16_t command, kv_cframe req, kv_frame rep);
 
 /* Shared by the groups. */
 uint32_t sm_get32(kv_cframe p);

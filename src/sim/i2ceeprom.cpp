@@ -314,7 +314,7 @@ void RegisterI2CSocketParts() {
       else if (name == "busy")
         f.StaysBusy = true;
       else
-        switch (ParseCountFault(name, group->CountFault.Count, error)) {
+        switch (ParseCountFault(name, group->ReplyFault.Count, error)) {
         case TCountFault::Ok:
           break;
         case TCountFault::NotCount:

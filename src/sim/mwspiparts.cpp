@@ -8,8 +8,8 @@
 #include "sim/countfault.h"
 #include "sim/m25ppart.h"
 #include "sim/m35080part.h"
-#include "sim/microwirecommands.h"
 #include "sim/microwirepart.h"
+#include "sim/sermemfirmware.h"
 #include "sim/spicommands.h"
 #include "sim/spieeprompart.h"
 #include "sim/socketentry.h"
@@ -40,7 +40,7 @@ TSocketEntry Microwire(const TSocketPartDesc& partDesc, bool protectRegister) {
   TSocketEntry entry;
   auto part = TMicrowirePart::ForDevice(partDesc.Capacity, partDesc.Org, partDesc.AddressBits,
                                         protectRegister);
-  auto group = std::make_shared<TMicrowireCommands>();
+  auto group = std::make_shared<TSerialMemFirmware>();
   SocketContents(entry, part);
   entry.Groups.emplace_back(MwGroup, group);
   Faults(entry, part, group);

@@ -36,7 +36,7 @@ std::uint8_t TSerialMemFirmware::Execute(TFirmwareContext& fw, const std::uint8_
   TFirmwareScope scope(hw);
   const std::uint8_t status = kv_sermem_command(request, reply);
   // Connects carry no count.
-  if (status == StatusOk && request[0] != 0x01) CountFault.Apply(reply);
+  if (status == StatusOk && request[0] != 0x01) ReplyFault.Apply(reply);
   return status;
 }
 

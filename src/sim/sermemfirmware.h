@@ -13,5 +13,5 @@ public:
   void Restart(TFirmwareContext& fw) override;
 
   // A fault of the firmware: every block reply carries this count.
-  TReplyCountFault CountFault;
+  TReplyCountFault ReplyFault;
 };

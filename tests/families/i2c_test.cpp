@@ -251,13 +251,13 @@ TEST(I2CFaults, LinesResultAndTargetState) {
       {"reply count 0", Read,
        [](TFamilyRig& f) {
          auto g = std::dynamic_pointer_cast<TSerialMemFirmware>(f.Socket->Current().Groups[0].second);
-         g->CountFault.Count = 0;
+         g->ReplyFault.Count = 0;
        },
        trDevFrameError, "Frame Error"},
       {"reply count too large", Read,
        [](TFamilyRig& f) {
          auto g = std::dynamic_pointer_cast<TSerialMemFirmware>(f.Socket->Current().Groups[0].second);
-         g->CountFault.Count = 200;
+         g->ReplyFault.Count = 200;
        },
        trDevFrameError, "Frame Error"},
       {"module status", Read,
