@@ -32,6 +32,8 @@ uint8_t kv_sermem_command(kv_cframe req, kv_frame rep) {
   switch (req[1]) {
   case KV_GROUP_I2C:
     return kv_i2c_command(command, req, rep);
+  case KV_GROUP_SPI:
+    return kv_spi_command(command, req, rep);
   case KV_GROUP_MW:
     return kv_mw_command(command, req, rep);
   default:

@@ -48,11 +48,27 @@
 #define KV_MW_29_READ 0x800Cu
 #define KV_MW_29_WRITE 0x800Du
 
+/* Group 0x60: the SPI memories. */
+#define KV_GROUP_SPI 0x60u
+#define KV_SPI_CONNECT 0x6001u
+#define KV_SPI_READ 0x6002u
+#define KV_SPI_WRITE 0x6003u
+#define KV_SPI_READ_STATUS 0x6004u
+#define KV_SPI_WRITE_STATUS 0x6005u
+#define KV_SPI_WRITE_COUNTER 0x6006u
+#define KV_SPI_READ_COUNTER 0x6007u
+#define KV_SPI_SERVICE_ERASE 0x6008u
+#define KV_SPI_BULK_ERASE 0x600Au
+#define KV_SPI_PAGE_PROGRAM 0x600Bu
+#define KV_SPI_ARRAY_ERASE 0x600Cu
+#define KV_SPI_SECTOR_ERASE 0x600Du
+
 /* Statuses of the serial-memory groups. */
 #define SM_STATUS_NOT_RESPONDING 1u
 #define SM_STATUS_WP_HIGH 16u
 #define SM_STATUS_NO_ACK 22u
 #define SM_STATUS_BUS_BUSY 23u
+#define SM_STATUS_HOLD 15u
 #define SM_STATUS_ORG 20u
 #define SM_STATUS_PRE 24u
 #define SM_STATUS_PE 25u
@@ -96,6 +112,7 @@ uint8_t kv_sermem_command(kv_cframe req, kv_frame rep);
 
 uint8_t kv_i2c_command(uint16_t command, kv_cframe req, kv_frame rep);
 uint8_t kv_mw_command(uint16_t command, kv_cframe req, kv_frame rep);
+uint8_t kv_spi_command(uint16_t command, kv_cframe req, kv_frame rep);
 
 /* Shared by the groups. */
 uint32_t sm_get32(kv_cframe p);

@@ -10,11 +10,13 @@ static const __code uint8_t dir_on_a[6] = BOARD_DIR_ON_PORT_A;
 static const __code uint8_t dir_bits[6] = BOARD_DIR_BITS;
 static const __code uint8_t level_bits[6] = {0x20, 0x80, 0x01, 0x10, 0x40, 0x02};
 
+#ifndef KV_MODULE
 static __xdata uint8_t id_block[8];
 
 struct kv_link KV_XDATA *hal_link(void) {
   return &kv_link_settings;
 }
+#endif
 
 /* --- delays (hal_delay_us in delay.c) --- */
 
@@ -118,6 +120,7 @@ uint16_t hal_measure(uint8_t pin) {
   return (uint16_t)((counts + 0x8000ul) >> 16);
 }
 
+#ifndef KV_MODULE /* the base firmware's alone */
 /* --- identity --- */
 
 void hal_read_id(kv_frame out8) {
@@ -151,3 +154,4 @@ void fx2_board_init(void) {
       id_block[i] = 0xFF;
   }
 }
+#endif

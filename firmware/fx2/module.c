@@ -7,7 +7,7 @@
 #include "fx2regs.h"
 
 __code __at(KV_MODULE_AT) const uint8_t kv_module_header[KV_IMAGE_HEADER_SIZE] = {'K', 'V', 'F', 'W'};
-__code __at(KV_MODULE_GROUPS_AT) const uint8_t kv_module_groups[4] = {3, 0x60, KV_GROUP_I2C, KV_GROUP_MW};
+__code __at(KV_MODULE_GROUPS_AT) const uint8_t kv_module_groups[4] = {3, KV_GROUP_SPI, KV_GROUP_I2C, KV_GROUP_MW};
 
 uint8_t kv_module_entry(void) {
   return kv_sermem_command((kv_cframe)EP1OUTBUF, (kv_frame)EP1INBUF);

@@ -10,7 +10,6 @@
 #include "sim/m35080part.h"
 #include "sim/microwirepart.h"
 #include "sim/sermemfirmware.h"
-#include "sim/spicommands.h"
 #include "sim/spieeprompart.h"
 #include "sim/socketentry.h"
 #include "sim/virtualsocket.h"
@@ -49,7 +48,7 @@ TSocketEntry Microwire(const TSocketPartDesc& partDesc, bool protectRegister) {
 
 template <class TPart> TSocketEntry Spi(std::shared_ptr<TPart> part) {
   TSocketEntry entry;
-  auto group = std::make_shared<TSpiCommands>();
+  auto group = std::make_shared<TSerialMemFirmware>();
   SocketContents(entry, part);
   entry.Groups.emplace_back(SpiGroup, group);
   Faults(entry, part, group);
