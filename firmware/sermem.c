@@ -25,10 +25,12 @@ void sm_connect_params(kv_cframe req) {
 
 void kv_sermem_init(void) {
   SM.Connected = 0;
+  SM.Magic = KV_SERMEM_MAGIC;
 }
 
 uint8_t kv_sermem_command(kv_cframe req, kv_frame rep) {
   const uint16_t command = (uint16_t)(req[0] | (req[1] << 8));
+  if (SM.Magic != KV_SERMEM_MAGIC) kv_sermem_init();
   switch (req[1]) {
   case KV_GROUP_I2C:
     return kv_i2c_command(command, req, rep);

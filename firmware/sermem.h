@@ -75,6 +75,7 @@
 
 /* What a connect frame leaves for the block commands of its group. */
 struct kv_sermem {
+  uint16_t Magic;    /* KV_SERMEM_MAGIC once initialised: RAM holds anything at load */
   uint16_t SetupMs;
   uint16_t Half;     /* half a bus clock period, us */
   uint8_t WriteMs;
@@ -84,6 +85,8 @@ struct kv_sermem {
   uint8_t Pin7;
   uint8_t Connected; /* the group whose connect succeeded, 0 for none */
 };
+
+#define KV_SERMEM_MAGIC 0x5EC7u
 
 /* The module's variables, below the serial-link settings; its code ends
  * below them. */
@@ -104,7 +107,8 @@ extern "C"
 extern "C" {
 #endif
 
-/* The module starts: nothing connected. */
+/* The module starts: nothing connected (also run by the first frame after a
+ * load, which finds no magic in the variables). */
 void kv_sermem_init(void);
 /* One frame of the module's groups; the reply arrives zeroed with the command
  * word echoed. Returns the status byte. */

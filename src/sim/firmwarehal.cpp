@@ -18,6 +18,13 @@ const TFirmwareHardware& Hw() {
 
 } // namespace
 
+TFirmwareHardware FirmwareHardwareOf(TFirmwareContext& fw) {
+  TFirmwareHardware hw{fw.Pins, &fw.Clock, &fw.Config, &fw.SerialLink, fw.FirmwareVersion,
+                       fw.LoadedModule};
+  hw.Ram = fw.Ram;
+  return hw;
+}
+
 TFirmwareScope::TFirmwareScope(const TFirmwareHardware& hardware) : Previous(Bound) {
   Bound = &hardware;
 }

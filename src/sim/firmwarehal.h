@@ -25,6 +25,10 @@ struct TFirmwareHardware {
   std::uint8_t* Ram = nullptr; // the module's RAM, for the protocol modules' variables
 };
 
+struct TFirmwareContext;
+// The hardware of the module a command group runs on.
+TFirmwareHardware FirmwareHardwareOf(TFirmwareContext& fw);
+
 // Where a protocol module keeps its variables in the module's RAM.
 constexpr std::size_t SerialMemoryVarsAt = 0x3C00;
 

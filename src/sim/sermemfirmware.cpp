@@ -21,27 +21,35 @@ static_assert(KV_I2C_PIN7_WP == I2CPin7WriteProtect &&
 
 namespace {
 
-TFirmwareHardware HardwareOf(TFirmwareContext& fw) {
-  TFirmwareHardware hw{fw.Pins, &fw.Clock, &fw.Config, &fw.SerialLink, fw.FirmwareVersion,
-                       fw.LoadedModule};
-  hw.Ram = fw.Ram;
-  return hw;
+// The block commands, whose replies carry the count.
+bool BlockCommand(std::uint16_t command) {
+  const std::uint8_t low = command & 0xFF;
+  switch (command >> 8) {
+  case KV_GROUP_I2C:
+    return low >= 0x02 && low <= 0x07;
+  case KV_GROUP_MW:
+    return low == 0x02 || low == 0x03 || (low >= 0x0A && low <= 0x0D);
+  case KV_GROUP_SPI:
+    return low == 0x02 || low == 0x03 || low == 0x06 || low == 0x07 || low == 0x0B;
+  default:
+    return false;
+  }
 }
 
 } // namespace
 
 std::uint8_t TSerialMemFirmware::Execute(TFirmwareContext& fw, const std::uint8_t* request,
                                          std::uint8_t* reply) {
-  const TFirmwareHardware hw = HardwareOf(fw);
+  const TFirmwareHardware hw = FirmwareHardwareOf(fw);
   TFirmwareScope scope(hw);
   const std::uint8_t status = kv_sermem_command(request, reply);
-  // Connects carry no count.
-  if (status == StatusOk && request[0] != 0x01) ReplyFault.Apply(reply);
+  if (status == StatusOk && BlockCommand(static_cast<std::uint16_t>(request[0] | request[1] << 8)))
+    ReplyFault.Apply(reply);
   return status;
 }
 
 void TSerialMemFirmware::Restart(TFirmwareContext& fw) {
-  const TFirmwareHardware hw = HardwareOf(fw);
+  const TFirmwareHardware hw = FirmwareHardwareOf(fw);
   TFirmwareScope scope(hw);
   kv_sermem_init();
 }
