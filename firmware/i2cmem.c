@@ -9,9 +9,23 @@
 #define SDA KV_P6
 #define ADDRESS_BYTE 1u /* the address goes out as the first byte */
 
-#define half() hal_delay_us(SM.Half)
+#ifdef __SDCC
+/* On the 8051 the pins are port operations, and the delays leave out the
+ * loop's own time (measured in s51, tests/sim/s51_test.cpp). */
+#include "fx2/fastpins.h"
+#define release(pin) FX2_PIN_Z(pin)
+#define low(pin) FX2_PIN_LOW(pin)
+#define level(pin) FX2_PIN_GET(pin)
+/* what the bit loop itself takes of each half period on the FX2 at 48 MHz */
+#define I2C_LOOP_US 4u
+#define half() hal_delay_us(SM.HalfDelay)
+#else
 #define release(pin) hal_set_pin(pin, KV_PIN_Z)
 #define low(pin) hal_set_pin(pin, KV_PIN_LOW)
+#define level(pin) hal_get_pin(pin)
+#define half() hal_delay_us(SM.Half)
+#define I2C_LOOP_US 0u
+#endif
 
 /* START, also repeated: from SCL low or an idle bus, ends with SCL low. */
 static void bus_start(void) {
@@ -37,7 +51,10 @@ static void bus_stop(void) {
 static uint8_t bus_send(uint8_t value) {
   uint8_t i, ack;
   for (i = 0; i < 8; ++i) {
-    hal_set_pin(SDA, (value & 0x80) ? KV_PIN_Z : KV_PIN_LOW);
+    if (value & 0x80)
+      release(SDA);
+    else
+      low(SDA);
     value <<= 1;
     half();
     release(SCL);
@@ -48,7 +65,7 @@ static uint8_t bus_send(uint8_t value) {
   half();
   release(SCL);
   half();
-  ack = !hal_get_pin(SDA);
+  ack = !level(SDA);
   low(SCL);
   return ack;
 }
@@ -62,7 +79,7 @@ static uint8_t bus_receive(uint8_t ack) {
     half();
     release(SCL);
     half();
-    value = (uint8_t)((value << 1) | hal_get_pin(SDA));
+    value = (uint8_t)((value << 1) | level(SDA));
     low(SCL);
   }
   if (ack) low(SDA);
@@ -131,7 +148,7 @@ static uint8_t write_protected(void) {
   if (SM.Pin7 != KV_I2C_PIN7_WP) return 0;
   release(KV_P8);
   half();
-  high = hal_get_pin(KV_P8);
+  high = level(KV_P8);
   low(KV_P8);
   return high;
 }
@@ -162,6 +179,7 @@ static uint8_t i2c_write(uint8_t mode, uint32_t address, uint8_t count, kv_cfram
 static uint8_t i2c_connect(kv_cframe req, kv_frame rep) {
   uint8_t status;
   sm_connect_params(req);
+  SM.HalfDelay = SM.Half > I2C_LOOP_US ? SM.Half - I2C_LOOP_US : 0u;
   hal_set_vpp(0);
   release(SCL);
   release(SDA);
@@ -177,7 +195,7 @@ static uint8_t i2c_connect(kv_cframe req, kv_frame rep) {
   status = kv_check_pins(req, rep);
   if (status != KV_STATUS_OK) return status;
   /* a bus that does not idle high cannot carry a START */
-  if (!hal_get_pin(SDA) || !hal_get_pin(SCL)) return SM_STATUS_BUS_BUSY;
+  if (!level(SDA) || !level(SCL)) return SM_STATUS_BUS_BUSY;
   SM.Connected = KV_GROUP_I2C;
   return KV_STATUS_OK;
 }

@@ -78,6 +78,7 @@ struct kv_sermem {
   uint16_t Magic;    /* KV_SERMEM_MAGIC once initialised: RAM holds anything at load */
   uint16_t SetupMs;
   uint16_t Half;     /* half a bus clock period, us */
+  uint16_t HalfDelay; /* what a bit loop waits of it on the 8051 */
   uint8_t WriteMs;
   uint8_t Org;
   uint8_t AddressBits;

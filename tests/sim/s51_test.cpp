@@ -410,3 +410,60 @@ TEST_F(S51, DelaysTakeTheTimeTheyPromiseAt48MHz) {
 }
 
 } // namespace
+
+namespace {
+
+// The I2C bit loop of the serial-memory module on the 8051: the SCL period
+// of each clock setting the catalogue uses, from the clocks two reads of
+// different lengths take (the difference is whole bytes of nine SCL periods).
+// The part acknowledges everything (SDA held low from outside). Within 10 %
+// of what the setting promises and never faster than a standard-mode part
+// allows (the firmware takes the loop's own time off its delays).
+TEST_F(S51, I2CClockOfEachSpeedSetting) {
+  TBytes ram = DecodeImage(BaseFirmwareImage());
+  const TBytes module = DecodeImage(ModuleImage(tmEEPROM));
+  ram.resize(module.size(), 0);
+  std::copy(module.begin() + ProtocolModuleOffset, module.end(),
+            ram.begin() + ProtocolModuleOffset);
+  WriteIntelHex(Dir + "/sermem.ihx", ram, ram.size());
+  Sim.Cmd("file \"" + Dir + "/sermem.ihx\"");
+  Enumerate();
+  const std::uint8_t settings[] = {6, 10, 25, 50, 100, 200}; // half periods, us
+  const std::uint8_t adcLow = static_cast<std::uint8_t>(~BOARD_ADC_DOUT);
+  const std::uint8_t sdaLow = static_cast<std::uint8_t>(0xFF & ~DataBits[3]);
+  constexpr int Short = 4, Long = 36;
+  for (std::uint8_t half : settings) {
+    TFrameBytes connect = Request(0x7001);
+    connect[10] = half;
+    connect[11] = 8;
+    connect[12] = 8;
+    connect[13] = 0xA0;
+    Frame(connect, adcLow, 0xFF);
+    for (int count : {Short, Long}) {
+      TFrameBytes read = Request(0x7002);
+      read[7] = static_cast<std::uint8_t>(count);
+      Sim.Cmd("state");
+      Frame(read, adcLow, sdaLow);
+      Sim.Cmd("state");
+    }
+  }
+  ASSERT_TRUE(Sim.Run(Dir));
+  ASSERT_EQ(Sim.Clocks.size(), 4 * std::size(settings));
+  for (std::size_t i = 0; i < std::size(settings); ++i) {
+    SCOPED_TRACE(static_cast<int>(settings[i]));
+    const auto& d = Sim.Dumps;
+    // the connect, the short and the long read: a reply dump and a port dump each
+    const TFrameBytes reply = ReplyOf(d[2 + 6 * i + 4]); // after the enumeration's two
+    EXPECT_EQ(reply[2], 0) << "the long read's status";
+    const double shortClks = static_cast<double>(Sim.Clocks[4 * i + 1] - Sim.Clocks[4 * i]);
+    const double longClks = static_cast<double>(Sim.Clocks[4 * i + 3] - Sim.Clocks[4 * i + 2]);
+    const double periodUs = (longClks - shortClks) / ClocksPerUs / (9.0 * (Long - Short));
+    const double promisedUs = 2.0 * settings[i];
+    std::printf("I2C setting %d: SCL period %.2f us (%.1f kHz), promised %.0f us\n", settings[i],
+                periodUs, 1000.0 / periodUs, promisedUs);
+    EXPECT_NEAR(periodUs, promisedUs, promisedUs * 0.1);
+    EXPECT_GE(periodUs, 10.0) << "standard-mode parts clock at most 100 kHz";
+  }
+}
+
+} // namespace
