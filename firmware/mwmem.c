@@ -13,7 +13,30 @@
 #define PRE KV_P8
 #define POLL_US 50u
 
+#ifdef __SDCC
+/* On the 8051 the clock and data pins are port operations, and the delays
+ * leave out the loop's own time (measured in s51, tests/sim/s51_test.cpp). */
+#include "fx2/fastpins.h"
+#define MW_LOOP_US 4u
+#define half() hal_delay_us(SM.HalfDelay)
+#define clk_high() FX2_PIN_HIGH(CLK)
+#define clk_low() FX2_PIN_LOW(CLK)
+#define do_level() FX2_PIN_GET(DO)
+#define di_set(bit)                                                                                \
+  do {                                                                                             \
+    if (bit)                                                                                       \
+      FX2_PIN_HIGH(DI);                                                                            \
+    else                                                                                           \
+      FX2_PIN_LOW(DI);                                                                             \
+  } while (0)
+#else
+#define MW_LOOP_US 0u
 #define half() hal_delay_us(SM.Half)
+#define clk_high() hal_set_pin(CLK, KV_PIN_HIGH)
+#define clk_low() hal_set_pin(CLK, KV_PIN_LOW)
+#define do_level() hal_get_pin(DO)
+#define di_set(bit) hal_set_pin(DI, (bit) ? KV_PIN_HIGH : KV_PIN_LOW)
+#endif
 
 static void mw_deselect(void) {
   hal_set_pin(CS, KV_PIN_LOW);
@@ -22,11 +45,11 @@ static void mw_deselect(void) {
 
 static void mw_bits(uint32_t value, uint8_t bits) {
   while (bits--) {
-    hal_set_pin(DI, (uint8_t)((value >> bits) & 1u));
+    di_set((value >> bits) & 1u);
     half();
-    hal_set_pin(CLK, KV_PIN_HIGH);
+    clk_high();
     half();
-    hal_set_pin(CLK, KV_PIN_LOW);
+    clk_low();
   }
   hal_set_pin(DI, KV_PIN_LOW);
 }
@@ -35,10 +58,10 @@ static uint8_t mw_in_byte(void) {
   uint8_t i, value = 0;
   for (i = 0; i < 8; ++i) {
     half();
-    hal_set_pin(CLK, KV_PIN_HIGH);
+    clk_high();
     half();
-    value = (uint8_t)((value << 1) | hal_get_pin(DO));
-    hal_set_pin(CLK, KV_PIN_LOW);
+    value = (uint8_t)((value << 1) | do_level());
+    clk_low();
   }
   return value;
 }
@@ -118,6 +141,7 @@ static uint8_t mw_write(uint32_t address, uint8_t count, kv_cframe data, kv_fram
 static uint8_t mw_connect(kv_cframe req, kv_frame rep) {
   uint8_t status;
   sm_connect_params(req);
+  SM.HalfDelay = SM.Half > MW_LOOP_US ? SM.Half - MW_LOOP_US : 0u;
   hal_set_pin(CLK, KV_PIN_LOW);
   hal_set_pin(DO, KV_PIN_Z);
   hal_set_pin(ORG, SM.Org == 16 ? KV_PIN_HIGH : KV_PIN_LOW);

@@ -213,6 +213,18 @@ protected:
     Sim.Dump("sfr", 0x80, 0xFF);
   }
 
+  // The base firmware with the serial-memory module at 0x1000, loaded over
+  // the default image.
+  void LoadSerialMemoryModule() {
+    TBytes ram = DecodeImage(BaseFirmwareImage());
+    const TBytes module = DecodeImage(ModuleImage(tmEEPROM));
+    ram.resize(module.size(), 0);
+    std::copy(module.begin() + ProtocolModuleOffset, module.end(),
+              ram.begin() + ProtocolModuleOffset);
+    WriteIntelHex(Dir + "/sermem.ihx", ram, ram.size());
+    Sim.Cmd("file \"" + Dir + "/sermem.ihx\"");
+  }
+
   // A direct call of a delay primitive, returning into the breakpoint.
   void Call(unsigned function, std::uint16_t argument) {
     const unsigned back = Symbols["_kv_frame_done"];
@@ -413,6 +425,44 @@ TEST_F(S51, DelaysTakeTheTimeTheyPromiseAt48MHz) {
 
 namespace {
 
+// The Microwire loops at the catalogue's clock: the CLK period of a READ's
+// data bits, from two reads of different lengths (whole bytes of eight
+// clocks apart), within 10 % of the setting (the 93Cxx allow far faster).
+TEST_F(S51, MicrowireClockOfTheCatalogueSetting) {
+  LoadSerialMemoryModule();
+  Enumerate();
+  const std::uint8_t adcLow = static_cast<std::uint8_t>(~BOARD_ADC_DOUT);
+  constexpr int Short = 4, Long = 20;
+  const std::uint8_t settings[] = {100, 25};
+  for (std::uint8_t half : settings) {
+    TFrameBytes connect = Request(0x8001);
+    connect[10] = half;
+    connect[11] = 8;
+    connect[12] = 7;
+    // ORG is driven low for x8: the board shows what is driven.
+    Frame(connect, adcLow, static_cast<std::uint8_t>(0xFF & ~DataBits[2]));
+    for (int count : {Short, Long}) {
+      TFrameBytes read = Request(0x8002);
+      read[7] = static_cast<std::uint8_t>(count);
+      Sim.Cmd("state");
+      Frame(read, adcLow, 0xFF);
+      Sim.Cmd("state");
+    }
+  }
+  ASSERT_TRUE(Sim.Run(Dir));
+  ASSERT_EQ(Sim.Clocks.size(), 4 * std::size(settings));
+  for (std::size_t i = 0; i < std::size(settings); ++i) {
+    EXPECT_EQ(ReplyOf(Sim.Dumps[2 + 6 * i])[2], 0) << "the connect's status";
+    const double shortClks = static_cast<double>(Sim.Clocks[4 * i + 1] - Sim.Clocks[4 * i]);
+    const double longClks = static_cast<double>(Sim.Clocks[4 * i + 3] - Sim.Clocks[4 * i + 2]);
+    const double periodUs = (longClks - shortClks) / ClocksPerUs / (8.0 * (Long - Short));
+    const double promisedUs = 2.0 * settings[i];
+    std::printf("Microwire setting %d: CLK period %.2f us, promised %.0f us\n", settings[i],
+                periodUs, promisedUs);
+    EXPECT_NEAR(periodUs, promisedUs, promisedUs * 0.1) << static_cast<int>(settings[i]);
+  }
+}
+
 // The I2C bit loop of the serial-memory module on the 8051: the SCL period
 // of each clock setting the catalogue uses, from the clocks two reads of
 // different lengths take (the difference is whole bytes of nine SCL periods).
@@ -420,13 +470,7 @@ namespace {
 // of what the setting promises and never faster than a standard-mode part
 // allows (the firmware takes the loop's own time off its delays).
 TEST_F(S51, I2CClockOfEachSpeedSetting) {
-  TBytes ram = DecodeImage(BaseFirmwareImage());
-  const TBytes module = DecodeImage(ModuleImage(tmEEPROM));
-  ram.resize(module.size(), 0);
-  std::copy(module.begin() + ProtocolModuleOffset, module.end(),
-            ram.begin() + ProtocolModuleOffset);
-  WriteIntelHex(Dir + "/sermem.ihx", ram, ram.size());
-  Sim.Cmd("file \"" + Dir + "/sermem.ihx\"");
+  LoadSerialMemoryModule();
   Enumerate();
   const std::uint8_t settings[] = {6, 10, 25, 50, 100, 200}; // half periods, us
   const std::uint8_t adcLow = static_cast<std::uint8_t>(~BOARD_ADC_DOUT);
