@@ -33,9 +33,11 @@
 #define half() hal_delay_us(SM.Half)
 
 static uint8_t spi_byte(uint8_t out) {
-  uint8_t i, in = 0;
+  uint8_t i, in = 0, bit, di = 2;
   for (i = 0; i < 8; ++i) {
-    hal_set_pin(DI, (uint8_t)(out >> 7));
+    /* DI changes only where the data does: a read clocks out zeros */
+    bit = (uint8_t)(out >> 7);
+    if (bit != di) hal_set_pin(DI, di = bit);
     out <<= 1;
     half();
     hal_set_pin(CLK, KV_PIN_HIGH);
