@@ -12,20 +12,16 @@
 #ifdef __SDCC
 /* On the 8051 the pins are port operations, and the delays leave out the
  * loop's own time (measured in s51, tests/sim/s51_test.cpp). */
-#include "fx2/fastpins.h"
-#define release(pin) FX2_PIN_Z(pin)
-#define low(pin) FX2_PIN_LOW(pin)
-#define level(pin) FX2_PIN_GET(pin)
 /* what the bit loop itself takes of each half period on the FX2 at 48 MHz */
 #define I2C_LOOP_US 4u
 #define half() hal_delay_us(SM.HalfDelay)
 #else
-#define release(pin) hal_set_pin(pin, KV_PIN_Z)
-#define low(pin) hal_set_pin(pin, KV_PIN_LOW)
-#define level(pin) hal_get_pin(pin)
 #define half() hal_delay_us(SM.Half)
 #define I2C_LOOP_US 0u
 #endif
+#define release(pin) SM_PIN_Z(pin)
+#define low(pin) SM_PIN_LOW(pin)
+#define level(pin) SM_PIN_GET(pin)
 
 /* START, also repeated: from SCL low or an idle bus, ends with SCL low. */
 static void bus_start(void) {

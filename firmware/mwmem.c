@@ -16,27 +16,16 @@
 #ifdef __SDCC
 /* On the 8051 the clock and data pins are port operations, and the delays
  * leave out the loop's own time (measured in s51, tests/sim/s51_test.cpp). */
-#include "fx2/fastpins.h"
 #define MW_LOOP_US 4u
 #define half() hal_delay_us(SM.HalfDelay)
-#define clk_high() FX2_PIN_HIGH(CLK)
-#define clk_low() FX2_PIN_LOW(CLK)
-#define do_level() FX2_PIN_GET(DO)
-#define di_set(bit)                                                                                \
-  do {                                                                                             \
-    if (bit)                                                                                       \
-      FX2_PIN_HIGH(DI);                                                                            \
-    else                                                                                           \
-      FX2_PIN_LOW(DI);                                                                             \
-  } while (0)
 #else
 #define MW_LOOP_US 0u
 #define half() hal_delay_us(SM.Half)
-#define clk_high() hal_set_pin(CLK, KV_PIN_HIGH)
-#define clk_low() hal_set_pin(CLK, KV_PIN_LOW)
-#define do_level() hal_get_pin(DO)
-#define di_set(bit) hal_set_pin(DI, (bit) ? KV_PIN_HIGH : KV_PIN_LOW)
 #endif
+#define clk_high() SM_PIN_HIGH(CLK)
+#define clk_low() SM_PIN_LOW(CLK)
+#define do_level() SM_PIN_GET(DO)
+#define di_set(bit) SM_PIN_SET(DI, bit)
 
 static void mw_deselect(void) {
   hal_set_pin(CS, KV_PIN_LOW);

@@ -7,6 +7,28 @@
 
 #include "hal.h"
 
+/* The bit loops' pin operations, the pin a constant: single port operations
+ * on the 8051 (fx2/fastpins.h), the hardware layer elsewhere. */
+#ifdef __SDCC
+#include "fx2/fastpins.h"
+#define SM_PIN_HIGH(pin) FX2_PIN_HIGH(pin)
+#define SM_PIN_LOW(pin) FX2_PIN_LOW(pin)
+#define SM_PIN_Z(pin) FX2_PIN_Z(pin)
+#define SM_PIN_GET(pin) FX2_PIN_GET(pin)
+#else
+#define SM_PIN_HIGH(pin) hal_set_pin(pin, KV_PIN_HIGH)
+#define SM_PIN_LOW(pin) hal_set_pin(pin, KV_PIN_LOW)
+#define SM_PIN_Z(pin) hal_set_pin(pin, KV_PIN_Z)
+#define SM_PIN_GET(pin) hal_get_pin(pin)
+#endif
+#define SM_PIN_SET(pin, bit)                                                                       \
+  do {                                                                                             \
+    if (bit)                                                                                       \
+      SM_PIN_HIGH(pin);                                                                            \
+    else                                                                                           \
+      SM_PIN_LOW(pin);                                                                             \
+  } while (0)
+
 /* Frame fields every serial-memory group shares. */
 #define SM_ADDRESS 3u   /* block address, 4 bytes, least significant first */
 #define SM_COUNT 7u     /* byte count; the reply's count done */

@@ -30,20 +30,39 @@
 #define M35080_SIZE 0x400u
 #define M35080_COUNTERS 32u
 
+#ifdef __SDCC
+/* On the 8051 the bit loop's pins are port operations; its own time is about
+ * 7 us a half period with the delays (s51), 5.5 us without: the catalogue's
+ * 1 and 2 us leave no delay to wait, so those run at about 11 us a clock. */
+#define SPI_LOOP_US 7u
+#define half()                                                                                     \
+  do {                                                                                             \
+    if (SM.HalfDelay) hal_delay_us(SM.HalfDelay);                                                  \
+  } while (0)
+#else
+#define SPI_LOOP_US 0u
 #define half() hal_delay_us(SM.Half)
+#endif
+#define clk_high() SM_PIN_HIGH(CLK)
+#define clk_low() SM_PIN_LOW(CLK)
+#define do_level() SM_PIN_GET(DO)
+#define di_set(bit) SM_PIN_SET(DI, bit)
 
 static uint8_t spi_byte(uint8_t out) {
   uint8_t i, in = 0, bit, di = 2;
   for (i = 0; i < 8; ++i) {
     /* DI changes only where the data does: a read clocks out zeros */
     bit = (uint8_t)(out >> 7);
-    if (bit != di) hal_set_pin(DI, di = bit);
+    if (bit != di) {
+      di = bit;
+      di_set(bit);
+    }
     out <<= 1;
     half();
-    hal_set_pin(CLK, KV_PIN_HIGH);
-    in = (uint8_t)((in << 1) | hal_get_pin(DO));
+    clk_high();
+    in = (uint8_t)((in << 1) | do_level());
     half();
-    hal_set_pin(CLK, KV_PIN_LOW);
+    clk_low();
   }
   return in;
 }
@@ -142,6 +161,7 @@ static uint8_t spi_write(uint8_t opcode, uint16_t page, uint32_t address, uint8_
 static uint8_t spi_connect(kv_cframe req, kv_frame rep) {
   uint8_t status;
   sm_connect_params(req);
+  SM.HalfDelay = SM.Half > SPI_LOOP_US ? SM.Half - SPI_LOOP_US : 0u;
   hal_set_pin(CLK, KV_PIN_LOW);
   hal_set_pin(DO, KV_PIN_Z);
   hal_set_pin(WP, KV_PIN_HIGH);
