@@ -17,6 +17,7 @@ void hal_set_vdd(uint8_t on);                /* P9 */
 uint8_t hal_vdd_on(void);
 void hal_set_pin(uint8_t pin, uint8_t state); /* KV_P2..KV_P8, KV_PIN_LOW/HIGH/Z */
 uint8_t hal_read_levels(void);               /* logic level byte */
+uint8_t hal_get_pin(uint8_t pin);            /* one logic pin's level: 1 high */
 uint16_t hal_measure(uint8_t pin);           /* counts (62.0606 per volt), KV_P1..KV_P9 */
 void hal_delay_us(uint16_t us);
 void hal_read_id(kv_frame out8);             /* pod id (4 bytes) and serial (4 bytes) */

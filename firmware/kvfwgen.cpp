@@ -1,12 +1,16 @@
 // kvfwgen: packs our module images and emits them enciphered as C++ arrays
 // with their accessors.
-//   kvfwgen <out.cpp> <base.ihx> <kvboot.ihx> [<dir for the plain images>]
+//   kvfwgen <out.cpp> <base.ihx> <kvboot.ihx> [<dir for the plain images>
+//           [<module>=<module.ihx> ...]]
 //
 // The base firmware and the boot firmware are SDCC builds (Intel HEX); the
 // generator fills in our header (link/fwheader.h) at 0x0080, where the
 // firmware keeps room for it, checks that the base firmware ends below 0x1000,
 // and wraps the boot firmware in the FX2's EEPROM boot format for the boot
-// EEPROM image. Protocol modules not yet written in C are placeholders: our
+// EEPROM image. Protocol modules written in C are SDCC builds too (header
+// and group list at 0x1000, entry at 0x1040): the generator fills in their
+// header, checks their groups against the plan and that their code ends
+// below the modules' variables at 0x3C00. Those not yet written in C are placeholders: our
 // header at 0x1000, the command groups they answer (the virtual module keeps
 // their command groups until then) and an entry at 0x1040 that answers
 // every frame with status 2, so that a real module never runs filler.
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "firmware/kvfw.h"
+#include "firmware/sermem.h"
 #include "link/cipher.h"
 #include "link/errcodes.h"
 #include "link/fwheader.h"
@@ -161,6 +166,31 @@ TBytes PlaceholderModule(const TModulePlan& plan, std::uint32_t seed) {
   return image;
 }
 
+// A protocol module built by SDCC: the image from 0x1000 on, behind filler
+// where the base firmware lives.
+bool BuiltModule(const TModulePlan& plan, const std::string& path, std::uint32_t seed,
+                 TBytes& image) {
+  TBytes ram;
+  if (!ReadIntelHex(path, ram)) return false;
+  const std::string name = ModuleName(plan.Module);
+  if (ram.size() > KV_SERMEM_AT)
+    return Fail(name + ": the module ends at " + std::to_string(ram.size()) +
+                "; it must end below 0x3C00, where its variables are");
+  if (ram.size() <= KV_MODULE_ENTRY_AT) return Fail(name + ": no entry at 0x1040");
+  const std::uint8_t* groups = ram.data() + KV_MODULE_GROUPS_AT;
+  if (groups[0] != plan.Groups.size() ||
+      !std::equal(plan.Groups.begin(), plan.Groups.end(), groups + 1))
+    return Fail(name + ": the module's group list differs from its plan");
+  for (std::size_t i = 0; i < ProtocolModuleOffset; ++i)
+    ram[i] = Filler(seed ^ 0xA5A5u, i);
+  if (!PutHeader(ram, ProtocolModuleOffset, TImageKind::Protocol, plan.Module, ModuleVersion,
+                 name))
+    return false;
+  std::printf("kvfwgen: %s module %zu bytes\n", name.c_str(), ram.size() - ProtocolModuleOffset);
+  image = std::move(ram);
+  return true;
+}
+
 TBytes BootEepromFormat(const TBytes& firmware) {
   TBytes e = {0xC2,
               static_cast<std::uint8_t>(BootVendorId),
@@ -211,9 +241,20 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && argc != 5) {
-    std::cerr << "usage: kvfwgen <out.cpp> <base.ihx> <kvboot.ihx> [<dir>]\n";
+  if (argc < 4) {
+    std::cerr << "usage: kvfwgen <out.cpp> <base.ihx> <kvboot.ihx> [<dir> [<module>=<ihx> ...]]\n";
     return 2;
+  }
+  // Modules built from C, by name.
+  std::vector<std::pair<std::string, std::string>> built;
+  for (int i = 5; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto eq = arg.find('=');
+    if (eq == std::string::npos) {
+      Fail("expected <module>=<file.ihx>, got " + arg);
+      return 2;
+    }
+    built.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
   }
   TBytes base, boot;
   if (!ReadIntelHex(argv[2], base) || !ReadIntelHex(argv[3], boot)) return 1;
@@ -243,13 +284,22 @@ int main(int argc, char** argv) {
   if (!PlaceholderModules(plans)) return 1;
   std::vector<TOut> images = {{"BaseFirmware", base}};
   std::uint32_t seed = 1;
-  for (const auto& plan : plans)
-    images.push_back(
-        {std::string("Module_") + ModuleName(plan.Module), PlaceholderModule(plan, seed++)});
+  for (const auto& plan : plans) {
+    const std::string name = ModuleName(plan.Module);
+    const auto it = std::find_if(built.begin(), built.end(),
+                                 [&](const auto& b) { return b.first == name; });
+    TBytes image;
+    if (it == built.end())
+      image = PlaceholderModule(plan, seed);
+    else if (!BuiltModule(plan, it->second, seed, image))
+      return 1;
+    ++seed;
+    images.push_back({"Module_" + name, std::move(image)});
+  }
   images.push_back({"Module_tmKVBoot", updater});
   images.push_back({"BootEeprom", eeprom});
 
-  if (argc == 5) {
+  if (argc >= 5) {
     // The plain images, for flashing and for looking at.
     const std::string dir = argv[4];
     for (const auto& [name, text] : {std::pair<std::string, const TBytes*>{"base.bin", &base},

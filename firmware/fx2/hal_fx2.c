@@ -10,11 +10,13 @@ static const __code uint8_t dir_on_a[6] = BOARD_DIR_ON_PORT_A;
 static const __code uint8_t dir_bits[6] = BOARD_DIR_BITS;
 static const __code uint8_t level_bits[6] = {0x20, 0x80, 0x01, 0x10, 0x40, 0x02};
 
+#ifndef KV_MODULE
 static __xdata uint8_t id_block[8];
 
 struct kv_link KV_XDATA *hal_link(void) {
   return &kv_link_settings;
 }
+#endif
 
 /* --- delays (hal_delay_us in delay.c) --- */
 
@@ -51,6 +53,10 @@ void hal_set_pin(uint8_t pin, uint8_t state) {
   else BOARD_DATA_PORT &= (uint8_t)~bit;
   direction(i, 1);
   BOARD_DATA_OE |= bit;
+}
+
+uint8_t hal_get_pin(uint8_t pin) {
+  return (BOARD_DATA_PORT & data_bits[(uint8_t)(pin - KV_P2)]) != 0;
 }
 
 uint8_t hal_read_levels(void) {
@@ -114,6 +120,7 @@ uint16_t hal_measure(uint8_t pin) {
   return (uint16_t)((counts + 0x8000ul) >> 16);
 }
 
+#ifndef KV_MODULE /* the base firmware's alone */
 /* --- identity --- */
 
 void hal_read_id(kv_frame out8) {
@@ -147,3 +154,4 @@ void fx2_board_init(void) {
       id_block[i] = 0xFF;
   }
 }
+#endif

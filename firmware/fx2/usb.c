@@ -267,6 +267,9 @@ static void serve_frame(void) {
 #endif
 
 void main(void) {
+  /* main never returns: the stack moves above 0x80, leaving internal RAM
+   * 0x40..0x7F to the protocol modules' variables */
+  SP = 0x7F;
   CPUCS = bmCLKSPD48;
   CKCON &= 0xF8; /* no MOVX stretch */
   fx2_board_init();

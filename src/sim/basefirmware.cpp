@@ -4,23 +4,15 @@
 #include "sim/firmwarecontext.h"
 #include "sim/firmwarehal.h"
 
-namespace {
-
-TFirmwareHardware HardwareOf(TFirmwareContext& fw) {
-  return {fw.Pins, &fw.Clock, &fw.Config, &fw.SerialLink, fw.FirmwareVersion, fw.LoadedModule};
-}
-
-} // namespace
-
 std::uint8_t TBaseFirmware::Execute(TFirmwareContext& fw, const std::uint8_t* request,
                                     std::uint8_t* reply) {
-  const TFirmwareHardware hw = HardwareOf(fw);
+  const TFirmwareHardware hw = FirmwareHardwareOf(fw);
   TFirmwareScope scope(hw);
   return kv_base_command(request, reply);
 }
 
 void TBaseFirmware::Restart(TFirmwareContext& fw) {
-  const TFirmwareHardware hw = HardwareOf(fw);
+  const TFirmwareHardware hw = FirmwareHardwareOf(fw);
   TFirmwareScope scope(hw);
   kv_base_init();
 }

@@ -1,6 +1,7 @@
 #include "sim/firmwarehal.h"
 
 #include "../../firmware/hal.h"
+#include "../../firmware/sermem.h"
 #include "sim/firmwarecontext.h"
 #include "sim/moduleconfig.h"
 #include "sim/pinmodel.h"
@@ -16,6 +17,13 @@ const TFirmwareHardware& Hw() {
 }
 
 } // namespace
+
+TFirmwareHardware FirmwareHardwareOf(TFirmwareContext& fw) {
+  TFirmwareHardware hw{fw.Pins, &fw.Clock, &fw.Config, &fw.SerialLink, fw.FirmwareVersion,
+                       fw.LoadedModule};
+  hw.Ram = fw.Ram;
+  return hw;
+}
 
 TFirmwareScope::TFirmwareScope(const TFirmwareHardware& hardware) : Previous(Bound) {
   Bound = &hardware;
@@ -49,6 +57,15 @@ uint8_t hal_vdd_on(void) {
 
 void hal_set_pin(uint8_t pin, uint8_t state) {
   Hw().Pins.SetLogicState(pin, state);
+}
+
+uint8_t hal_get_pin(uint8_t pin) {
+  return Hw().Pins.High(pin) ? 1 : 0;
+}
+
+struct kv_sermem* hal_sermem(void) {
+  static thread_local kv_sermem unbound{};
+  return Hw().Ram ? reinterpret_cast<kv_sermem*>(Hw().Ram + SerialMemoryVarsAt) : &unbound;
 }
 
 uint8_t hal_read_levels(void) {

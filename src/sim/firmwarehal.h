@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "link/errcodes.h"
@@ -21,7 +22,15 @@ struct TFirmwareHardware {
   TSerialLinkSettings* Link = nullptr;
   std::uint32_t Version = 0;
   TModule Module = tmNone;
+  std::uint8_t* Ram = nullptr; // the module's RAM, for the protocol modules' variables
 };
+
+struct TFirmwareContext;
+// The hardware of the module a command group runs on.
+TFirmwareHardware FirmwareHardwareOf(TFirmwareContext& fw);
+
+// Where a protocol module keeps its variables in the module's RAM.
+constexpr std::size_t SerialMemoryVarsAt = 0x3C00;
 
 // Binds the hardware layer to one module while the firmware's C code runs
 // (several virtual modules may live side by side); restores the previous

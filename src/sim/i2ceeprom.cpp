@@ -5,8 +5,10 @@
 #include <string>
 
 #include "link/protocol/i2ccmds.h"
+#include "sim/commandfields.h"
 #include "sim/countfault.h"
-#include "sim/i2ccommands.h"
+#include "sim/sermemfirmware.h"
+#include "sim/simclock.h"
 #include "sim/pinmodel.h"
 #include "sim/socketentry.h"
 #include "sim/virtualsocket.h"
@@ -41,18 +43,170 @@ TI2CEeprom::TI2CEeprom(const TTraits& traits) : Memory(traits.Capacity, 0xFF), T
 }
 
 TTargetDrive TI2CEeprom::Drive(int pin) const {
-  if (pin == PinP6 && Supply && Faults.StuckSda) return TTargetDrive::Low;
+  if (pin == PinP6 && Supply && (Faults.StuckSda || SdaLow)) return TTargetDrive::Low;
+  // The strap is a pull-up: the module driving P8 overrides it.
+  if (pin == PinP8 && Faults.WpHigh && Pin7Released) return TTargetDrive::High;
   return TTargetDrive::None;
+}
+
+std::uint64_t TI2CEeprom::Now() const {
+  return Clock ? Clock->Now() : 0;
+}
+
+void TI2CEeprom::Drop() {
+  Phase = TPhase::Idle;
+  Bit = TBit::Ignore;
+  SdaLow = false;
+  AnyDirty = false;
+}
+
+bool TI2CEeprom::Timed(std::int64_t since, std::uint32_t minNs, const char* what) {
+  if (since == Never) return true;
+  const std::int64_t ns = (static_cast<std::int64_t>(Now()) - since) * 1000;
+  if (ns >= minNs) return true;
+  Trace.push_back(std::string(what) + " " + std::to_string(ns) + " ns, the part needs " +
+                  std::to_string(minNs) + " ns");
+  Drop();
+  return false;
 }
 
 void TI2CEeprom::PinsChanged(const TPinModel& pins) {
   const bool was = Supply;
   Supply = pins.SupplyOn();
+  Pin7Released = pins.LogicState(PinP8) == LogicFloat;
   Pin7High = pins.High(PinP8);
-  if (was && !Supply) {
+  if (!Supply) {
     // Power lost: a transaction in progress is gone.
-    Phase = TPhase::Idle;
-    AnyDirty = false;
+    if (was) Drop();
+    return;
+  }
+  const bool scl = pins.High(PinP2);
+  const bool sda = pins.High(PinP6);
+  if (!was) {
+    Drop();
+    Scl = scl;
+    Sda = sda;
+    SclRose = SclFell = StartAt = StopAt = Never;
+    return;
+  }
+  const std::uint64_t now = Now();
+  if (scl != Scl) {
+    Scl = scl;
+    if (scl) {
+      OnRise(sda, now);
+      SclRose = static_cast<std::int64_t>(now);
+    } else {
+      OnFall();
+      SclFell = static_cast<std::int64_t>(now);
+    }
+    // What we drive after the edge is no condition on the bus.
+    Sda = pins.High(PinP6);
+    return;
+  }
+  if (sda == Sda) return;
+  Sda = sda;
+  if (!scl) return;
+  if (sda)
+    OnStop(now);
+  else
+    OnStart(now);
+}
+
+void TI2CEeprom::OnStart(std::uint64_t now) {
+  // A START during a bus phase too short is no START to the part.
+  if (!Timed(SclRose, Traits.Timing.StartSetupNs, "START set-up")) return;
+  if (StopAt > SclRose && !Timed(StopAt, Traits.Timing.BusFreeNs, "bus free time")) return;
+  // A START in the middle of a write aborts it, as on the real parts.
+  Dirty.fill(false);
+  AnyDirty = false;
+  SdaLow = false;
+  Phase = TPhase::Control;
+  Bit = TBit::Receive;
+  BitCount = 0;
+  Shift = 0;
+  StartAt = static_cast<std::int64_t>(now);
+  ClockedSinceStart = false;
+}
+
+void TI2CEeprom::OnStop(std::uint64_t now) {
+  const bool timed = Timed(SclRose, Traits.Timing.StopSetupNs, "STOP set-up");
+  StopAt = static_cast<std::int64_t>(now);
+  if (timed && Phase == TPhase::Data && AnyDirty) {
+    ++WriteCycles;
+    BusyUntil =
+        Faults.StaysBusy ? std::numeric_limits<std::uint64_t>::max() : now + Traits.WriteCycleUs;
+    if (!WriteProtected() && !Faults.WritesDoNotStick)
+      for (std::uint32_t i = 0; i < Traits.PageSize; ++i)
+        if (Dirty[i]) Memory[(PageBase + i) % Traits.Capacity] = Page[i];
+  }
+  Drop();
+}
+
+void TI2CEeprom::OnRise(bool sda, std::uint64_t now) {
+  if (Bit == TBit::Ignore) return;
+  if (!Timed(SclFell, Traits.Timing.LowNs, "SCL low")) return;
+  switch (Bit) {
+  case TBit::Receive:
+    Shift = static_cast<std::uint8_t>((Shift << 1) | (sda ? 1 : 0));
+    if (++BitCount == 8) Acked = Received(Shift, now);
+    break;
+  case TBit::AckIn:
+    MasterAck = !sda;
+    break;
+  default:
+    break;
+  }
+}
+
+void TI2CEeprom::OnFall() {
+  if (Bit == TBit::Ignore) return;
+  if (!Timed(SclRose, Traits.Timing.HighNs, "SCL high")) return;
+  if (!ClockedSinceStart) {
+    ClockedSinceStart = true;
+    if (!Timed(StartAt, Traits.Timing.StartHoldNs, "START hold")) return;
+  }
+  switch (Bit) {
+  case TBit::Receive:
+    if (BitCount == 8) {
+      Bit = TBit::AckOut;
+      SdaLow = Acked;
+    }
+    break;
+  case TBit::AckOut:
+    SdaLow = false;
+    BitCount = 0;
+    Shift = 0;
+    if (!Acked) {
+      Bit = TBit::Ignore;
+    } else if (Phase == TPhase::Reading) {
+      Bit = TBit::Send;
+      Shift = NextReadByte();
+      SdaLow = !(Shift & 0x80);
+    } else {
+      Bit = TBit::Receive;
+    }
+    break;
+  case TBit::Send:
+    if (++BitCount == 8) {
+      SdaLow = false; // the master's acknowledge
+      Bit = TBit::AckIn;
+    } else {
+      SdaLow = !(Shift & (0x80 >> BitCount));
+    }
+    break;
+  case TBit::AckIn:
+    if (MasterAck) {
+      Bit = TBit::Send;
+      BitCount = 0;
+      Shift = NextReadByte();
+      SdaLow = !(Shift & 0x80);
+    } else {
+      // No acknowledge: the master ends the read with STOP.
+      Bit = TBit::Ignore;
+    }
+    break;
+  case TBit::Ignore:
+    break;
   }
 }
 
@@ -63,13 +217,6 @@ bool TI2CEeprom::WriteProtected() const {
   return false;
 }
 
-void TI2CEeprom::Start() {
-  // A start in the middle of a write aborts it, as on the real parts.
-  AnyDirty = false;
-  Dirty.fill(false);
-  Phase = TPhase::Control;
-}
-
 void TI2CEeprom::BeginWrite() {
   PageBase = Pointer - Pointer % Traits.PageSize;
   Dirty.fill(false);
@@ -77,8 +224,8 @@ void TI2CEeprom::BeginWrite() {
   Phase = TPhase::Data;
 }
 
-bool TI2CEeprom::WriteByte(std::uint8_t value, std::uint64_t nowUs) {
-  if (!Supply || Faults.NoAck) return false;
+bool TI2CEeprom::Received(std::uint8_t value, std::uint64_t nowUs) {
+  if (Faults.NoAck) return false;
   const std::uint32_t mask = Traits.Capacity - 1;
   switch (Phase) {
   case TPhase::Idle:
@@ -140,24 +287,10 @@ bool TI2CEeprom::WriteByte(std::uint8_t value, std::uint64_t nowUs) {
   return false;
 }
 
-std::uint8_t TI2CEeprom::ReadByte() {
-  if (Phase != TPhase::Reading || !Supply) return 0xFF; // nobody drives SDA
+std::uint8_t TI2CEeprom::NextReadByte() {
   const std::uint8_t value = Memory[Pointer % Traits.Capacity];
   Pointer = (Pointer + 1) % Traits.Capacity;
   return value;
-}
-
-void TI2CEeprom::Stop(std::uint64_t nowUs) {
-  if (Phase == TPhase::Data && AnyDirty) {
-    ++WriteCycles;
-    BusyUntil =
-        Faults.StaysBusy ? std::numeric_limits<std::uint64_t>::max() : nowUs + Traits.WriteCycleUs;
-    if (!WriteProtected() && !Faults.WritesDoNotStick)
-      for (std::uint32_t i = 0; i < Traits.PageSize; ++i)
-        if (Dirty[i]) Memory[(PageBase + i) % Traits.Capacity] = Page[i];
-  }
-  AnyDirty = false;
-  Phase = TPhase::Idle;
 }
 
 void RegisterI2CSocketParts() {
@@ -166,8 +299,8 @@ void RegisterI2CSocketParts() {
         partDesc.Capacity, partDesc.AddressBits, partDesc.Pin7, partDesc.Slave, partDesc.Name));
     TSocketEntry entry;
     SocketContents(entry, part);
-    auto group = std::make_shared<TI2CCommands>();
-    entry.Groups.push_back({TI2CCommands::Group, group});
+    auto group = std::make_shared<TSerialMemFirmware>();
+    entry.Groups.push_back({I2CGroup, group});
     entry.Fault = [part, group](const std::string& name, std::string& error) {
       TI2CFaults& f = part->Faults;
       if (name == "noack")
@@ -181,7 +314,7 @@ void RegisterI2CSocketParts() {
       else if (name == "busy")
         f.StaysBusy = true;
       else
-        switch (ParseCountFault(name, group->CountFault.Count, error)) {
+        switch (ParseCountFault(name, group->ReplyFault.Count, error)) {
         case TCountFault::Ok:
           break;
         case TCountFault::NotCount:

@@ -31,11 +31,12 @@ bool TM35080Part::AcceptWrite(std::uint32_t pageBase) {
   return true;
 }
 
-void TM35080Part::ServiceErase(std::uint64_t nowUs) {
-  if (!Powered || Busy(nowUs)) return;
+std::uint64_t TM35080Part::OtherDone(std::uint64_t nowUs) {
+  (void)nowUs;
+  if (Opcode != ServiceEraseOpcode) return 0;
   if (!Faults.WriteNotStick) {
     std::fill(Memory.begin(), Memory.begin() + CounterBytes, 0x00);
     std::fill(Memory.begin() + CounterBytes, Memory.end(), 0xFF);
   }
-  StartCycle(nowUs, ServiceEraseUs);
+  return ServiceEraseUs;
 }

@@ -1,6 +1,7 @@
 #include "sim/microwirepart.h"
 
 #include "sim/pinmodel.h"
+#include "sim/simclock.h"
 
 TMicrowirePart::TMicrowirePart(std::uint32_t capacity, int addressBitsX8, int addressBitsX16,
                                bool protectRegister)
@@ -201,8 +202,30 @@ bool TMicrowirePart::Ready(std::uint64_t nowUs) const {
   return !BusyForever && nowUs >= BusyUntil;
 }
 
+std::uint64_t TMicrowirePart::Now() const {
+  return SimClock ? SimClock->Now() : 0;
+}
+
+bool TMicrowirePart::Timed(std::int64_t since, std::uint64_t now, std::uint32_t minNs,
+                           const char* what) {
+  if (since == Never) return true;
+  const std::int64_t ns = (static_cast<std::int64_t>(now) - since) * 1000;
+  if (ns >= minNs) return true;
+  Trace.push_back(std::string(what) + " " + std::to_string(ns) + " ns, the part needs " +
+                  std::to_string(minNs) + " ns");
+  Refused = true;
+  State = TState::Idle;
+  Pending = TPending::None;
+  return false;
+}
+
 TTargetDrive TMicrowirePart::Drive(int pin) const {
-  if (pin == PinP3 && Faults.StuckDO != TTargetDrive::None) return Faults.StuckDO;
+  if (pin != PinP3) return TTargetDrive::None;
+  if (Faults.StuckDO != TTargetDrive::None) return Faults.StuckDO;
+  if (!Powered || !Cs || Refused) return TTargetDrive::None;
+  if (State == TState::Reading) return Out ? TTargetDrive::High : TTargetDrive::Low;
+  // Before a start bit DO tells ready from busy.
+  if (State == TState::Idle) return Ready(Now()) ? TTargetDrive::High : TTargetDrive::Low;
   return TTargetDrive::None;
 }
 
@@ -216,10 +239,48 @@ void TMicrowirePart::PinsChanged(const TPinModel& pins) {
     BusyForever = false;
     State = TState::Idle;
   }
+  const bool wasOn = Powered;
   Powered = on;
-  if (!on) return;
+  if (!on) {
+    Cs = Clk = false;
+    return;
+  }
   // The 93S parts are x16 only; their P4 is the program-enable pin.
   X16 = BitsX8 == 0 || Protectable || pins.High(PinP4);
   PeHigh = pins.High(PinP4);
   PreHigh = pins.High(PinP8);
+  const bool cs = pins.High(PinP7);
+  const bool clk = pins.High(PinP2);
+  if (!wasOn) {
+    Cs = cs;
+    Clk = clk;
+    CsFell = ClkRose = ClkFell = Never;
+    return;
+  }
+  const std::uint64_t now = Now();
+  if (cs != Cs) {
+    Cs = cs;
+    if (cs) {
+      Refused = false;
+      if (Timed(CsFell, now, MinNs, "CS low")) Select();
+    } else {
+      CsFell = static_cast<std::int64_t>(now);
+      if (!Refused) Deselect(now);
+      State = TState::Idle;
+    }
+  }
+  if (clk == Clk) return;
+  Clk = clk;
+  if (clk) {
+    if (Cs && !Refused && Timed(ClkFell, now, MinNs, "CLK low")) {
+      const bool wasReading = State == TState::Reading;
+      const int out = Clock(pins.High(PinP6) ? 1 : 0);
+      // The dummy zero follows the address of a READ.
+      Out = State == TState::Reading && !wasReading ? false : out != 0;
+    }
+    ClkRose = static_cast<std::int64_t>(now);
+  } else {
+    if (Cs && !Refused) Timed(ClkRose, now, MinNs, "CLK high");
+    ClkFell = static_cast<std::int64_t>(now);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sim/targetpart.h"
@@ -17,6 +18,11 @@
 // with CS high again DO shows busy (low) until the write cycle ends. Power-up
 // disables writes. 93S parts add the protect register, reached with PRE high:
 // every address from the register's value up is read-only while it is set.
+// Everything comes from the pins: CS edges select and deselect, DI is sampled
+// on the rising CLK edge and DO shows read data after it, the dummy zero
+// after a READ's address, and ready/busy while CS is high before a start
+// bit. CLK high and low times and the CS low time shorter than the data
+// sheet's are recorded in Trace, and the part ignores the instruction.
 class TMicrowirePart : public TTargetPart {
 public:
   struct TFaults {
@@ -38,13 +44,9 @@ public:
   std::uint64_t WriteCycleUs = 5000;
   std::uint64_t EraseAllUs = 10000;
 
-  // Bus side, called by the firmware of command group 0x80.
-  void Select();
-  // One CLK pulse with DI; returns DO.
-  int Clock(int di);
-  void Deselect(std::uint64_t nowUs);
   // DO while CS is high after a programming instruction: true when ready.
   bool Ready(std::uint64_t nowUs) const;
+  std::vector<std::string> Trace; // timing faults the part saw
 
   bool WritesEnabled() const { return WriteEnable; }
   bool Wide() const { return X16; }
@@ -55,8 +57,15 @@ public:
 
   TTargetDrive Drive(int pin) const override;
   void PinsChanged(const TPinModel& pins) override;
+  void AttachClock(const TSimClock* clock) override { SimClock = clock; }
 
 private:
+  void Select();
+  // One CLK pulse with DI; returns DO.
+  int Clock(int di);
+  void Deselect(std::uint64_t nowUs);
+  std::uint64_t Now() const;
+  bool Timed(std::int64_t since, std::uint64_t now, std::uint32_t minNs, const char* what);
   enum class TState { Idle, Opcode, Address, Data, Reading, Done };
   std::uint32_t Words() const;
   std::uint32_t WordAt(std::uint32_t address) const;
@@ -93,4 +102,12 @@ private:
   std::uint32_t Data = 0;
   int OutBit = 0;
   bool PrRead = false;
+
+  // The pins: CS, CLK, the DO level shown, when the edges came (Never: not
+  // since power-up), an instruction refused for its timing.
+  const TSimClock* SimClock = nullptr;
+  bool Cs = false, Clk = false, Out = false, Refused = false;
+  static constexpr std::int64_t Never = -1;
+  std::int64_t CsFell = Never, ClkRose = Never, ClkFell = Never;
+  static constexpr std::uint32_t MinNs = 250; // tCS, tSKH, tSKL
 };

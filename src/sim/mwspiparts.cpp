@@ -8,9 +8,8 @@
 #include "sim/countfault.h"
 #include "sim/m25ppart.h"
 #include "sim/m35080part.h"
-#include "sim/microwirecommands.h"
 #include "sim/microwirepart.h"
-#include "sim/spicommands.h"
+#include "sim/sermemfirmware.h"
 #include "sim/spieeprompart.h"
 #include "sim/socketentry.h"
 #include "sim/virtualsocket.h"
@@ -40,7 +39,7 @@ TSocketEntry Microwire(const TSocketPartDesc& partDesc, bool protectRegister) {
   TSocketEntry entry;
   auto part = TMicrowirePart::ForDevice(partDesc.Capacity, partDesc.Org, partDesc.AddressBits,
                                         protectRegister);
-  auto group = std::make_shared<TMicrowireCommands>();
+  auto group = std::make_shared<TSerialMemFirmware>();
   SocketContents(entry, part);
   entry.Groups.emplace_back(MwGroup, group);
   Faults(entry, part, group);
@@ -49,7 +48,7 @@ TSocketEntry Microwire(const TSocketPartDesc& partDesc, bool protectRegister) {
 
 template <class TPart> TSocketEntry Spi(std::shared_ptr<TPart> part) {
   TSocketEntry entry;
-  auto group = std::make_shared<TSpiCommands>();
+  auto group = std::make_shared<TSerialMemFirmware>();
   SocketContents(entry, part);
   entry.Groups.emplace_back(SpiGroup, group);
   Faults(entry, part, group);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/pinmodel.h"
+#include "sim/simclock.h"
 
 TSpiMemoryPart::TSpiMemoryPart(std::uint32_t capacity, std::uint32_t pageSize)
     : Memory(capacity, 0xFF), Page(pageSize), PageData(pageSize), PageSet(pageSize) {}
@@ -52,12 +53,6 @@ TSpiMemoryPart::TOp TSpiMemoryPart::Decode(std::uint8_t opcode, std::uint32_t& a
   default:
     return TOp::Other;
   }
-}
-
-std::uint8_t TSpiMemoryPart::Exchange(std::uint8_t in) {
-  const std::uint8_t out = Shift(in);
-  if (Faults.StuckDO == TTargetDrive::None) return out;
-  return Faults.StuckDO == TTargetDrive::High ? 0xFF : 0x00;
 }
 
 std::uint8_t TSpiMemoryPart::Shift(std::uint8_t in) {
@@ -146,20 +141,113 @@ bool TSpiMemoryPart::Protected(std::uint32_t address) const {
   return address >= ProtectedFrom();
 }
 
+std::uint64_t TSpiMemoryPart::ClockUs() const {
+  return SimClock ? SimClock->Now() : 0;
+}
+
+bool TSpiMemoryPart::Timed(std::int64_t since, std::uint64_t now, const char* what) {
+  if (since == Never) return true;
+  const std::int64_t ns = (static_cast<std::int64_t>(now) - since) * 1000;
+  if (ns >= MinNs) return true;
+  Trace.push_back(std::string(what) + " " + std::to_string(ns) + " ns, the part needs " +
+                  std::to_string(MinNs) + " ns");
+  Refused = true;
+  OutOn = false;
+  return false;
+}
+
+void TSpiMemoryPart::NextOut() {
+  OutOn = false;
+  OutByte = 0;
+  if (Ignored) return;
+  if (Op == TOp::Rdsr) {
+    OutOn = true;
+    OutByte = StatusRegister(ClockUs());
+  } else if (Op == TOp::Read && AddressLeft == 0) {
+    OutOn = true;
+    OutByte = Memory[Address];
+  }
+}
+
 TTargetDrive TSpiMemoryPart::Drive(int pin) const {
-  if (pin == PinP3 && Faults.StuckDO != TTargetDrive::None) return Faults.StuckDO;
-  return TTargetDrive::None;
+  if (pin != PinP3) return TTargetDrive::None;
+  if (Faults.StuckDO != TTargetDrive::None) return Faults.StuckDO;
+  if (!Powered || !Selected || !OutOn) return TTargetDrive::None;
+  return OutLevel ? TTargetDrive::High : TTargetDrive::Low;
 }
 
 void TSpiMemoryPart::PinsChanged(const TPinModel& pins) {
   const bool on = pins.SupplyOn();
-  if (!on && Powered) { // power-up state: write latch reset, no cycle
-    Wel = false;
-    BusyUntil = 0;
-    BusyForever = false;
+  if (!on) {
+    if (Powered) { // power-up state: write latch reset, no cycle
+      Wel = false;
+      BusyUntil = 0;
+      BusyForever = false;
+    }
+    Powered = Selected = false;
+    return;
   }
-  Powered = on;
-  if (!on) return;
-  WpHigh = pins.High(PinP4);
-  HoldHigh = pins.High(PinP8);
+  if (!Powered) {
+    Powered = true;
+    for (int pin = PinP2; pin <= PinP8; ++pin)
+      Drives[pin] = pins.LogicState(pin);
+    WpHigh = pins.High(PinP4);
+    HoldHigh = pins.High(PinP8);
+    Selected = !pins.High(PinP7);
+    Clk = pins.High(PinP2);
+    CsRose = ClkRose = ClkFell = Never;
+    Refused = Selected; // selected at power-up: nothing until CS rises and falls
+    return;
+  }
+  // Only the pins the module drove anew are read again: a read per change
+  // keeps a whole flash read fast.
+  auto changed = [&](int pin) {
+    if (pins.LogicState(pin) == Drives[pin]) return false;
+    Drives[pin] = pins.LogicState(pin);
+    return true;
+  };
+  if (changed(PinP4)) WpHigh = pins.High(PinP4);
+  if (changed(PinP8)) HoldHigh = pins.High(PinP8);
+  changed(PinP6);
+  if (changed(PinP7)) {
+    const bool selected = !pins.High(PinP7);
+    if (selected != Selected) {
+      const std::uint64_t now = ClockUs();
+      Selected = selected;
+      if (selected) {
+        Refused = false;
+        if (Timed(CsRose, now, "CS high")) {
+          Select(now);
+          BitCount = 0;
+          InByte = 0;
+          OutOn = false;
+        }
+      } else {
+        if (!Refused) Deselect(now);
+        OutOn = false;
+        CsRose = static_cast<std::int64_t>(now);
+      }
+    }
+  }
+  if (!changed(PinP2)) return;
+  const bool clk = pins.High(PinP2);
+  if (clk == Clk) return;
+  Clk = clk;
+  const std::uint64_t now = ClockUs();
+  if (clk) {
+    if (Selected && !Refused && Timed(ClkFell, now, "CLK low")) {
+      InByte = static_cast<std::uint8_t>((InByte << 1) | (pins.High(PinP6) ? 1 : 0));
+      if (++BitCount == 8) {
+        Shift(InByte);
+        BitCount = 0;
+        InByte = 0;
+        NextOut();
+      }
+    }
+    ClkRose = static_cast<std::int64_t>(now);
+  } else {
+    if (Selected && !Refused && Timed(ClkRose, now, "CLK high"))
+      OutLevel = (OutByte >> (7 - BitCount)) & 1;
+    ClkFell = static_cast<std::int64_t>(now);
+  }
 }

@@ -2,13 +2,17 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sim/targetpart.h"
 
-// An SPI memory behind the pins: CLK P2, DO P3, WP P4, DI P6, CS P7, HOLD P8,
-// Vcc P9. The firmware of command group 0x60 selects it, exchanges bytes and
-// deselects it, as the bus does (mode 0, MSB first).
+// An SPI memory at its pins: CLK P2, DO P3, WP P4, DI P6, CS P7, HOLD P8,
+// Vcc P9. Mode 0, most significant bit first: CS falling selects, DI is
+// sampled on the rising CLK edge, DO changes after the falling one and floats
+// while nothing is read; CS rising ends the instruction. CLK high and low
+// times and the CS high time shorter than the data sheet's are recorded in
+// Trace and the part ignores that instruction.
 //
 // What every such part shares lives here: the opcode byte, the address bytes,
 // the status register (bit 0 WIP, bit 1 WEL, bit 7 WPEN/SRWD, the rest block
@@ -30,9 +34,7 @@ public:
   TFaults Faults;
   std::uint64_t WriteCycleUs = 5000;
 
-  void Select(std::uint64_t nowUs);
-  std::uint8_t Exchange(std::uint8_t in);
-  void Deselect(std::uint64_t nowUs);
+  std::vector<std::string> Trace; // timing faults the part saw
 
   std::uint8_t StatusRegister(std::uint64_t nowUs) const;
   bool Busy(std::uint64_t nowUs) const;
@@ -40,8 +42,12 @@ public:
 
   TTargetDrive Drive(int pin) const override;
   void PinsChanged(const TPinModel& pins) override;
+  void AttachClock(const TSimClock* clock) override { SimClock = clock; }
 
 protected:
+  void Select(std::uint64_t nowUs);
+  void Deselect(std::uint64_t nowUs);
+  std::uint64_t ClockUs() const;
   enum class TOp { None, Wren, Wrdi, Rdsr, Wrsr, Read, Write, Other };
 
   // The instruction an opcode byte starts; `address` takes any address bits
@@ -90,4 +96,19 @@ protected:
   std::uint64_t Now = 0;
   std::uint8_t Shift(std::uint8_t in);
   void StartCycle(std::uint64_t nowUs, std::uint64_t us);
+
+private:
+  bool Timed(std::int64_t since, std::uint64_t now, const char* what);
+  // The next byte DO shifts out, and whether DO drives at all.
+  void NextOut();
+
+  const TSimClock* SimClock = nullptr;
+  bool Selected = false, Clk = false, Refused = false;
+  bool OutOn = false, OutLevel = false;
+  std::uint8_t OutByte = 0, InByte = 0;
+  int BitCount = 0;
+  std::uint8_t Drives[8] = {}; // the module's pin states, to see what changed
+  static constexpr std::int64_t Never = -1;
+  std::int64_t CsRose = Never, ClkRose = Never, ClkFell = Never;
+  static constexpr std::uint32_t MinNs = 100; // tSHSL, tCH, tCL
 };

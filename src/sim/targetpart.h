@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class TPinModel;
+class TSimClock;
 
 // What a target part drives on one logic pin.
 enum class TTargetDrive : std::uint8_t { None, Low, High };
@@ -21,4 +22,6 @@ public:
   }
   // The module changed a pin's drive, the Vpp or the supply.
   virtual void PinsChanged(const TPinModel& pins) { (void)pins; }
+  // The module's clock, for parts that time what happens at their pins.
+  virtual void AttachClock(const TSimClock* clock) { (void)clock; }
 };

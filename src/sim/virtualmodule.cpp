@@ -131,6 +131,7 @@ void TVirtualModule::RegisterGroup(std::uint8_t group, std::shared_ptr<TCommandG
 void TVirtualModule::AttachTarget(std::shared_ptr<TTargetPart> part) {
   Target = std::move(part);
   Context.Target = Target.get();
+  if (Target) Target->AttachClock(SimClock.get());
   PinModel.AttachTarget(Target.get());
 }
 

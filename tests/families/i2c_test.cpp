@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "familyrig.h"
-#include "sim/i2ccommands.h"
 #include "sim/i2ceeprom.h"
+#include "sim/sermemfirmware.h"
 
 namespace {
 
@@ -250,14 +250,14 @@ TEST(I2CFaults, LinesResultAndTargetState) {
        trDevTimeout, "Device not Respond"},
       {"reply count 0", Read,
        [](TFamilyRig& f) {
-         auto g = std::dynamic_pointer_cast<TI2CCommands>(f.Socket->Current().Groups[0].second);
-         g->CountFault.Count = 0;
+         auto g = std::dynamic_pointer_cast<TSerialMemFirmware>(f.Socket->Current().Groups[0].second);
+         g->ReplyFault.Count = 0;
        },
        trDevFrameError, "Frame Error"},
       {"reply count too large", Read,
        [](TFamilyRig& f) {
-         auto g = std::dynamic_pointer_cast<TI2CCommands>(f.Socket->Current().Groups[0].second);
-         g->CountFault.Count = 200;
+         auto g = std::dynamic_pointer_cast<TSerialMemFirmware>(f.Socket->Current().Groups[0].second);
+         g->ReplyFault.Count = 200;
        },
        trDevFrameError, "Frame Error"},
       {"module status", Read,
@@ -284,6 +284,22 @@ TEST(I2CFaults, LinesResultAndTargetState) {
       EXPECT_EQ(f.Part<TI2CEeprom>()->Memory, before);
     }
   }
+}
+
+// The firmware's bus phases follow the connect's clock: one faster than the
+// part's data sheet allows is refused by the part, and the read fails.
+TEST(I2CFaults, AClockTooFastForThePartIsRefused) {
+  TFamilyRig f("i2cn02");
+  f.Dev->e2Tc = 2; // half periods of 2 us: below the 4.7 us SCL low time
+  EXPECT_EQ(f.Dev->ReadBtnClick(), trACKError);
+  const auto& trace = f.Part<TI2CEeprom>()->Trace;
+  ASSERT_FALSE(trace.empty());
+  EXPECT_NE(trace.front().find("the part needs"), std::string::npos) << trace.front();
+  EXPECT_TRUE(f.TargetIdle());
+  // At the catalogue's clock the part sees nothing wrong.
+  TFamilyRig ok("i2cn02");
+  EXPECT_EQ(ok.Dev->ReadBtnClick(), trSuccess);
+  EXPECT_TRUE(ok.Part<TI2CEeprom>()->Trace.empty());
 }
 
 TEST(I2CFaults, AWriteThatDoesNotStickIsFoundByVerify) {

@@ -3,17 +3,19 @@
 
 #include "families/mws.h"
 #include "familyrig.h"
-#include "sim/microwirecommands.h"
+#include "sim/commandfields.h"
 #include "sim/microwirepart.h"
+#include "sim/sermemfirmware.h"
+#include "sim/simclock.h"
 
 namespace {
 
 class Microwire : public TFamilyTest {
 public:
   TMicrowirePart& Chip() { return *Part<TMicrowirePart>(); }
-  TMicrowireCommands& Firmware() {
+  TSerialMemFirmware& Firmware() {
     for (auto& [group, handler] : Socket->Current().Groups)
-      if (group == 0x80) return *std::dynamic_pointer_cast<TMicrowireCommands>(handler);
+      if (group == 0x80) return *std::dynamic_pointer_cast<TSerialMemFirmware>(handler);
     throw std::runtime_error("no Microwire firmware");
   }
 };
@@ -210,38 +212,67 @@ TEST_F(Microwire, FaultsGiveTheirResultAndLeaveTheTargetSafe) {
   }
 }
 
-// The part itself: a WRITE only programs after EWEN, EWDS and a power cycle
-// disable writes again, and DO shows busy for the write cycle.
+// The part itself, clocked at its pins: a WRITE only programs after EWEN,
+// EWDS and a power cycle disable writes again, DO shows busy for the write
+// cycle, and a CLK pulse shorter than the data sheet's is refused.
 TEST(MicrowirePart, WriteEnableLatchAndReadyBusy) {
+  TSimClock clock;
   TMicrowirePart part(128, 7, 6, false);
   TPinModel pins;
+  part.AttachClock(&clock);
   pins.AttachTarget(&part);
-  pins.SetLogicState(PinP4, 0); // ORG low: x8, 7 address bits
+  pins.SetLogicState(PinP4, LogicLow); // ORG low: x8, 7 address bits
+  pins.SetLogicState(PinP7, LogicLow);
+  pins.SetLogicState(PinP2, LogicLow);
   pins.SetSupply(true);
-  auto send = [&](int opcode, std::uint32_t field, int data, std::uint64_t now) {
-    part.Select();
-    for (int bit : {1, (opcode >> 1) & 1, opcode & 1})
-      part.Clock(bit);
-    for (int i = 6; i >= 0; --i)
-      part.Clock((field >> i) & 1);
-    for (int i = 7; data >= 0 && i >= 0; --i)
-      part.Clock((data >> i) & 1);
-    part.Deselect(now);
+  std::uint64_t halfUs = 1;
+  auto bit = [&](int b) {
+    pins.SetLogicState(PinP6, b ? LogicHigh : LogicLow);
+    clock.Advance(halfUs);
+    pins.SetLogicState(PinP2, LogicHigh);
+    clock.Advance(halfUs);
+    pins.SetLogicState(PinP2, LogicLow);
   };
-  send(1, 0x10, 0xA5, 0); // WRITE while disabled
+  auto send = [&](int opcode, std::uint32_t field, int data) {
+    pins.SetLogicState(PinP7, LogicHigh);
+    for (int b : {1, (opcode >> 1) & 1, opcode & 1})
+      bit(b);
+    for (int i = 6; i >= 0; --i)
+      bit((field >> i) & 1);
+    for (int i = 7; data >= 0 && i >= 0; --i)
+      bit((data >> i) & 1);
+    pins.SetLogicState(PinP7, LogicLow);
+    clock.Advance(1);
+  };
+  auto ready = [&] {
+    pins.SetLogicState(PinP7, LogicHigh);
+    const bool high = pins.High(PinP3);
+    pins.SetLogicState(PinP7, LogicLow);
+    clock.Advance(1);
+    return high;
+  };
+  send(1, 0x10, 0xA5); // WRITE while disabled
   EXPECT_EQ(part.Memory[0x10], 0xFF);
-  send(0, 0x60, -1, 0); // EWEN
-  send(1, 0x10, 0xA5, 0);
+  send(0, 0x60, -1); // EWEN
+  send(1, 0x10, 0xA5);
   EXPECT_EQ(part.Memory[0x10], 0xA5);
-  EXPECT_FALSE(part.Ready(part.WriteCycleUs - 1));
-  EXPECT_TRUE(part.Ready(part.WriteCycleUs));
-  send(0, 0x00, -1, part.WriteCycleUs); // EWDS
-  send(1, 0x11, 0x5A, part.WriteCycleUs);
+  EXPECT_FALSE(ready());
+  clock.Advance(part.WriteCycleUs);
+  EXPECT_TRUE(ready());
+  send(0, 0x00, -1); // EWDS
+  send(1, 0x11, 0x5A);
   EXPECT_EQ(part.Memory[0x11], 0xFF);
-  send(0, 0x60, -1, part.WriteCycleUs);
+  send(0, 0x60, -1);
   pins.SetSupply(false);
   pins.SetSupply(true);
   EXPECT_FALSE(part.WritesEnabled());
+  EXPECT_TRUE(part.Trace.empty());
+  send(0, 0x60, -1);
+  halfUs = 0; // CLK pulses of no length
+  send(1, 0x12, 0x77);
+  EXPECT_EQ(part.Memory[0x12], 0xFF);
+  ASSERT_FALSE(part.Trace.empty());
+  EXPECT_EQ(part.Trace.front().rfind("CLK", 0), 0u) << part.Trace.front();
 }
 
 // A 93S part whose first connect fails is never sent the second one.

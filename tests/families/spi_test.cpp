@@ -3,7 +3,8 @@
 
 #include "familyrig.h"
 #include "sim/pinmodel.h"
-#include "sim/spicommands.h"
+#include "sim/sermemfirmware.h"
+#include "sim/simclock.h"
 #include "sim/spieeprompart.h"
 
 namespace {
@@ -11,9 +12,9 @@ namespace {
 class Spi : public TFamilyTest {
 public:
   TSpiEepromPart& Chip() { return *Part<TSpiEepromPart>(); }
-  TSpiCommands& Firmware() {
+  TSerialMemFirmware& Firmware() {
     for (auto& [group, handler] : Socket->Current().Groups)
-      if (group == 0x60) return *std::dynamic_pointer_cast<TSpiCommands>(handler);
+      if (group == 0x60) return *std::dynamic_pointer_cast<TSerialMemFirmware>(handler);
     throw std::runtime_error("no SPI firmware");
   }
 };
@@ -103,24 +104,47 @@ TEST_F(Spi, StatusRegisterBlockProtect) {
   }
 }
 
-// The part itself: the page buffer wraps within its page, and the 4-kbit
-// part takes A8 from bit 3 of the opcode.
+// The part itself, clocked at its pins in mode 0: the page buffer wraps
+// within its page, the 4-kbit part takes A8 from bit 3 of the opcode, only
+// RDSR is answered during the write cycle, and a clock pulse of no length is
+// refused.
 TEST_F(Spi, PartPageWrapAndA8) {
   Use("spis040");
   TSpiEepromPart& part = Chip();
-  Module->Pins().SetSupply(true);
-  Module->Pins().SetLogicState(PinP4, 1);
-  Module->Pins().SetLogicState(PinP8, 1);
+  TPinModel& pins = Module->Pins();
+  TSimClock& clock = Module->Clock();
+  pins.SetLogicState(PinP7, 1);
+  pins.SetLogicState(PinP2, 0);
+  pins.SetLogicState(PinP4, 1);
+  pins.SetLogicState(PinP8, 1);
+  pins.SetSupply(true);
+  std::uint64_t halfUs = 1;
+  auto instruction = [&](std::vector<std::uint8_t> bytes) {
+    std::vector<std::uint8_t> in;
+    pins.SetLogicState(PinP7, 0);
+    for (std::uint8_t b : bytes) {
+      std::uint8_t got = 0;
+      for (int i = 7; i >= 0; --i) {
+        pins.SetLogicState(PinP6, (b >> i) & 1);
+        clock.Advance(halfUs);
+        pins.SetLogicState(PinP2, 1);
+        got = static_cast<std::uint8_t>((got << 1) | (pins.High(PinP3) ? 1 : 0));
+        clock.Advance(halfUs);
+        pins.SetLogicState(PinP2, 0);
+      }
+      in.push_back(got);
+    }
+    clock.Advance(1);
+    pins.SetLogicState(PinP7, 1);
+    clock.Advance(1);
+    return in;
+  };
   auto write = [&](std::uint8_t opcode, std::uint8_t address, int count, std::uint8_t first) {
-    part.Select(0);
-    part.Exchange(0x06);
-    part.Deselect(0);
-    part.Select(0);
-    part.Exchange(opcode);
-    part.Exchange(address);
+    instruction({0x06});
+    std::vector<std::uint8_t> bytes{opcode, address};
     for (int i = 0; i < count; ++i)
-      part.Exchange(static_cast<std::uint8_t>(first + i));
-    part.Deselect(0);
+      bytes.push_back(static_cast<std::uint8_t>(first + i));
+    instruction(bytes);
   };
   write(0x02, 0x1C, 6, 0xA0); // 1C..1F, then wraps to 10..11
   EXPECT_EQ(part.Memory[0x1C], 0xA0);
@@ -128,22 +152,22 @@ TEST_F(Spi, PartPageWrapAndA8) {
   EXPECT_EQ(part.Memory[0x10], 0xA4);
   EXPECT_EQ(part.Memory[0x11], 0xA5);
   EXPECT_EQ(part.Memory[0x20], 0xFF);
-  // During the write cycle only RDSR is answered.
+  // During the write cycle only RDSR is answered: WIP set.
+  EXPECT_EQ(instruction({0x05, 0})[1] & 0x01, 0x01);
   write(0x0A, 0x05, 1, 0x55);
   EXPECT_EQ(part.Memory[0x105], 0xFF);
-  write(0x0A, 0x05, 1, 0x55);
-  EXPECT_EQ(part.Memory[0x105], 0xFF);
-  const std::uint64_t later = part.WriteCycleUs + 1;
-  part.Select(later);
-  part.Exchange(0x06);
-  part.Deselect(later);
-  part.Select(later);
-  part.Exchange(0x0A); // WRITE with A8 = 1
-  part.Exchange(0x05);
-  part.Exchange(0x55);
-  part.Deselect(later);
+  clock.Advance(part.WriteCycleUs);
+  EXPECT_EQ(instruction({0x05, 0})[1], 0x00);
+  write(0x0A, 0x05, 1, 0x55); // A8 set: 105h
   EXPECT_EQ(part.Memory[0x105], 0x55);
-  EXPECT_EQ(part.Memory[0x005], 0xFF);
+  clock.Advance(part.WriteCycleUs);
+  EXPECT_EQ(instruction({0x03, 0x1C, 0, 0})[2], 0xA0) << "READ shifts the cell out on DO";
+  EXPECT_TRUE(part.Trace.empty());
+  halfUs = 0;
+  write(0x02, 0x30, 1, 0x12);
+  EXPECT_EQ(part.Memory[0x30], 0xFF);
+  ASSERT_FALSE(part.Trace.empty());
+  EXPECT_EQ(part.Trace.front().rfind("CLK", 0), 0u) << part.Trace.front();
 }
 
 TEST_F(Spi, FaultsGiveTheirResultAndLeaveTheTargetSafe) {

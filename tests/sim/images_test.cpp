@@ -111,8 +111,12 @@ TEST(Images, EveryModuleDecodesToItsOwnValidHeader) {
     EXPECT_TRUE(groups.any());
     EXPECT_LE(groups.count(), KV_MODULE_MAX_GROUPS);
     claimed |= groups;
-    // Until a module is written in C, its 8051 entry answers status 2
-    // (MOV DPL,#2; RET).
+    // The modules written in C end below their variables; until a module is,
+    // its 8051 entry answers status 2 (MOV DPL,#2; RET).
+    if (module == tmEEPROM) {
+      EXPECT_LE(image.size(), std::size_t{0x3C00});
+      continue;
+    }
     const TBytes entry(image.begin() + KV_MODULE_ENTRY_AT, image.begin() + KV_MODULE_ENTRY_AT + 4);
     EXPECT_EQ(entry, (TBytes{0x75, 0x82, 0x02, 0x22}));
   }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -148,6 +149,15 @@ private:
   std::ostringstream Script;
 };
 
+TFrameBytes ReplyOf(const std::map<unsigned, std::uint8_t>& dump) {
+  TFrameBytes reply{};
+  for (int i = 0; i < 64; ++i) {
+    const auto at = dump.find(Ep1InBuf + i);
+    reply[i] = at == dump.end() ? 0xEE : at->second;
+  }
+  return reply;
+}
+
 class S51 : public TSimFixture {
 protected:
   void SetUp() override {
@@ -213,6 +223,56 @@ protected:
     Sim.Dump("sfr", 0x80, 0xFF);
   }
 
+  // The base firmware with the serial-memory module at 0x1000, loaded over
+  // the default image.
+  void LoadSerialMemoryModule() {
+    TBytes ram = DecodeImage(BaseFirmwareImage());
+    const TBytes module = DecodeImage(ModuleImage(tmEEPROM));
+    ram.resize(module.size(), 0);
+    std::copy(module.begin() + ProtocolModuleOffset, module.end(),
+              ram.begin() + ProtocolModuleOffset);
+    WriteIntelHex(Dir + "/sermem.ihx", ram, ram.size());
+    Sim.Cmd("file \"" + Dir + "/sermem.ihx\"");
+  }
+
+  // The clock period of a serial-memory bit loop at each setting, in us: the
+  // module loaded, a connect, then two reads whose lengths differ by whole
+  // bytes of `clocksPerByte` clocks; the frames' own work cancels out. Port B
+  // shows `connectPins` during the connect and `readPins` during the reads.
+  // Empty when s51 did not finish; each connect must succeed.
+  std::vector<double> ClockPeriods(const std::vector<std::uint8_t>& settings,
+                                   const std::function<TFrameBytes(std::uint8_t)>& connect,
+                                   std::uint16_t readCommand, std::uint8_t connectPins,
+                                   std::uint8_t readPins, double clocksPerByte) {
+    constexpr int Short = 4, Long = 36;
+    const std::uint8_t adcLow = static_cast<std::uint8_t>(~BOARD_ADC_DOUT);
+    LoadSerialMemoryModule();
+    Enumerate();
+    for (std::uint8_t half : settings) {
+      Frame(connect(half), adcLow, connectPins);
+      for (int count : {Short, Long}) {
+        TFrameBytes read = Request(readCommand);
+        read[7] = static_cast<std::uint8_t>(count);
+        Sim.Cmd("state");
+        Frame(read, adcLow, readPins);
+        Sim.Cmd("state");
+      }
+    }
+    if (!Sim.Run(Dir) || Sim.Clocks.size() != 4 * settings.size()) return {};
+    std::vector<double> periods;
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+      // two dumps of the enumeration, then a reply and a port dump per frame
+      EXPECT_EQ(ReplyOf(Sim.Dumps[2 + 6 * i])[2], 0) << "the connect's status";
+      EXPECT_EQ(ReplyOf(Sim.Dumps[2 + 6 * i + 4])[2], 0) << "the long read's status";
+      const auto clks = [&](std::size_t at) {
+        return static_cast<double>(Sim.Clocks[at + 1] - Sim.Clocks[at]);
+      };
+      periods.push_back((clks(4 * i + 2) - clks(4 * i)) / ClocksPerUs /
+                        (clocksPerByte * (Long - Short)));
+    }
+    return periods;
+  }
+
   // A direct call of a delay primitive, returning into the breakpoint.
   void Call(unsigned function, std::uint16_t argument) {
     const unsigned back = Symbols["_kv_frame_done"];
@@ -249,14 +309,6 @@ protected:
   TS51 Sim;
 };
 
-TFrameBytes ReplyOf(const std::map<unsigned, std::uint8_t>& dump) {
-  TFrameBytes reply{};
-  for (int i = 0; i < 64; ++i) {
-    const auto at = dump.find(Ep1InBuf + i);
-    reply[i] = at == dump.end() ? 0xEE : at->second;
-  }
-  return reply;
-}
 
 std::string Bytes(const TFrameBytes& f) {
   std::string s;
@@ -407,6 +459,85 @@ TEST_F(S51, DelaysTakeTheTimeTheyPromiseAt48MHz) {
     check(us, "hal_delay_us(" + std::to_string(us) + ")");
   for (std::uint16_t ms : millis)
     check(ms * 1000.0, "fx2_delay_ms(" + std::to_string(ms) + ")");
+}
+
+// The Microwire loops at the catalogue's clock: the CLK period of a READ's
+// data bits, within 10 % of the setting (the 93Cxx allow far faster).
+TEST_F(S51, MicrowireClockOfTheCatalogueSetting) {
+  const std::vector<std::uint8_t> settings = {100, 25};
+  // ORG is driven low for x8: the board shows what is driven.
+  const auto periods = ClockPeriods(
+      settings,
+      [](std::uint8_t half) {
+        TFrameBytes connect = Request(0x8001);
+        connect[10] = half;
+        connect[11] = 8;
+        connect[12] = 7;
+        return connect;
+      },
+      0x8002, static_cast<std::uint8_t>(0xFF & ~DataBits[2]), 0xFF, 8);
+  ASSERT_EQ(periods.size(), settings.size());
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    const double promisedUs = 2.0 * settings[i];
+    std::printf("Microwire setting %d: CLK period %.2f us, promised %.0f us\n", settings[i],
+                periods[i], promisedUs);
+    EXPECT_NEAR(periods[i], promisedUs, promisedUs * 0.1) << static_cast<int>(settings[i]);
+  }
+}
+
+// The SPI byte loop on the 8051: within 10 % of the setting where the setting
+// leaves time beyond the loop's own to wait, never faster than promised; at
+// the catalogue's 1 and 2 us half periods the loop's own time sets the clock.
+TEST_F(S51, SpiClockOfItsSettings) {
+  const std::vector<std::uint8_t> settings = {1, 2, 10, 50};
+  const auto periods = ClockPeriods(
+      settings,
+      [](std::uint8_t half) {
+        TFrameBytes connect = Request(0x6001);
+        connect[10] = half;
+        connect[11] = 8;
+        connect[12] = 16;
+        return connect;
+      },
+      0x6002, 0xFF, static_cast<std::uint8_t>(0xFF & ~DataBits[1]), 8); // DO low: WIP clear
+  ASSERT_EQ(periods.size(), settings.size());
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    const double promisedUs = 2.0 * settings[i];
+    std::printf("SPI setting %d: SCK period %.2f us, promised %.0f us\n", settings[i], periods[i],
+                promisedUs);
+    EXPECT_GE(periods[i], promisedUs * 0.9) << static_cast<int>(settings[i]);
+    if (settings[i] > 7) {
+      EXPECT_NEAR(periods[i], promisedUs, promisedUs * 0.1) << static_cast<int>(settings[i]);
+    }
+  }
+}
+
+// The I2C bit loop at the speed settings the catalogue uses; the part
+// acknowledges everything (SDA held low from outside), so each byte is nine
+// SCL periods. Within 10 % of what the setting promises and never faster
+// than a standard-mode part allows (the firmware takes the loop's own time
+// off its delays).
+TEST_F(S51, I2CClockOfEachSpeedSetting) {
+  const std::vector<std::uint8_t> settings = {6, 10, 25, 50, 100, 200};
+  const auto periods = ClockPeriods(
+      settings,
+      [](std::uint8_t half) {
+        TFrameBytes connect = Request(0x7001);
+        connect[10] = half;
+        connect[11] = 8;
+        connect[12] = 8;
+        connect[13] = 0xA0;
+        return connect;
+      },
+      0x7002, 0xFF, static_cast<std::uint8_t>(0xFF & ~DataBits[3]), 9);
+  ASSERT_EQ(periods.size(), settings.size());
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    const double promisedUs = 2.0 * settings[i];
+    std::printf("I2C setting %d: SCL period %.2f us (%.1f kHz), promised %.0f us\n", settings[i],
+                periods[i], 1000.0 / periods[i], promisedUs);
+    EXPECT_NEAR(periods[i], promisedUs, promisedUs * 0.1) << static_cast<int>(settings[i]);
+    EXPECT_GE(periods[i], 10.0) << "standard-mode parts clock at most 100 kHz";
+  }
 }
 
 } // namespace

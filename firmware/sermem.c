@@ -1,0 +1,44 @@
+/* The serial-memory protocol module: the dispatch to its groups and what
+ * they share. */
+#include "sermem.h"
+
+uint32_t sm_get32(kv_cframe p) {
+  return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+void sm_delay_ms(uint16_t ms) {
+  while (ms--)
+    hal_delay_us(1000);
+}
+
+void sm_connect_params(kv_cframe req) {
+  SM.Connected = 0;
+  SM.SetupMs = (uint16_t)(req[SM_CONN_SETUP] * 10u);
+  SM.WriteMs = req[SM_CONN_WRITE];
+  /* the connect gives the whole period in 2 us units */
+  SM.Half = req[SM_CONN_CYCLE] ? req[SM_CONN_CYCLE] : 1u;
+  SM.Org = req[SM_CONN_ORG];
+  SM.AddressBits = req[SM_CONN_ALEN];
+  SM.Slave = req[SM_CONN_13];
+  SM.Pin7 = req[SM_CONN_14];
+}
+
+void kv_sermem_init(void) {
+  SM.Connected = 0;
+  SM.Magic = KV_SERMEM_MAGIC;
+}
+
+uint8_t kv_sermem_command(kv_cframe req, kv_frame rep) {
+  const uint16_t command = (uint16_t)(req[0] | (req[1] << 8));
+  if (SM.Magic != KV_SERMEM_MAGIC) kv_sermem_init();
+  switch (req[1]) {
+  case KV_GROUP_I2C:
+    return kv_i2c_command(command, req, rep);
+  case KV_GROUP_SPI:
+    return kv_spi_command(command, req, rep);
+  case KV_GROUP_MW:
+    return kv_mw_command(command, req, rep);
+  default:
+    return KV_STATUS_FRAME_ERROR;
+  }
+}
