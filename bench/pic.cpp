@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/cli/socketpart.h"
+#include "devices/socketpart.h"
 #include "devices/connection.h"
 #include "devices/devlist.h"
 #include "devices/taskexec.h"

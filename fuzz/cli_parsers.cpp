@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/socketpart.h"
+#include "devices/socketpart.h"
 #include "clicontext.h"
 #include "devices/devlist.h"
 #include "editor/crc32.h"

@@ -2,6 +2,8 @@
 
 #include "devices/configreg.h"
 #include "devices/devicepage.h"
+#include "devices/taskexec.h"
+#include "link/usbinterface.h"
 #include "shell/appservices.h"
 
 namespace {
@@ -94,6 +96,18 @@ void TDevice::DetachPage(const TDevicePage* page) {
     HepPage = nullptr;
     XHexEdit = nullptr;
   }
+}
+
+TUSBInt& TDevice::Link() const {
+  return Context.Link ? *Context.Link : ::Link();
+}
+
+TAppServices& TDevice::Services() const {
+  return Context.Services ? *Context.Services : ::Services();
+}
+
+TTaskForm& TDevice::TaskForm() const {
+  return Context.Tasks ? *Context.Tasks : ::TaskForm();
 }
 
 bool TDevice::CheckPage() const {

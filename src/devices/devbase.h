@@ -8,6 +8,7 @@
 
 #include "devices/devactionlist.h"
 #include "devices/devinfo.h"
+#include "devices/familycontext.h"
 #include "link/errcodes.h"
 
 class TDevice;
@@ -94,6 +95,17 @@ public:
   // True when the device is attached to a page with a buffer; otherwise adds
   // a message and an operation must fail without touching the module.
   bool CheckPage() const;
+
+  // The link, services and task runner this device works through (set when
+  // a page attaches it); the families call these, not the globals.
+  void SetContext(const TFamilyContext& context) { Context = context; }
+  const TFamilyContext& GetContext() const { return Context; }
+  TUSBInt& Link() const;
+  TAppServices& Services() const;
+  TTaskForm& TaskForm() const;
+
+private:
+  TFamilyContext Context;
 };
 
 // Hosts the models cannot depend on: the script engines that run an action's

@@ -101,6 +101,7 @@ void TDevicePage::AttachDevice(TDevice* device) {
   if (!device) return;
   if (Device) Device->ExitModule(this);
   Device = device;
+  device->SetContext(Context);
   device->SetModule(this);
   // The back entry attaches another entry itself; that one is now the device.
   if (Device != device) return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devices/devinfo.h"
+#include "devices/familycontext.h"
 
 class TDevice;
 class TXHexEdit;
@@ -49,6 +50,7 @@ public:
 
   TXHexEdit* XHexEdit1 = nullptr; // the page's buffer, owned by the page's view
   TDevice* Device = nullptr;      // the attached entry
+  TFamilyContext Context;         // what an attached device works through
   TDeviceBox DeviceSelectBox;
   TDeviceBox GroupList; // the group frame's sorted device list
   std::function<void(int index)> OnGroupListClick;

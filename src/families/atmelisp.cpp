@@ -104,7 +104,7 @@ void TAtmelIsp::UpdateRange() {
   ShowBufferTo(f.RangeEnd);
 }
 
-void TAtmelIsp::WaitMs(std::uint32_t ms) {
+void TAtmelIsp::WaitMs(std::uint32_t ms) const {
   if (ms == 0) return;
   if (!UsbDriver().Wait(ms)) Services().Sleep(static_cast<int>(ms));
 }
@@ -345,7 +345,7 @@ TTaskResult TAtmelIsp::DeviceVerify() {
 }
 
 TTaskResult TAtmelIsp::DeviceBlankCheck() {
-  return ReadAndCheck(ErasedByte);
+  return ReadAndCheck(ErasedByte());
 }
 
 TTaskResult TAtmelIsp::ProgramFuseBits() {

@@ -98,7 +98,7 @@ protected:
   // otherwise a message and nothing is written.
   TTaskResult CheckSignature();
   // Waits on the module's clock (the virtual module's own) or the host's.
-  static void WaitMs(std::uint32_t ms);
+  void WaitMs(std::uint32_t ms) const;
   // Every operation's connection is Connect (Connected: connect, work,
   // power off, release); reads go block by block.
   TTaskResult OpenTarget() override { return Connect(); }

@@ -13,7 +13,7 @@ TE2MEM::TE2MEM(const TDevInfo& info) : TFramedDevice(info) {
   Module = tmEEPROM;
 }
 
-void TE2MEM::ProcessMessages() {
+void TE2MEM::ProcessMessages() const {
   Services().ProcessMessages();
 }
 
@@ -163,7 +163,7 @@ TTaskResult TE2MEM::VerifyModified() {
 }
 
 TTaskResult TE2MEM::BlankCheck() {
-  return ReadAndCheck(ErasedByte);
+  return ReadAndCheck(ErasedByte());
 }
 
 TTaskResult TE2MEM::ProgramModified() {
@@ -242,7 +242,7 @@ TTaskResult TE2MEM::WriteRegister(std::uint16_t command) {
 
 TTaskResult TE2MEM::SendErase(std::uint16_t command, std::uint32_t param) {
   if (!PrepareRange()) return trDevError;
-  return Connected([command, param] {
+  return Connected([this, command, param] {
     TFrame request = MakeRequest(command, param);
     TFrame reply{};
     return Link().SendCommand(request, reply, true);

@@ -121,7 +121,7 @@ protected:
   bool PrepareRange() override { return RangeReady(static_cast<int>(e2cap)); }
   void SetPinNames(const std::array<std::string, 9>& names);
   // Lets the user interface breathe between blocks.
-  static void ProcessMessages();
+  void ProcessMessages() const;
 
   // Writes the bytes marked modified inside the range, block by block.
   TTaskResult ProgramModified();

@@ -34,14 +34,14 @@ public:
   }
 
   // Every operation ends here: the target powered off, its pins released.
-  static void ReleaseTarget() {
+  void ReleaseTarget() const {
     Link().PowerOff();
     Link().ReleasePins();
   }
   // Connects, does the work when that succeeded, and releases the target
   // whatever happened.
-  static TTaskResult Session(const std::function<TTaskResult()>& connect,
-                             const std::function<TTaskResult()>& work) {
+  TTaskResult Session(const std::function<TTaskResult()>& connect,
+                      const std::function<TTaskResult()>& work) const {
     TTaskResult r = connect();
     if (r == trSuccess) r = work();
     ReleaseTarget();
@@ -249,14 +249,12 @@ protected:
         TaskForm().VerifyError(offset, expected, value);
     };
   }
-  static void ErasedByte(int offset, std::uint8_t value) {
-    if (value != 0xFF) TaskForm().BlankCheckError(offset, value);
-  }
-  static TByteCheck ErasedTo(std::uint8_t blank) {
-    return [blank](int offset, std::uint8_t value) {
+  TByteCheck ErasedTo(std::uint8_t blank) const {
+    return [this, blank](int offset, std::uint8_t value) {
       if (value != blank) TaskForm().BlankCheckError(offset, value);
     };
   }
+  TByteCheck ErasedByte() const { return ErasedTo(0xFF); }
 
   // The buffer after the range changed: grown to hold `last` (a buffer
   // holding more keeps its bytes) and shown again.

@@ -385,7 +385,7 @@ TTaskResult TMC68HC908::EraseFlash() {
   }
   TLinkSettingsGuard guard(Link());
   return Connected([this] { return ConnectWrite(); },
-                   [] {
+                   [this] {
                      for (const TTarget& array :
                           {TTarget{TRoutine::Flash1, Hc908Flash1Control, Hc908Flash1Protect},
                            TTarget{TRoutine::Flash2, Hc908Flash2Control, Hc908Flash2Protect}}) {

@@ -14,7 +14,7 @@ TMcuFamily::TMcuFamily(const TDevInfo& info, const TMcuTraits& traits)
   Module = traits.Module;
 }
 
-void ReportWriteAddress(int offset) {
+void TMcuFamily::ReportWriteAddress(int offset) const {
   Services().AddMessage(Format("Address: %4.4xh", {offset}));
 }
 
@@ -32,7 +32,7 @@ int TMcuFamily::Oscillator() const {
   return MemoryFrame ? MemoryFrame->GetOscillator() : 0;
 }
 
-void TMcuFamily::ProcessMessages() {
+void TMcuFamily::ProcessMessages() const {
   Services().ProcessMessages();
 }
 

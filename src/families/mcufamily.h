@@ -126,9 +126,11 @@ protected:
   TTaskResult Run(TE2Operation operation, std::function<TTaskResult()> task, bool withRange = true);
   TTaskResult ProgramModified();
   TTaskResult ProgramRange();
-  static void ProcessMessages();
+  void ProcessMessages() const;
   // The oscillator in kHz from the panel (0 for "Auto").
   int Oscillator() const;
+  // Adds "Address: %4.4xh" for a failing write at a buffer offset.
+  void ReportWriteAddress(int offset) const;
 
   TMcuTraits McuTraits;
 
@@ -140,5 +142,3 @@ private:
   TTaskResult AtRegister(int address, const std::function<TTaskResult()>& work);
 };
 
-// Adds "Address: %4.4xh" for a failing write at a buffer offset.
-void ReportWriteAddress(int offset);

@@ -22,7 +22,7 @@ std::uint8_t TSerialBootMCU::PowerSetupByte() const {
   return static_cast<std::uint8_t>(std::min<std::uint32_t>(PowerSetupTime / 10u, 0xFF));
 }
 
-void TSerialBootMCU::WaitMs(std::uint32_t ms) {
+void TSerialBootMCU::WaitMs(std::uint32_t ms) const {
   if (ms == 0) return;
   if (!UsbDriver().Wait(ms)) Services().Sleep(static_cast<int>(ms));
 }

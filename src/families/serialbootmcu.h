@@ -27,5 +27,5 @@ protected:
                               const std::function<void(TFrame&)>& fill, TFrame& reply);
   // Power-up time in the 10 ms units of the connect frames.
   std::uint8_t PowerSetupByte() const;
-  static void WaitMs(std::uint32_t ms);
+  void WaitMs(std::uint32_t ms) const;
 };

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/socketpart.h"
+#include "devices/socketpart.h"
 #include "devices/connection.h"
 #include "devices/devlist.h"
 #include "devices/taskexec.h"

@@ -7,7 +7,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
-#include "cli/socketpart.h"
+#include "devices/socketpart.h"
 #include "devices/devbase.h"
 #include "editor/ui/xhexeditview.h"
 #include "families/ui/devgroupframeview.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <fstream>
 
-#include "cli/socketpart.h"
+#include "devices/socketpart.h"
 #include "devices/connection.h"
 #include "devices/devbase.h"
 #include "devices/devicepage.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "devices/devlist.h"
-#include "editor/ui/xform.h"
+#include "programmer/ui/xform.h"
 #include "families/e2memframe.h"
 #include "families/ui/e2memframeview.h"
 #include "gui/guisession.h"

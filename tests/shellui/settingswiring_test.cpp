@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "editor/ui/xform.h"
+#include "programmer/ui/xform.h"
 #include "editor/ui/xhexeditview.h"
 #include "gui/pages.h"
 #include "gui/settingswiring.h"

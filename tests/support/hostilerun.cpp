@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/cli/socketpart.h"
+#include "devices/socketpart.h"
 #include "devices/connection.h"
 #include "devices/devlist.h"
 #include "devices/taskexec.h"

@@ -33,7 +33,7 @@
 #include "link/usbinterface.h"
 #include "production.h"
 #include "shell/textcase.h"
-#include "socketpart.h"
+#include "devices/socketpart.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "families/framedpage.h"
 #include "link/usbinterface.h"
 #include "shell/textcase.h"
-#include "socketpart.h"
+#include "devices/socketpart.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "scripting/fastscript.h"
 #include "scripting/passcript.h"
 #include "scripting/scriptapi.h"
-#include "socketpart.h"
+#include "devices/socketpart.h"
 
 #include <fstream>
 #include <iostream>

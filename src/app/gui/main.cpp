@@ -2,13 +2,13 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
-#include "cli/socketpart.h"
+#include "devices/socketpart.h"
 #include "devices/connection.h"
 #include "devices/devlist.h"
 #include "devices/taskexec.h"
 #include "devices/ui/devicedialogs.h"
 #include "editor/ui/editortools.h"
-#include "editor/ui/xform.h"
+#include "programmer/ui/xform.h"
 #include "families/familyclasses.h"
 #include "guisession.h"
 #include "pages.h"

@@ -1,6 +1,6 @@
 #include "pages.h"
 
-#include "editor/ui/xform.h"
+#include "programmer/ui/xform.h"
 #include "scripting/ui/scriptpage.h"
 #include "shell/ui/imgform.h"
 #include "shell/ui/mainwin.h"

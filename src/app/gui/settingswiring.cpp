@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "devices/taskexec.h"
-#include "editor/ui/xform.h"
+#include "programmer/ui/xform.h"
 #include "scripting/ui/scriptpage.h"
 #include "shell/recfiles.h"
 #include "shell/settingsvalues.h"

@@ -68,9 +68,6 @@ public:
   TMenuModel& ActionsMenuModel() { return ActionsMenu; }
   // The page base's DisconnectActions.
   void DisconnectPageActions();
-  // A Format command (by action name) on a text page's editor; the action's
-  // checked state says on or off.
-  void FormatText(QTextEdit* edit, const std::string& actionName);
   QMenu* FindMenu(const QString& caption) const;
   // A menu placed before "He&lp" (the virtual module's menu).
   QMenu* AddExtraMenu(const QString& caption);

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTextEdit>
+#include <QTextList>
 #include <QVBoxLayout>
 
 #include "shell/actionbinder.h"
@@ -141,10 +142,45 @@ void TTextPage::ConnectActions() {
   a["ChangeFontAction"].Bind([this](void*) { ChooseFont(); });
   for (const std::string& name : TActionBinder::TextFormatNames())
     a[name].Bind([this, name](void*) {
-      MainForm.FormatText(RichEdit1, name);
+      FormatText(name);
       RichEdit1->setFocus();
     });
   ShowFormatState();
+}
+
+void TTextPage::FormatText(const std::string& name) {
+  QTextEdit* edit = RichEdit1;
+  if (!edit || edit->isReadOnly()) return;
+  const bool on = Actions()[name].Checked;
+  QTextCharFormat format;
+  if (name == "BoldAction") {
+    format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+  } else if (name == "ItalicAction") {
+    format.setFontItalic(on);
+  } else if (name == "UnderlineAction") {
+    format.setFontUnderline(on);
+  } else if (name == "StrikeoutAction") {
+    format.setFontStrikeOut(on);
+  } else if (name == "BulletsAction") {
+    QTextCursor cursor = edit->textCursor();
+    if (QTextList* list = cursor.currentList(); list && !on) {
+      QTextBlockFormat block = cursor.blockFormat();
+      list->remove(cursor.block());
+      block.setIndent(0);
+      cursor.setBlockFormat(block);
+    } else if (on && !cursor.currentList()) {
+      cursor.createList(QTextListFormat::ListDisc);
+    }
+    return;
+  } else {
+    edit->setAlignment(name == "AlignLeftAction"    ? Qt::AlignLeft
+                       : name == "AlignRightAction" ? Qt::AlignRight
+                                                    : Qt::AlignHCenter);
+    for (const char* a : {"AlignLeftAction", "AlignRightAction", "AlignCenterAction"})
+      Actions()[a].SetChecked(name == a);
+    return;
+  }
+  edit->mergeCurrentCharFormat(format);
 }
 
 void TTextPage::ShowFormatState() {

@@ -34,6 +34,9 @@ private:
   void UpdateTitle();
   // The Format commands' checked states follow the text at the caret.
   void ShowFormatState();
+  // A Format command (by action name) on the editor; the action's checked
+  // state says on or off.
+  void FormatText(const std::string& actionName);
   QTextEdit* RichEdit1;
   QStatusBar* StatusBar1;
   std::string Path;

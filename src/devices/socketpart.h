@@ -3,7 +3,8 @@
 #include "devices/devinfo.h"
 #include "sim/virtualsocket.h"
 
-// The virtual socket's view of a device description: the part to insert.
+// The virtual socket's view of a device description: the part to insert
+// (for the GUI, the command line, tests and benchmarks alike).
 inline TSocketPartDesc SocketPartOf(const TDevInfo& info) {
   TSocketPartDesc partDesc;
   partDesc.ClassCode = ClassCode(info);
