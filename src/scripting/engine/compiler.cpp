@@ -129,9 +129,26 @@ int TCompiler::AddConst(const TValue& v) {
   return static_cast<int>(Out->Consts.size()) - 1;
 }
 
+namespace {
+// Values of these types never hold a heap cell.
+bool PlainType(const TType* t) {
+  switch (t ? t->Kind : TTypeKind::Variant) {
+  case TTypeKind::Integer:
+  case TTypeKind::Boolean:
+  case TTypeKind::Char:
+  case TTypeKind::Enum:
+  case TTypeKind::Float:
+    return true;
+  default:
+    return false;
+  }
+}
+} // namespace
+
 int TCompiler::NewTemp(TType* t) {
   auto& p = Code();
   if (p.NumLocals >= kMaxLocals) throw TSourceError{"Too many local variables", CurLine, CurCol};
+  if (!PlainType(t)) p.PlainSlots = false;
   p.LocalInit.push_back(DefaultValue(t));
   return p.NumLocals++;
 }
@@ -844,6 +861,9 @@ void TCompiler::ProcBody(TSymbol& sym, const TNode& decl) {
   pc.NumParams = static_cast<int>(sig->Params.size());
   pc.NumLocals = pc.NumParams;
   pc.IsFunction = sig->Result != nullptr;
+  pc.PlainSlots = true;
+  for (const auto& param : sig->Params) // a var parameter holds a reference
+    if (!param.IsVar && !PlainType(param.Type)) pc.PlainSlots = false;
   for (size_t i = 0; i < sig->Params.size(); ++i) {
     TSymbol p;
     p.Kind = TSymKind::Var;

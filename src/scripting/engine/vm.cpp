@@ -313,7 +313,8 @@ TVm::TTryEntry* TVm::CurrentExceptState() {
   return nullptr;
 }
 
-bool TVm::Leave(int blocks, int target, const TInstr*& ip, TFrame*& fr) {
+bool TVm::Leave(int blocks, int target, const TInstr*& ip) {
+  const TFrame* fr = &Frames.back();
   for (int k = blocks; k > 0; --k) {
     if (Tries.empty()) break;
     TTryEntry e = std::move(Tries.back());
@@ -396,27 +397,27 @@ void TVm::WriteValue(const TInstr& in) {
   }
 #define DISPATCH goto* labels[static_cast<uint8_t>(ip->Op)]
 #define in (*ip)
+#define fr (&Frames.back())
 #define CALL_OUT(stmt)                                                                         \
   {                                                                                            \
     Sp = sp;                                                                                   \
-    out = true;                                                                                \
+    sp = nullptr;                                                                              \
     stmt;                                                                                      \
-    out = false;                                                                               \
     sp = Sp;                                                                                   \
   }
 
 void TVm::Loop(size_t base) {
-  // The hot state lives in locals: stores through value pointers cannot alias
-  // them, so they stay in registers. The machine's Sp is written back before
-  // anything outside the loop may read it (CALL_OUT) and when leaving.
-  TFrame* fr = &Frames.back();
-  const TInstr* ip = fr->Ip;
-  const TInstr* code = fr->Proc->Code.data();
-  TValue* bp = fr->Bp;
+  // The hot state lives in a few locals: stores through value pointers cannot
+  // alias them, so they stay in registers. The machine's Sp is written back
+  // before anything outside the loop may read it (CALL_OUT; sp is null while
+  // the machine's is the current one) and when leaving. Fewer locals than
+  // callee-saved registers: the rest (frame, constants) is read from the
+  // machine where needed.
+  const TInstr* ip = Frames.back().Ip;
+  const TInstr* code = Frames.back().Proc->Code.data();
+  TValue* bp = Frames.back().Bp;
   TValue* sp = Sp;
   TValue* const gl = Globals.data();
-  const TValue* consts = C->Consts.data();
-  bool out = false; // inside a CALL_OUT: the machine's Sp is the current one
   // Threaded dispatch: each handler jumps straight to the next one.
   static const void* const kLabels[] = {
       &&L_Nop,
@@ -605,7 +606,6 @@ void TVm::Loop(size_t base) {
       if (ip->NewLine) {
         fr->Ip = ip + 1;
         CALL_OUT(LineHook(fr->Proc->Lines[static_cast<size_t>(ip - code)]));
-        fr = &Frames.back();
         if (StopFlag)
           throw TStop();
       }
@@ -618,7 +618,7 @@ void TVm::Loop(size_t base) {
       ++sp;
       NEXT;
     CASE(PushConst)
-      PushCopy(sp, consts[in.A]);
+      PushCopy(sp, C->Consts[static_cast<size_t>(in.A)]);
       NEXT;
     CASE(PushNil)
       sp->Tag = static_cast<TTag>(in.A);
@@ -949,11 +949,18 @@ void TVm::Loop(size_t base) {
         throw TStop();
       fr->Ip = ip + 1;
       bp = sp - p.NumParams;
-      for (const TValue& v : p.LocalInit)
-        PushCopy(sp, v);
+      if (p.PlainSlots) {
+        for (const TValue& v : p.LocalInit) {
+          sp->Tag = v.Tag;
+          sp->I = v.I;
+          ++sp;
+        }
+      } else {
+        for (const TValue& v : p.LocalInit)
+          PushCopy(sp, v);
+      }
       Frames.push_back({&p, p.Code.data(), bp, parent});
-      fr = &Frames.back();
-      ip = code = fr->Ip;
+      ip = code = p.Code.data();
       DISPATCH;
     }
     CASE(CallInd) {
@@ -973,8 +980,7 @@ void TVm::Loop(size_t base) {
       for (const TValue& v : p.LocalInit)
         PushCopy(sp, v);
       Frames.push_back({&p, p.Code.data(), bp, -1});
-      fr = &Frames.back();
-      ip = code = fr->Ip;
+      ip = code = p.Code.data();
       DISPATCH;
     }
     CASE(SetLenN) {
@@ -990,7 +996,7 @@ void TVm::Loop(size_t base) {
         }
         TValue* target = sp[-count - 1].R;
         sp -= count + 1;
-        ResizeDims(*target, dims, count, consts[in.A]);
+        ResizeDims(*target, dims, count, C->Consts[static_cast<size_t>(in.A)]);
       }
       NEXT;
     }
@@ -1023,7 +1029,19 @@ void TVm::Loop(size_t base) {
     CASE(Ret) {
       {
         const TProcCode* p = fr->Proc;
-        if (p->IsFunction) {
+        if (p->PlainSlots) {
+          // only what lies above the locals can hold a heap cell
+          TValue* locals = bp + p->NumLocals;
+          while (sp > locals)
+            (--sp)->Release();
+          sp = bp;
+          if (p->IsFunction) {
+            const TValue& r = bp[p->ResultSlot];
+            sp->Tag = r.Tag;
+            sp->I = r.I;
+            ++sp;
+          }
+        } else if (p->IsFunction) {
           // the result's bits move down to the frame's base; its slot is
           // emptied first so that the release below leaves it alone
           TValue& r = bp[p->ResultSlot];
@@ -1044,7 +1062,6 @@ void TVm::Loop(size_t base) {
           Sp = sp;
           return;
         }
-        fr = &Frames.back();
         ip = fr->Ip;
         code = fr->Proc->Code.data();
         bp = fr->Bp;
@@ -1070,7 +1087,6 @@ void TVm::Loop(size_t base) {
           call.Class = C->Classes[static_cast<size_t>(in.C)];
         }
         CALL_OUT(f->Fn(call));
-        fr = &Frames.back(); // the host may have run script code meanwhile
         while (sp > end)
           (--sp)->Release();
         if (in.Op == TOp::CallCtor && !ObjectPtr(call.Result))
@@ -1103,14 +1119,12 @@ void TVm::Loop(size_t base) {
         call.Class = ObjectClass(obj);
         if (in.Op == TOp::GetProp || in.Op == TOp::GetIdxProp) {
           CALL_OUT(p->Get(call));
-          fr = &Frames.back();
           int pops = indexed ? 2 : 1;
           for (int k = 0; k < pops; ++k)
             (--sp)->Release();
           *sp++ = std::move(call.Result);
         } else {
           CALL_OUT(p->Set(call));
-          fr = &Frames.back();
           int pops = indexed ? 3 : 2;
           for (int k = 0; k < pops; ++k)
             (--sp)->Release();
@@ -1121,7 +1135,6 @@ void TVm::Loop(size_t base) {
     CASE(Line)
       if (HasLineHook) {
         CALL_OUT(LineHook(in.A));
-        fr = &Frames.back();
       }
       if (StopFlag)
         throw TStop();
@@ -1218,7 +1231,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(MakeDefault)
-      *sp++ = consts[in.A];
+      *sp++ = C->Consts[static_cast<size_t>(in.A)];
       NEXT;
     CASE(Len)
     CASE(High) {
@@ -1261,7 +1274,7 @@ void TVm::Loop(size_t base) {
             *target = std::move(copy);
             a = static_cast<TAggCell*>(target->H);
           }
-          a->Items.resize(static_cast<size_t>(n), consts[in.A]);
+          a->Items.resize(static_cast<size_t>(n), C->Consts[static_cast<size_t>(in.A)]);
         }
       }
       NEXT;
@@ -1327,14 +1340,14 @@ void TVm::Loop(size_t base) {
         if (s.LeaveBlocks < 0)
           next = true;
         else
-          Leave(s.LeaveBlocks, s.LeaveTarget, ip, fr);
+          Leave(s.LeaveBlocks, s.LeaveTarget, ip);
       }
       if (next)
         NEXT;
       DISPATCH;
     }
     CASE(Leave)
-      Leave(in.A, in.B, ip, fr);
+      Leave(in.A, in.B, ip);
       DISPATCH;
     CASE(Raise) {
       TRaise r;
@@ -1579,7 +1592,6 @@ void TVm::Loop(size_t base) {
     }
     CASE(Var)
       CALL_OUT(VarStep(in));
-      fr = &Frames.back(); // the host may have run script code meanwhile
       NEXT;
     }
   }
@@ -1587,13 +1599,14 @@ void TVm::Loop(size_t base) {
     // the current frame is the last one even when the host ran script code
     // (and so possibly moved the frame list) before throwing
     Frames.back().Ip = ip + 1;
-    if (!out)
+    if (sp)
       Sp = sp;
     throw;
   }
 }
 
 #undef in
+#undef fr
 #undef JUMP
 #undef DISPATCH
 #undef CALL_OUT

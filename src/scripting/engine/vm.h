@@ -144,7 +144,7 @@ private:
   // What a script threw that was no exception object, or null.
   const TValue* ThrownValue(const TValue& obj) const;
   TTryEntry* CurrentExceptState();
-  bool Leave(int blocks, int target, const TInstr*& ip, TFrame*& fr);
+  bool Leave(int blocks, int target, const TInstr*& ip);
   void WriteValue(const TInstr& in);
   void VarStep(const TInstr& in);   // the Var instruction
   void VarMember(const TInstr& in); // members of objects in variants
