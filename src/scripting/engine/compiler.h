@@ -124,6 +124,7 @@ private:
   int LastHere = -1;
   bool PendingLine = false; // the next instruction emitted starts a statement
   void JumpsToRet(TProcCode& p);
+  static void RelativeJumps(TProcCode& p);
   bool AppendAssign(const TNode& n);
   bool AddAssign(const TNode& n);
   bool PlainExpr(const TNode& n);

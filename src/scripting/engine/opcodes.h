@@ -3,6 +3,9 @@
 
 namespace kv::script {
 
+// Jump targets (A of the Jmp, Jf, Jt and JfXX forms, B of the For forms) are
+// instruction indexes while compiling and, in finished code, counted from
+// the jumping instruction.
 enum class TOp : uint8_t {
   Nop,
   PushInt,   // A: value (small)

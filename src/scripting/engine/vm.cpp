@@ -77,7 +77,7 @@ void ResizeDims(TValue& target, const int64_t* dims, int count, const TValue& fi
       ResizeDims(item, dims + 1, count - 1, fill);
 }
 
-inline void PushCopy(TValue*& sp, const TValue& v) {
+[[gnu::always_inline]] inline void PushCopy(TValue*& sp, const TValue& v) {
   sp->Tag = v.Tag;
   sp->I = v.I;
   if (v.IsHeap() && v.H) ++v.H->Rc;
@@ -175,7 +175,7 @@ void TVm::PushFrame(int proc, int parent) {
   TValue* bp = Sp - p.NumParams;
   for (const TValue& v : p.LocalInit)
     *Sp++ = v;
-  Frames.push_back({&p, p.Code.data(), bp, parent});
+  Frames.push_back({&p, p.Code.data(), bp, parent, true});
 }
 
 void TVm::Cleanup(size_t base, TValue* sp) {
@@ -257,7 +257,7 @@ void TVm::Exec(size_t base) {
   for (;;) {
     TRaise r;
     try {
-      Loop(base);
+      Loop();
       return;
     } catch (TRaise& e) {
       r = std::move(e);
@@ -313,7 +313,7 @@ TVm::TTryEntry* TVm::CurrentExceptState() {
   return nullptr;
 }
 
-bool TVm::Leave(int blocks, int target, const TInstr*& ip) {
+const TInstr* TVm::Leave(int blocks, int target) {
   const TFrame* fr = &Frames.back();
   for (int k = blocks; k > 0; --k) {
     if (Tries.empty()) break;
@@ -328,12 +328,10 @@ bool TVm::Leave(int blocks, int target, const TInstr*& ip) {
       s.LeaveBlocks = k - 1;
       s.LeaveTarget = target;
       Tries.push_back(std::move(s));
-      ip = fr->Proc->Code.data() + e.HandlerPc;
-      return true;
+      return fr->Proc->Code.data() + e.HandlerPc;
     }
   }
-  ip = fr->Proc->Code.data() + target;
-  return false;
+  return fr->Proc->Code.data() + target;
 }
 
 void TVm::WriteValue(const TInstr& in) {
@@ -376,37 +374,68 @@ void TVm::WriteValue(const TInstr& in) {
   if (Output) Output(text);
 }
 
-#define FAIL(msg) throw TScriptError(msg)
-
 // One handler per instruction reads best unwrapped.
 // clang-format off
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wunused-label" // the line check, in the loop without a hook
 #define CASE(x)                                                                                \
   case TOp::x:                                                                                 \
   L_##x:
+// With a line hook every instruction passes the check of its statement mark
+// first; without one the dispatch pays nothing for lines.
+#define DISPATCH                                                                               \
+  {                                                                                            \
+    if constexpr (Hook)                                                                        \
+      goto L_LineCheck;                                                                        \
+    else                                                                                       \
+      goto* kLabels[static_cast<uint8_t>(ip->Op)];                                             \
+  }
 #define NEXT                                                                                   \
   {                                                                                            \
     ++ip;                                                                                      \
-    goto* labels[static_cast<uint8_t>(ip->Op)];                                                \
+    DISPATCH;                                                                                  \
   }
-#define JUMP(target)                                                                           \
+// Jump targets are relative to the jumping instruction (the compiler's last
+// step), so no code base is kept.
+#define JUMP(offset)                                                                           \
   {                                                                                            \
-    ip = code + (target);                                                                      \
-    goto* labels[static_cast<uint8_t>(ip->Op)];                                                \
+    ip += (offset);                                                                            \
+    DISPATCH;                                                                                  \
   }
-#define DISPATCH goto* labels[static_cast<uint8_t>(ip->Op)]
 #define in (*ip)
 #define fr (&Frames.back())
+// The loop has no handler of its own (one would keep ip and sp out of
+// registers): whatever may throw first tells the frame its position and the
+// machine its stack top. Handlers that allocate do so at their start.
+#define SYNC                                                                                   \
+  {                                                                                            \
+    fr->Ip = ip + 1;                                                                           \
+    Sp = sp;                                                                                   \
+  }
+#define RAISE(e)                                                                               \
+  {                                                                                            \
+    SYNC;                                                                                      \
+    throw e;                                                                                   \
+  }
+#define FAIL(msg) RAISE(TScriptError(msg))
+// Host functions and the like read the machine's stack and may run script
+// code or throw.
 #define CALL_OUT(stmt)                                                                         \
   {                                                                                            \
-    Sp = sp;                                                                                   \
-    sp = nullptr;                                                                              \
+    SYNC;                                                                                      \
     stmt;                                                                                      \
     sp = Sp;                                                                                   \
   }
 
-void TVm::Loop(size_t base) {
+void TVm::Loop() {
+  if (HasLineHook)
+    LoopFor<true>();
+  else
+    LoopFor<false>();
+}
+
+template <bool Hook> void TVm::LoopFor() {
   // The hot state lives in a few locals: stores through value pointers cannot
   // alias them, so they stay in registers. The machine's Sp is written back
   // before anything outside the loop may read it (CALL_OUT; sp is null while
@@ -414,7 +443,6 @@ void TVm::Loop(size_t base) {
   // callee-saved registers: the rest (frame, constants) is read from the
   // machine where needed.
   const TInstr* ip = Frames.back().Ip;
-  const TInstr* code = Frames.back().Proc->Code.data();
   TValue* bp = Frames.back().Bp;
   TValue* sp = Sp;
   TValue* const gl = Globals.data();
@@ -585,29 +613,16 @@ void TVm::Loop(size_t base) {
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::Var) + 1,
                 "one handler per instruction");
-  constexpr size_t kOps = sizeof(kLabels) / sizeof(kLabels[0]);
-  // With a line hook every instruction passes the check of its statement
-  // mark first; without one the dispatch pays nothing for lines.
-  const void* hookLabels[kOps];
-  const void* const* labels = kLabels;
-  if (HasLineHook) {
-    for (auto& l : hookLabels)
-      l = &&L_LineCheck;
-    labels = hookLabels;
-  }
-  // The frame learns its position only when something is thrown (or a call
-  // leaves it), which keeps the dispatch free of stores.
-  try {
   for (;;) {
-    if (ip->NewLine && HasLineHook)
+    if constexpr (Hook)
       goto L_LineCheck;
     switch (in.Op) {
   L_LineCheck:
       if (ip->NewLine) {
         fr->Ip = ip + 1;
-        CALL_OUT(LineHook(fr->Proc->Lines[static_cast<size_t>(ip - code)]));
+        CALL_OUT(LineHook(fr->Proc->Lines[static_cast<size_t>(ip - fr->Proc->Code.data())]));
         if (StopFlag)
-          throw TStop();
+          RAISE(TStop());
       }
       goto* kLabels[static_cast<uint8_t>(ip->Op)];
     CASE(Nop)
@@ -699,21 +714,22 @@ void TVm::Loop(size_t base) {
         TValue& c = sp[-1];
         auto* a = static_cast<TAggCell*>(c.H);
         if (!a || i < 0 || i >= static_cast<int64_t>(a->Items.size()))
-          throw TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError");
+          RAISE(TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError"));
         TValue item = a->Items[static_cast<size_t>(i)];
         c = std::move(item);
       }
       NEXT;
     }
     CASE(AddrElem) {
+      SYNC; // allocates
       int64_t i = sp[-1].I - in.A;
       --sp;
       TValue* target = sp[-1].R;
       if (target->Tag != TTag::Agg || !target->H)
-        throw TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError");
+        RAISE(TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError"));
       TAggCell* a = UniqueAgg(*target);
       if (i < 0 || i >= static_cast<int64_t>(a->Items.size()))
-        throw TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError");
+        RAISE(TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError"));
       sp[-1] = TValue::Ref(&a->Items[static_cast<size_t>(i)]);
       NEXT;
     }
@@ -726,6 +742,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(AddrField) {
+      SYNC; // allocates
       TValue* target = sp[-1].R;
       TAggCell* a = UniqueAgg(*target);
       sp[-1] = TValue::Ref(&a->Items[static_cast<size_t>(in.A)]);
@@ -736,19 +753,20 @@ void TVm::Loop(size_t base) {
       --sp;
       const std::string& s = sp[-1].AsString();
       if (i < 1 || i > static_cast<int64_t>(s.size()))
-        throw TScriptError("Index out of range (" + std::to_string(i) + ")", "ERangeError");
+        RAISE(TScriptError("Index out of range (" + std::to_string(i) + ")", "ERangeError"));
       int64_t ch = static_cast<unsigned char>(s[static_cast<size_t>(i - 1)]);
       sp[-1] = TValue::Int(ch);
       NEXT;
     }
     CASE(StoreStrChar) {
+      SYNC; // allocates
       int64_t i = sp[-1].I;
       TValue* target = sp[-2].R;
       int64_t ch = sp[-3].I;
       sp -= 3;
       sp->Release();
       if (target->Tag != TTag::Str || i < 1 || i > static_cast<int64_t>(target->AsString().size()))
-        throw TScriptError("Index out of range (" + std::to_string(i) + ")", "ERangeError");
+        RAISE(TScriptError("Index out of range (" + std::to_string(i) + ")", "ERangeError"));
       target->MutableString()[static_cast<size_t>(i - 1)] = static_cast<char>(ch);
       NEXT;
     }
@@ -767,7 +785,7 @@ void TVm::Loop(size_t base) {
     CASE(ModI) {
       int64_t b = sp[-1].I, a = sp[-2].I;
       if (b == 0)
-        throw TScriptError("Division by zero", "EDivByZero");
+        RAISE(TScriptError("Division by zero", "EDivByZero"));
       int64_t r;
       if (b == -1)
         r = in.Op == TOp::DivI ? static_cast<int64_t>(0 - static_cast<uint64_t>(a)) : 0;
@@ -812,7 +830,7 @@ void TVm::Loop(size_t base) {
 #undef FLT_BINOP
     CASE(DivF)
       if (sp[-1].F == 0)
-        throw TScriptError("Division by zero", "EZeroDivide");
+        RAISE(TScriptError("Division by zero", "EZeroDivide"));
       sp[-2].F = sp[-2].F / sp[-1].F;
       --sp;
       NEXT;
@@ -888,6 +906,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(Concat) {
+      SYNC; // allocates
       const std::string& b = sp[-1].AsString();
       if (!b.empty()) {
         TValue& a = sp[-2];
@@ -899,6 +918,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(CharToStr) {
+      SYNC; // allocates
       TValue& v = sp[-1 - in.A];
       v = TValue::Str(std::string(1, static_cast<char>(v.I)));
       NEXT;
@@ -913,7 +933,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     CASE(JmpBack)
       if (StopFlag)
-        throw TStop();
+        RAISE(TStop());
       JUMP(in.A);
       NEXT;
     CASE(Jf)
@@ -930,7 +950,7 @@ void TVm::Loop(size_t base) {
       if (v.I != bp[in.C].I) {
         v.I += in.Op == TOp::ForUpL ? 1 : -1;
         if (StopFlag)
-          throw TStop();
+          RAISE(TStop());
         JUMP(in.B);
       }
       NEXT;
@@ -944,9 +964,9 @@ void TVm::Loop(size_t base) {
       }
       const TProcCode& p = C->Procs[static_cast<size_t>(in.A)];
       if (Frames.size() >= kMaxFrames || sp + p.NumLocals + kStackMargin > StackEnd)
-        throw TScriptError("Stack overflow");
+        RAISE(TScriptError("Stack overflow"));
       if (StopFlag) // a recursion without loops stops here
-        throw TStop();
+        RAISE(TStop());
       fr->Ip = ip + 1;
       bp = sp - p.NumParams;
       if (p.PlainSlots) {
@@ -959,8 +979,8 @@ void TVm::Loop(size_t base) {
         for (const TValue& v : p.LocalInit)
           PushCopy(sp, v);
       }
-      Frames.push_back({&p, p.Code.data(), bp, parent});
-      ip = code = p.Code.data();
+      Frames.push_back({&p, p.Code.data(), bp, parent, false});
+      ip = p.Code.data();
       DISPATCH;
     }
     CASE(CallInd) {
@@ -969,21 +989,22 @@ void TVm::Loop(size_t base) {
       --sp;
       if (sp->Tag != TTag::Proc || sp->I < 0 || static_cast<size_t>(sp->I) >= C->Procs.size()) {
         sp->Release();
-        throw TScriptError("Call of an unassigned procedure variable");
+        RAISE(TScriptError("Call of an unassigned procedure variable"));
       }
       const TProcCode& p = C->Procs[static_cast<size_t>(sp->I)];
       sp->Tag = TTag::Nil;
       if (Frames.size() >= kMaxFrames || sp + p.NumLocals + kStackMargin > StackEnd)
-        throw TScriptError("Stack overflow");
+        RAISE(TScriptError("Stack overflow"));
       fr->Ip = ip + 1;
       bp = sp - p.NumParams;
       for (const TValue& v : p.LocalInit)
         PushCopy(sp, v);
-      Frames.push_back({&p, p.Code.data(), bp, -1});
-      ip = code = p.Code.data();
+      Frames.push_back({&p, p.Code.data(), bp, -1, false});
+      ip = p.Code.data();
       DISPATCH;
     }
     CASE(SetLenN) {
+      SYNC; // allocates
       {
         int64_t dims[8];
         const int count = in.B;
@@ -1001,6 +1022,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(ArrCopy) {
+      SYNC; // allocates
       {
         int64_t count = sp[-1].I;
         int64_t index = sp[-2].I;
@@ -1057,13 +1079,13 @@ void TVm::Loop(size_t base) {
           while (sp > bp)
             (--sp)->Release();
         }
+        const bool entry = fr->Entry;
         Frames.pop_back();
-        if (Frames.size() <= base) {
+        if (entry) {
           Sp = sp;
           return;
         }
         ip = fr->Ip;
-        code = fr->Proc->Code.data();
         bp = fr->Bp;
       }
       DISPATCH;
@@ -1071,6 +1093,7 @@ void TVm::Loop(size_t base) {
     CASE(CallHost)
     CASE(CallMethod)
     CASE(CallCtor) {
+      SYNC; // allocates
       {
         const THostFunction* f = C->HostFuncs[static_cast<size_t>(in.A)];
         TValue* args = sp - in.B;
@@ -1100,6 +1123,7 @@ void TVm::Loop(size_t base) {
     CASE(SetProp)
     CASE(GetIdxProp)
     CASE(SetIdxProp) {
+      SYNC; // allocates
       {
         const THostProperty* p = C->HostProps[static_cast<size_t>(in.A)];
         bool indexed = in.Op == TOp::GetIdxProp || in.Op == TOp::SetIdxProp;
@@ -1137,12 +1161,14 @@ void TVm::Loop(size_t base) {
         CALL_OUT(LineHook(in.A));
       }
       if (StopFlag)
-        throw TStop();
+        RAISE(TStop());
       NEXT;
     CASE(SetNew)
+      SYNC; // allocates
       *sp++ = NewSet();
       NEXT;
     CASE(SetAdd) {
+      SYNC; // allocates
       int64_t v = sp[-1].I;
       --sp;
       if (v < 0 || v > 255)
@@ -1151,6 +1177,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(SetAddRange) {
+      SYNC; // allocates
       int64_t lo = sp[-2].I, hi = sp[-1].I;
       sp -= 2;
       if (lo > hi)
@@ -1165,6 +1192,7 @@ void TVm::Loop(size_t base) {
     CASE(SetUnion)
     CASE(SetDiff)
     CASE(SetInter) {
+      SYNC; // allocates
       {
         const uint64_t* a = SetBits(sp[-2]);
         const uint64_t* b = SetBits(sp[-1]);
@@ -1208,6 +1236,7 @@ void TVm::Loop(size_t base) {
     }
     CASE(SetInclude)
     CASE(SetExclude) {
+      SYNC; // allocates
       int64_t v = sp[-1].I;
       TValue* target = sp[-2].R;
       sp -= 2;
@@ -1221,6 +1250,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(MakeArray) {
+      SYNC; // allocates
       {
         TValue arr = NewAgg(static_cast<size_t>(in.A), false);
         auto* a = static_cast<TAggCell*>(arr.H);
@@ -1245,6 +1275,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(SetLen) {
+      SYNC; // allocates
       {
         int64_t n = sp[-1].I;
         TValue* target = sp[-2].R;
@@ -1296,6 +1327,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(Try) {
+      SYNC; // allocates
       {
         TTryEntry e;
         e.Kind = in.B;
@@ -1309,9 +1341,11 @@ void TVm::Loop(size_t base) {
     }
     CASE(EndTry)
       Tries.pop_back();
-      JUMP(in.A);
+      ip = fr->Proc->Code.data() + in.A;
+      DISPATCH;
       NEXT;
     CASE(EndTryFinally) {
+      SYNC; // allocates
       {
         TTryEntry e = std::move(Tries.back());
         Tries.pop_back();
@@ -1325,6 +1359,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(EndFinally) {
+      SYNC; // allocates
       bool next = false; // s is released before the dispatch jumps on
       {
         TTryEntry s = std::move(Tries.back());
@@ -1335,19 +1370,20 @@ void TVm::Loop(size_t base) {
           r.Text = std::move(s.Text);
           r.Pos = s.Pos;
           r.HasPos = true;
-          throw r;
+          RAISE(r);
         }
         if (s.LeaveBlocks < 0)
           next = true;
         else
-          Leave(s.LeaveBlocks, s.LeaveTarget, ip);
+          ip = Leave(s.LeaveBlocks, s.LeaveTarget);
       }
       if (next)
         NEXT;
       DISPATCH;
     }
     CASE(Leave)
-      Leave(in.A, in.B, ip);
+      SYNC; // allocates
+      ip = Leave(in.A, in.B);
       DISPATCH;
     CASE(Raise) {
       TRaise r;
@@ -1356,9 +1392,10 @@ void TVm::Loop(size_t base) {
       if (!ObjectPtr(r.Obj))
         FAIL("Raise of a nil object");
       r.Text = MessageOf(r.Obj);
-      throw r;
+      RAISE(r);
     }
     CASE(Reraise) {
+      SYNC; // allocates
       TTryEntry* s = CurrentExceptState();
       if (!s)
         FAIL("Re-raise outside an exception handler");
@@ -1371,7 +1408,7 @@ void TVm::Loop(size_t base) {
       while (&Tries.back() != s)
         Tries.pop_back();
       Tries.pop_back();
-      throw r;
+      RAISE(r);
     }
     CASE(ExcObj) {
       TTryEntry* s = CurrentExceptState();
@@ -1425,6 +1462,7 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(RaiseValue) {
+      SYNC; // allocates
       TRaise r;
       r.Obj = std::move(sp[-1]);
       (--sp)->Release();
@@ -1434,7 +1472,7 @@ void TVm::Loop(size_t base) {
         r.Obj = NewObject(e, ExceptionClass, true);
       }
       r.Text = MessageOf(r.Obj);
-      throw r;
+      RAISE(r);
     }
     CASE(ExcValue) {
       TTryEntry* s = CurrentExceptState();
@@ -1476,7 +1514,7 @@ void TVm::Loop(size_t base) {
       }
       NEXT;
     CASE(Halt)
-      throw THalt();
+      RAISE(THalt());
     CASE(AddIK)
       sp[-1].I = static_cast<int64_t>(static_cast<uint64_t>(sp[-1].I) + static_cast<uint64_t>(int64_t(in.B)));
       if (in.W)
@@ -1533,7 +1571,7 @@ void TVm::Loop(size_t base) {
                                : gl[in.C].I) - in.B;
       auto* a = static_cast<TAggCell*>(arr.H);
       if (!a || i < 0 || i >= static_cast<int64_t>(a->Items.size()))
-        throw TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError");
+        RAISE(TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError"));
       if (in.W)
         PushCopy(sp, a->Items[static_cast<size_t>(i)]);
       else
@@ -1542,6 +1580,7 @@ void TVm::Loop(size_t base) {
     }
     CASE(AppendL)
     CASE(AppendG) {
+      SYNC; // allocates
       {
         TValue& target = in.Op == TOp::AppendL ? bp[in.A] : gl[in.A];
         const std::string& add = sp[-1].AsString();
@@ -1571,10 +1610,12 @@ void TVm::Loop(size_t base) {
       TValue& arr = in.Op == TOp::StoreElemL ? bp[in.A] : gl[in.A];
       int64_t i = sp[-1].I - in.B;
       if (arr.Tag != TTag::Agg || !arr.H)
-        throw TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError");
+        RAISE(TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError"));
+      if (arr.H->Rc > 1) // a shared record or static array is copied first
+        SYNC;
       TAggCell* a = UniqueAgg(arr);
       if (i < 0 || i >= static_cast<int64_t>(a->Items.size()))
-        throw TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError");
+        RAISE(TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError"));
       a->Items[static_cast<size_t>(i)] = std::move(sp[-2]);
       sp -= 2;
       NEXT;
@@ -1585,7 +1626,7 @@ void TVm::Loop(size_t base) {
       if (v.I != bp[in.C].I) {
         v.I += in.Op == TOp::ForUpG ? 1 : -1;
         if (StopFlag)
-          throw TStop();
+          RAISE(TStop());
         JUMP(in.B);
       }
       NEXT;
@@ -1595,14 +1636,6 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
   }
-  } catch (...) {
-    // the current frame is the last one even when the host ran script code
-    // (and so possibly moved the frame list) before throwing
-    Frames.back().Ip = ip + 1;
-    if (sp)
-      Sp = sp;
-    throw;
-  }
 }
 
 #undef in
@@ -1610,6 +1643,9 @@ void TVm::Loop(size_t base) {
 #undef JUMP
 #undef DISPATCH
 #undef CALL_OUT
+#undef SYNC
+#undef RAISE
+#undef FAIL
 #undef NEXT
 #undef CASE
 #pragma GCC diagnostic pop
