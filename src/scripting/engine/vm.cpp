@@ -23,6 +23,7 @@ constexpr size_t kStackMargin = 4096;
 // w: the width in bytes (1, 2 or 4; anything else keeps all 64 bits), plus
 // 0x10 when signed. Shifts instead of a switch: this sits on the hot paths.
 [[gnu::always_inline]] inline int64_t WrapInt(int64_t v, uint8_t w) {
+  if (w == 0x14) return static_cast<int32_t>(v); // Integer, by far the most common
   const unsigned bytes = w & 0xFu;
   if (bytes == 0 || bytes >= 8) return v;
   const unsigned shift = 64 - bytes * 8;
@@ -944,17 +945,22 @@ template <bool Hook> void TVm::LoopFor() {
       if ((--sp)->I)
         JUMP(in.A);
       NEXT;
-    CASE(ForUpL)
-    CASE(ForDownL) {
-      TValue& v = bp[in.A];
-      if (v.I != bp[in.C].I) {
-        v.I += in.Op == TOp::ForUpL ? 1 : -1;
-        if (StopFlag)
-          RAISE(TStop());
-        JUMP(in.B);
-      }
-      NEXT;
-    }
+#define FOR_STEP(var, step)                                                                    \
+  {                                                                                            \
+    TValue& v = var;                                                                           \
+    if (v.I != bp[in.C].I) {                                                                   \
+      v.I += step;                                                                             \
+      if (StopFlag)                                                                            \
+        RAISE(TStop());                                                                        \
+      JUMP(in.B);                                                                              \
+    }                                                                                          \
+    NEXT;                                                                                      \
+  }
+    CASE(ForUpL) FOR_STEP(bp[in.A], 1)
+    CASE(ForDownL) FOR_STEP(bp[in.A], -1)
+    CASE(ForUpG) FOR_STEP(gl[in.A], 1)
+    CASE(ForDownG) FOR_STEP(gl[in.A], -1)
+#undef FOR_STEP
     CASE(Call) {
       int parent = -1;
       if (in.B >= 0) {
@@ -1562,22 +1568,22 @@ template <bool Hook> void TVm::LoopFor() {
     CASE(JfGtIK) JF_CMPK(>)
     CASE(JfGeIK) JF_CMPK(>=)
 #undef JF_CMPK
-    CASE(LoadElemL)
-    CASE(LoadElemG) {
-      const TValue& arr = in.Op == TOp::LoadElemL ? bp[in.A] : gl[in.A];
-      // W: the index is on the stack (0), in local slot C (1) or in global C (2)
-      int64_t i = (in.W == 0   ? sp[-1].I
-                   : in.W == 1 ? bp[in.C].I
-                               : gl[in.C].I) - in.B;
-      auto* a = static_cast<TAggCell*>(arr.H);
-      if (!a || i < 0 || i >= static_cast<int64_t>(a->Items.size()))
-        RAISE(TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError"));
-      if (in.W)
-        PushCopy(sp, a->Items[static_cast<size_t>(i)]);
-      else
-        sp[-1] = a->Items[static_cast<size_t>(i)];
-      NEXT;
-    }
+// W: the index is on the stack (0), in local slot C (1) or in global C (2)
+#define LOAD_ELEM(arr)                                                                         \
+  {                                                                                            \
+    int64_t i = (in.W == 0 ? sp[-1].I : in.W == 1 ? bp[in.C].I : gl[in.C].I) - in.B;          \
+    auto* a = static_cast<TAggCell*>((arr).H);                                                 \
+    if (!a || static_cast<uint64_t>(i) >= a->Items.size())                                     \
+      RAISE(TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError")); \
+    if (in.W)                                                                                  \
+      PushCopy(sp, a->Items[static_cast<size_t>(i)]);                                          \
+    else                                                                                       \
+      sp[-1] = a->Items[static_cast<size_t>(i)];                                               \
+    NEXT;                                                                                      \
+  }
+    CASE(LoadElemL) LOAD_ELEM(bp[in.A])
+    CASE(LoadElemG) LOAD_ELEM(gl[in.A])
+#undef LOAD_ELEM
     CASE(AppendL)
     CASE(AppendG) {
       SYNC; // allocates
@@ -1618,17 +1624,6 @@ template <bool Hook> void TVm::LoopFor() {
         RAISE(TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError"));
       a->Items[static_cast<size_t>(i)] = std::move(sp[-2]);
       sp -= 2;
-      NEXT;
-    }
-    CASE(ForUpG)
-    CASE(ForDownG) {
-      TValue& v = gl[in.A];
-      if (v.I != bp[in.C].I) {
-        v.I += in.Op == TOp::ForUpG ? 1 : -1;
-        if (StopFlag)
-          RAISE(TStop());
-        JUMP(in.B);
-      }
       NEXT;
     }
     CASE(Var)
