@@ -347,6 +347,9 @@ void TVm::WriteValue(const TInstr& in) {
   case 0:
     text = std::to_string(v.I);
     break;
+  case 8:
+    text = std::to_string(static_cast<uint64_t>(v.I));
+    break;
   case 1:
     text = FormatWriteFloat(
         v.F, (flags & 1) ? static_cast<int>(std::clamp<int64_t>(width, 0, 4096)) : -1,
@@ -610,6 +613,14 @@ template <bool Hook> void TVm::LoopFor() {
       &&L_RaiseValue,
       &&L_ExcValue,
       &&L_ExcTag,
+      &&L_DivU,
+      &&L_ModU,
+      &&L_LtU,
+      &&L_LeU,
+      &&L_GtU,
+      &&L_GeU,
+      &&L_UIntToFloat,
+      &&L_UIntToFloat2,
       &&L_Var,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::Var) + 1,
@@ -1626,6 +1637,30 @@ template <bool Hook> void TVm::LoopFor() {
       sp -= 2;
       NEXT;
     }
+    CASE(DivU)
+    CASE(ModU) {
+      const uint64_t b = static_cast<uint64_t>(sp[-1].I), a = static_cast<uint64_t>(sp[-2].I);
+      if (b == 0)
+        RAISE(TScriptError("Division by zero", "EDivByZero"));
+      --sp;
+      sp[-1].I = static_cast<int64_t>(in.Op == TOp::DivU ? a / b : a % b);
+      NEXT;
+    }
+#define CMP_U(op)                                                                              \
+  sp[-2].I = static_cast<uint64_t>(sp[-2].I) op static_cast<uint64_t>(sp[-1].I);              \
+  --sp;                                                                                        \
+  NEXT;
+    CASE(LtU) CMP_U(<)
+    CASE(LeU) CMP_U(<=)
+    CASE(GtU) CMP_U(>)
+    CASE(GeU) CMP_U(>=)
+#undef CMP_U
+    CASE(UIntToFloat)
+      sp[-1] = TValue::Float(static_cast<double>(static_cast<uint64_t>(sp[-1].I)));
+      NEXT;
+    CASE(UIntToFloat2)
+      sp[-2] = TValue::Float(static_cast<double>(static_cast<uint64_t>(sp[-2].I)));
+      NEXT;
     CASE(Var)
       CALL_OUT(VarStep(in));
       NEXT;
