@@ -411,7 +411,8 @@ void TVm::WriteValue(const TInstr& in) {
 #define fr (&Frames.back())
 // The loop has no handler of its own (one would keep ip and sp out of
 // registers): whatever may throw first tells the frame its position and the
-// machine its stack top. Handlers that allocate do so at their start.
+// machine its stack top; handlers that allocate (and so may run out of
+// memory) do it first of all.
 #define SYNC                                                                                   \
   {                                                                                            \
     fr->Ip = ip + 1;                                                                           \
@@ -442,10 +443,9 @@ void TVm::Loop() {
 template <bool Hook> void TVm::LoopFor() {
   // The hot state lives in a few locals: stores through value pointers cannot
   // alias them, so they stay in registers. The machine's Sp is written back
-  // before anything outside the loop may read it (CALL_OUT; sp is null while
-  // the machine's is the current one) and when leaving. Fewer locals than
-  // callee-saved registers: the rest (frame, constants) is read from the
-  // machine where needed.
+  // before anything outside the loop may read it (SYNC) and when leaving.
+  // Fewer locals than callee-saved registers: the rest (frame, constants) is
+  // read from the machine where needed.
   const TInstr* ip = Frames.back().Ip;
   TValue* bp = Frames.back().Bp;
   TValue* sp = Sp;
