@@ -23,105 +23,173 @@ int IntArg(THostCall& c, int i) {
   return static_cast<int>(c.Int(i));
 }
 
-// The program's functions by upper-cased name: one dispatcher for both hosts.
-const std::map<std::string, TImpl>& Implementations() {
-  static const std::map<std::string, TImpl> impls = {
-      {"HIDEDEVICEORGROUP",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { a.HideDeviceOrGroup(c.Str(0)); }},
-      {"SHOWDEVICEORGROUP",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { a.ShowDeviceOrGroup(c.Str(0)); }},
-      {"ADDDEVICEGROUP", [](TScriptApi& a, const TScriptLibrary&,
-                            THostCall& c) { c.SetBool(a.AddDeviceGroup(c.Str(0), c.Str(1))); }},
-      {"ADDDEVICE",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
-         c.SetBool(a.AddDevice(c.Str(0), c.Str(1), c.Str(2), c.Str(3)));
-       }},
-      {"ADDACTION", [](TScriptApi& a, const TScriptLibrary&,
-                       THostCall& c) { c.SetBool(a.AddAction(c.Str(0), c.Str(1), c.Str(2))); }},
-      {"GETDEVICE",
-       [](TScriptApi& a, const TScriptLibrary& lib, THostCall& c) {
-         TDevice* d = a.GetDevice(c.Str(0));
-         c.SetBool(d != nullptr);
-         // Not found: the variable keeps what it held.
-         if (d) c.Arg(1) = NewObject(d, lib.FindClass("TDevice"), false);
-       }},
-      {"PROGRAMDEVICE",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetBool(a.ProgramDevice()); }},
-      {"READDEVICE",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetBool(a.ReadDevice()); }},
-      {"VERIFYDEVICE",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetBool(a.VerifyDevice()); }},
-      {"BLANKCHECKDEVICE",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetBool(a.BlankCheckDevice()); }},
-      {"MSGBOX", [](TScriptApi& a, const TScriptLibrary&,
-                    THostCall& c) { c.SetInt(a.MsgBox(c.Str(0), c.Str(1), IntArg(c, 2))); }},
-      {"ADDMSG", [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { a.AddMsg(c.Str(0)); }},
-      {"CLEARMSGS", [](TScriptApi& a, const TScriptLibrary&, THostCall&) { a.ClearMsgs(); }},
-      {"GETKVSPSERIALNUMBER", [](TScriptApi& a, const TScriptLibrary&,
-                                 THostCall& c) { c.SetStr(a.GetKVSPSerialNumber()); }},
-      {"REFRESHHEXEDIT",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall&) { a.RefreshHexEdit(); }},
-      {"GETBYTEHEXEDIT", [](TScriptApi& a, const TScriptLibrary&,
-                            THostCall& c) { c.SetInt(a.GetByteHexEdit(IntArg(c, 0))); }},
-      {"GETWORDHEXEDIT", [](TScriptApi& a, const TScriptLibrary&,
-                            THostCall& c) { c.SetInt(a.GetWordHexEdit(IntArg(c, 0), c.Bool(1))); }},
-      {"GETDWORDHEXEDIT",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
-         c.SetInt(a.GetDWordHexEdit(IntArg(c, 0), c.Bool(1)));
-       }},
-      {"SETBYTEHEXEDIT",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
-         a.SetByteHexEdit(IntArg(c, 0), static_cast<std::uint8_t>(c.Int(1)));
-       }},
-      {"SETWORDHEXEDIT",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
-         a.SetWordHexEdit(IntArg(c, 0), static_cast<std::uint32_t>(c.Int(1)), c.Bool(2));
-       }},
-      {"SETDWORDHEXEDIT",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
-         a.SetDWordHexEdit(IntArg(c, 0), static_cast<std::uint32_t>(c.Int(1)), c.Bool(2));
-       }},
-      {"GETSIZEHEXEDIT",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetInt(a.GetSizeHexEdit()); }},
-      {"SETPROGRAMMODIFIEDONLY", [](TScriptApi& a, const TScriptLibrary&,
-                                    THostCall& c) { a.SetProgramModifiedOnly(c.Bool(0)); }},
-      {"SETPROGRAMRANGE",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
-         c.SetBool(a.SetProgramRange(IntArg(c, 0), IntArg(c, 1)));
-       }},
-      {"SELECTEEPROMRANGE", [](TScriptApi& a, const TScriptLibrary&,
-                               THostCall& c) { c.SetBool(a.SelectEEPROMRange()); }},
-      {"SELECTALLMEMORYRANGE", [](TScriptApi& a, const TScriptLibrary&,
-                                  THostCall& c) { c.SetBool(a.SelectAllMemoryRange()); }},
-      {"SETHC08SECURITYBYTES", [](TScriptApi& a, const TScriptLibrary&,
-                                  THostCall& c) { c.SetBool(a.SetHC08SecurityBytes(c.Str(0))); }},
-      {"SETHC08BAUD", [](TScriptApi& a, const TScriptLibrary&,
-                         THostCall& c) { c.SetBool(a.SetHC08Baud(c.Str(0))); }},
-      {"GETBUTTON",
-       [](TScriptApi& a, const TScriptLibrary& lib, THostCall& c) {
-         c.Result = NewObject(a.GetButton(c.Str(0)), lib.FindClass("TButton"), false);
-       }},
-      {"INTTOHEX", [](TScriptApi&, const TScriptLibrary&,
-                      THostCall& c) { c.SetStr(TScriptApi::IntToHex(c.Int(0), IntArg(c, 1))); }},
-      {"SETPRODUCTINFO", [](TScriptApi& a, const TScriptLibrary&,
-                            THostCall& c) { a.SetProductInfo(c.Str(0), c.Str(1)); }},
-      {"INBOX",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
-         std::string value = c.Str(2);
-         const bool ok = a.InBox(c.Str(0), c.Str(1), value);
-         // Cancel leaves the variable as it was.
-         if (ok) c.Arg(2) = TValue::Str(value);
-         c.SetBool(ok);
-       }},
-      {"ADDOPENFILEACTION",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
-         c.SetBool(a.AddOpenFileAction(c.Str(0), c.Str(1), c.Str(2)));
-       }},
-      {"OPENFILE",
-       [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetBool(a.OpenFile(c.Str(0))); }},
-  };
-  return impls;
-}
+// The program's functions, each once: its name, its declaration in each
+// host (the texts scripts and the completion list see) and its
+// implementation. The order is the declaration order of both hosts; "late"
+// ones come after the host's own classes.
+struct TApiFunction {
+  const char* Name;
+  const char* Pascal;
+  const char* FastScript;
+  TImpl Impl;
+  bool Late = false;
+};
+
+const TApiFunction kApiFunctions[] = {
+    {"HideDeviceOrGroup", "procedure HideDeviceOrGroup( DeviceOrGroupName: string );",
+     "procedure HideDeviceOrGroup( DeviceOrGroupName: string )",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { a.HideDeviceOrGroup(c.Str(0)); }},
+    {"ShowDeviceOrGroup", "procedure ShowDeviceOrGroup( DeviceOrGroupName: string );",
+     "procedure ShowDeviceOrGroup( DeviceOrGroupName: string )",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { a.ShowDeviceOrGroup(c.Str(0)); }},
+    {"AddDeviceGroup", "function AddDeviceGroup( GroupName, Description: string ): boolean;",
+     "function AddDeviceGroup( GroupName, Description: string ): boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetBool(a.AddDeviceGroup(c.Str(0), c.Str(1)));
+     }},
+    {"AddDevice",
+     "function AddDevice( DeviceName, Description, GroupName, InheritedDeviceName: string ): "
+     "boolean;",
+     "function AddDevice( DeviceName, Description, GroupName, InheritedDeviceName: string ): "
+     "boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetBool(a.AddDevice(c.Str(0), c.Str(1), c.Str(2), c.Str(3)));
+     }},
+    {"AddAction", "function AddAction( Caption, ProcName, DeviceName: string ): boolean;",
+     "function AddAction( Caption, ProcName, DeviceName: string ): boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetBool(a.AddAction(c.Str(0), c.Str(1), c.Str(2)));
+     }},
+    {"GetDevice", "function GetDevice( DeviceName: string; var DevBase: TDevice ): boolean;",
+     "function GetDevice( DeviceName: string; var DevBase: TDevice ): boolean",
+     [](TScriptApi& a, const TScriptLibrary& lib, THostCall& c) {
+       TDevice* d = a.GetDevice(c.Str(0));
+       c.SetBool(d != nullptr);
+       // Not found: the variable keeps what it held.
+       if (d) c.Arg(1) = NewObject(d, lib.FindClass("TDevice"), false);
+     }},
+    {"ProgramDevice", "function ProgramDevice: boolean;", "function ProgramDevice: boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetBool(a.ProgramDevice()); }},
+    {"ReadDevice", "function ReadDevice: boolean;", "function ReadDevice: boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetBool(a.ReadDevice()); }},
+    {"VerifyDevice", "function VerifyDevice: boolean;", "function VerifyDevice: boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetBool(a.VerifyDevice()); }},
+    {"BlankCheckDevice", "function BlankCheckDevice: boolean;",
+     "function BlankCheckDevice: boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetBool(a.BlankCheckDevice()); }},
+    {"MsgBox", "function MsgBox( Text, Caption: string; Flags: integer ): integer;",
+     "function MsgBox( Text, Caption: string; Flags: integer ): integer",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetInt(a.MsgBox(c.Str(0), c.Str(1), IntArg(c, 2)));
+     }},
+    {"AddMsg", "procedure AddMsg( Text: string );", "procedure AddMsg( Text: string )",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { a.AddMsg(c.Str(0)); }},
+    {"ClearMsgs", "procedure ClearMsgs;", "procedure ClearMsgs",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall&) { a.ClearMsgs(); }},
+    {"GetKVSPSerialNumber", "function GetKVSPSerialNumber: string;",
+     "function GetKVSPSerialNumber: string",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetStr(a.GetKVSPSerialNumber()); }},
+    {"RefreshHexEdit", "procedure RefreshHexEdit;", "procedure RefreshHexEdit",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall&) { a.RefreshHexEdit(); }},
+    {"GetByteHexEdit", "function GetByteHexEdit( Offset: integer ): byte;",
+     "function GetByteHexEdit( Offset: integer ): byte",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetInt(a.GetByteHexEdit(IntArg(c, 0)));
+     }},
+    {"GetWordHexEdit", "function GetWordHexEdit( Offset: integer; SwapByteOrder: boolean ): word;",
+     "function GetWordHexEdit( Offset: integer; SwapByteOrder: boolean ): word",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetInt(a.GetWordHexEdit(IntArg(c, 0), c.Bool(1)));
+     }},
+    {"GetDWordHexEdit",
+     "function GetDWordHexEdit( Offset: integer; SwapByteOrder: boolean ): cardinal;",
+     "function GetDWordHexEdit( Offset: integer; SwapByteOrder: boolean ): cardinal",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetInt(a.GetDWordHexEdit(IntArg(c, 0), c.Bool(1)));
+     }},
+    {"SetByteHexEdit", "procedure SetByteHexEdit( Offset: integer; Value: Byte );",
+     "procedure SetByteHexEdit( Offset: integer; Value: Byte )",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       a.SetByteHexEdit(IntArg(c, 0), static_cast<std::uint8_t>(c.Int(1)));
+     }},
+    {"SetWordHexEdit",
+     "procedure SetWordHexEdit( Offset: integer; Value: word; SwapByteOrder: boolean );",
+     "procedure SetWordHexEdit( Offset: integer; Value: word; SwapByteOrder: boolean )",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       a.SetWordHexEdit(IntArg(c, 0), static_cast<std::uint32_t>(c.Int(1)), c.Bool(2));
+     }},
+    {"SetDWordHexEdit",
+     "procedure SetDWordHexEdit( Offset: integer; Value: cardinal; SwapByteOrder: boolean );",
+     "procedure SetDWordHexEdit( Offset: integer; Value: cardinal; SwapByteOrder: boolean )",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       a.SetDWordHexEdit(IntArg(c, 0), static_cast<std::uint32_t>(c.Int(1)), c.Bool(2));
+     }},
+    {"GetSizeHexEdit", "function GetSizeHexEdit: integer;", "function GetSizeHexEdit: integer",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetInt(a.GetSizeHexEdit()); }},
+    {"SetProgramModifiedOnly", "procedure SetProgramModifiedOnly( Value: boolean );",
+     "procedure SetProgramModifiedOnly( Value: boolean )",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       a.SetProgramModifiedOnly(c.Bool(0));
+     }},
+    {"SetProgramRange", "function SetProgramRange( StartVal, EndVal: integer ): boolean;",
+     "function SetProgramRange( StartVal, EndVal: integer ): boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetBool(a.SetProgramRange(IntArg(c, 0), IntArg(c, 1)));
+     }},
+    {"SelectEEPROMRange", "function SelectEEPROMRange: boolean;",
+     "function SelectEEPROMRange: boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetBool(a.SelectEEPROMRange()); }},
+    {"SelectAllMemoryRange", "function SelectAllMemoryRange: boolean;",
+     "function SelectAllMemoryRange: boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetBool(a.SelectAllMemoryRange());
+     }},
+    {"SetHC08SecurityBytes", "function SetHC08SecurityBytes(SecBytes: string): boolean;",
+     "function SetHC08SecurityBytes(SecBytes: string): boolean;",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetBool(a.SetHC08SecurityBytes(c.Str(0)));
+     }},
+    {"SetHC08Baud", "function SetHC08Baud( Baud_Hz: string ): boolean;",
+     "function SetHC08Baud( Baud_Hz: string ): boolean;",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetBool(a.SetHC08Baud(c.Str(0)));
+     }},
+    {"IntToHex", "function IntToHex( Value: Integer; Digits: Integer ): string;",
+     "function IntToHex( Value: Integer; Digits: Integer ): string",
+     [](TScriptApi&, const TScriptLibrary&, THostCall& c) {
+       c.SetStr(TScriptApi::IntToHex(c.Int(0), IntArg(c, 1)));
+     }},
+    {"SetProductInfo", "procedure SetProductInfo( ProductName, Description: string );",
+     "procedure SetProductInfo( ProductName, Description: string )",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       a.SetProductInfo(c.Str(0), c.Str(1));
+     }},
+    {"InBox", "function InBox( Caption, EditLabel: string; var Value: string ): boolean;",
+     "function InBox( Caption, EditLabel: string; var Value: string ): boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       std::string value = c.Str(2);
+       const bool ok = a.InBox(c.Str(0), c.Str(1), value);
+       // Cancel leaves the variable as it was.
+       if (ok) c.Arg(2) = TValue::Str(value);
+       c.SetBool(ok);
+     }},
+    {"GetButton", "function GetButton( Caption: string ): TButton",
+     "function GetButton( Caption: string ): TButton",
+     [](TScriptApi& a, const TScriptLibrary& lib, THostCall& c) {
+       c.Result = NewObject(a.GetButton(c.Str(0)), lib.FindClass("TButton"), false);
+     }},
+    {"AddOpenFileAction",
+     "function AddOpenFileAction( Caption, DeviceName, FileName: string ): boolean;",
+     "function AddOpenFileAction( Caption, DeviceName, FileName: string ): boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) {
+       c.SetBool(a.AddOpenFileAction(c.Str(0), c.Str(1), c.Str(2)));
+     },
+     true},
+    {"OpenFile", "function OpenFile( FileName: string ): boolean;",
+     "function OpenFile( FileName: string ): boolean",
+     [](TScriptApi& a, const TScriptLibrary&, THostCall& c) { c.SetBool(a.OpenFile(c.Str(0))); },
+     true},
+};
 
 // The routine's name in a declaration text such as "function AddDevice( ...".
 std::string UpperName(const std::string& declaration) {
@@ -161,14 +229,22 @@ std::map<const TDevice*, TScriptCallback>& SelectCallbacks() {
 
 } // namespace
 
-void AddApiFunction(TScriptLibrary& lib, TScriptApi& api, const std::string& declaration) {
-  const auto it = Implementations().find(UpperName(declaration));
-  if (it == Implementations().end())
-    throw std::logic_error("no implementation for the declaration " + declaration);
-  const TImpl impl = it->second;
+void AddApiFunctions(TScriptLibrary& lib, TScriptApi& api, TApiHost host, bool late) {
   TScriptApi* a = &api;
   const TScriptLibrary* l = &lib;
-  lib.AddFunction(declaration, [impl, a, l](THostCall& c) { impl(*a, *l, c); });
+  for (const TApiFunction& f : kApiFunctions) {
+    if (f.Late != late) continue;
+    const std::string declaration = host == TApiHost::Pascal ? f.Pascal : f.FastScript;
+    // a declaration naming another routine would call the wrong implementation
+    std::string name = f.Name;
+    for (char& ch : name)
+      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (UpperName(declaration) != name)
+      throw std::logic_error(std::string("the declaration of ") + f.Name +
+                             " names another routine: " + declaration);
+    const TImpl impl = f.Impl;
+    lib.AddFunction(declaration, [impl, a, l](THostCall& c) { impl(*a, *l, c); });
+  }
 }
 
 void AddMessageBoxConstants(TScriptLibrary& lib) {

@@ -11,10 +11,15 @@ class TClassDef;
 // The pieces both hosts' declarations share, so each host only lists its own
 // declaration texts and order.
 
-// Declares one of the program's functions with the host's declaration text;
-// the call reaches the implementation named in the text (case does not
-// matter). Var parameters are written back; every result is set.
-void AddApiFunction(TScriptLibrary& lib, TScriptApi& api, const std::string& declaration);
+enum class TApiHost { Pascal, FastScript };
+
+// Declares the program's functions with the host's declaration texts, all
+// from one table in apibind.cpp ({name, Pascal declaration, FastScript
+// declaration, implementation}): adding a function is one row there and its
+// method in TScriptApi. `late`: the functions a host declares after its own
+// classes (the file functions), else the others. Var parameters are written
+// back; every result is set.
+void AddApiFunctions(TScriptLibrary& lib, TScriptApi& api, TApiHost host, bool late);
 
 // "MB_OK" ... "IDNO": the message-box flags and results, as integers.
 void AddMessageBoxConstants(TScriptLibrary& lib);

@@ -82,47 +82,10 @@ void DeclareFastScriptApi(TScriptLibrary& lib, TScriptApi& api) {
   DeclareStandardControls(lib);
 
   AddMessageBoxConstants(lib);
-  const char* const functions[] = {
-      "procedure HideDeviceOrGroup( DeviceOrGroupName: string )",
-      "procedure ShowDeviceOrGroup( DeviceOrGroupName: string )",
-      "function AddDeviceGroup( GroupName, Description: string ): boolean",
-      ("function AddDevice( DeviceName, Description, GroupName, InheritedDeviceName: string ): "
-       "boolean"),
-      "function AddAction( Caption, ProcName, DeviceName: string ): boolean",
-      "function GetDevice( DeviceName: string; var DevBase: TDevice ): boolean",
-      "function ProgramDevice: boolean",
-      "function ReadDevice: boolean",
-      "function VerifyDevice: boolean",
-      "function BlankCheckDevice: boolean",
-      "function MsgBox( Text, Caption: string; Flags: integer ): integer",
-      "procedure AddMsg( Text: string )",
-      "procedure ClearMsgs",
-      "function GetKVSPSerialNumber: string",
-      "procedure RefreshHexEdit",
-      "function GetByteHexEdit( Offset: integer ): byte",
-      "function GetWordHexEdit( Offset: integer; SwapByteOrder: boolean ): word",
-      "function GetDWordHexEdit( Offset: integer; SwapByteOrder: boolean ): cardinal",
-      "procedure SetByteHexEdit( Offset: integer; Value: Byte )",
-      "procedure SetWordHexEdit( Offset: integer; Value: word; SwapByteOrder: boolean )",
-      "procedure SetDWordHexEdit( Offset: integer; Value: cardinal; SwapByteOrder: boolean )",
-      "function GetSizeHexEdit: integer",
-      "procedure SetProgramModifiedOnly( Value: boolean )",
-      "function SetProgramRange( StartVal, EndVal: integer ): boolean",
-      "function SelectEEPROMRange: boolean",
-      "function SelectAllMemoryRange: boolean",
-      "function SetHC08SecurityBytes(SecBytes: string): boolean;",
-      "function SetHC08Baud( Baud_Hz: string ): boolean;",
-      "function IntToHex( Value: Integer; Digits: Integer ): string",
-      "procedure SetProductInfo( ProductName, Description: string )",
-      "function InBox( Caption, EditLabel: string; var Value: string ): boolean",
-      "function GetButton( Caption: string ): TButton"};
-  for (const char* declaration : functions)
-    AddApiFunction(lib, api, declaration);
+  AddApiFunctions(lib, api, TApiHost::FastScript, false);
   DeclareDevice(lib);
   DeclareHexEdit(lib);
-  AddApiFunction(lib, api,
-                 "function AddOpenFileAction( Caption, DeviceName, FileName: string ): boolean");
-  AddApiFunction(lib, api, "function OpenFile( FileName: string ): boolean");
+  AddApiFunctions(lib, api, TApiHost::FastScript, true);
 }
 
 } // namespace kv::script

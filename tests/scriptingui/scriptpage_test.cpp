@@ -15,6 +15,9 @@
 
 #include "devices/devlist.h"
 #include "families/familyclasses.h"
+#include "scripting/engine/cppparser.h"
+#include "scripting/engine/jsparser.h"
+#include "scripting/engine/lexer.h"
 #include "scripting/fastscript.h"
 #include "scripting/passcript.h"
 #include "scripting/ui/basiclexer.h"
@@ -23,6 +26,9 @@
 #include "shell/ui/mainwin.h"
 #include "shell/ui/msgpanel.h"
 #include "support/widgettest.h"
+
+#include <set>
+#include <sstream>
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -173,6 +179,25 @@ TEST_F(TScriptPageTest, TheLanguageFollowsTheExtensionAndPicksTheStyler) {
   for (auto [name, language] : commands) {
     EXPECT_TRUE(Enabled(name)) << name;
     EXPECT_EQ(Checked(name), language == 4) << name;
+  }
+}
+
+// A word is highlighted exactly when the dialect's parser reserves it (the
+// Pascal styler once listed another compiler's words and missed "otherwise").
+TEST_F(TScriptPageTest, EachStylerHighlightsExactlyItsParsersReservedWords) {
+  const std::pair<const char*, const std::vector<std::string>*> cases[] = {
+      {"k.pas", &kv::script::PascalKeywords()},
+      {"k.js", &kv::script::JsKeywords()},
+      {"k.cpp", &kv::script::CppKeywords()}};
+  for (auto [name, reserved] : cases) {
+    SCOPED_TRACE(name);
+    TScriptPage* page = Open(name, "x");
+    ASSERT_NE(page, nullptr);
+    std::istringstream list(page->Editor()->lexer()->keywords(1));
+    std::set<std::string> highlighted;
+    for (std::string word; list >> word;)
+      highlighted.insert(word);
+    EXPECT_EQ(highlighted, std::set<std::string>(reserved->begin(), reserved->end()));
   }
 }
 

@@ -118,6 +118,11 @@ TCToken TCLexer::Number(TCToken tok) {
     if (!digits) throw TSourceError{"Hexadecimal digit expected", Line, Col};
     tok.Kind = TCTok::Int;
     tok.Int = static_cast<int64_t>(v);
+    // C++: a hexadecimal literal is unsigned when only the unsigned type of
+    // its width holds it (0x80000000 is an unsigned int)
+    if (QuoteChars && (v > INT64_MAX || (v > INT32_MAX && v <= UINT32_MAX)))
+      tok.Suffix |= nfUnsignedLit;
+    Suffixes(tok, false);
     return tok;
   }
   bool isFloat = false;
@@ -148,7 +153,12 @@ TCToken TCLexer::Number(TCToken tok) {
   } else {
     errno = 0;
     unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || v > 9223372036854775807ull) {
+    if (QuoteChars && errno != ERANGE && v > 9223372036854775807ull) {
+      // C++: too big for long long, so unsigned (as g++ takes it)
+      tok.Kind = TCTok::Int;
+      tok.Int = static_cast<int64_t>(v);
+      tok.Suffix |= nfUnsignedLit | nfLongLit;
+    } else if (errno == ERANGE || v > 9223372036854775807ull) {
       tok.Kind = TCTok::Float; // as a script of this kind reads a big number
       tok.Float = ReadDecimal(text);
     } else {
@@ -156,14 +166,18 @@ TCToken TCLexer::Number(TCToken tok) {
       tok.Int = static_cast<int64_t>(v);
     }
   }
-  // 10L, 2u, 1.5f: suffixes of C literals
+  Suffixes(tok, isFloat);
+  return tok;
+}
+
+// 10L, 2u, 0xFFULL, 1.5f: suffixes of C literals
+void TCLexer::Suffixes(TCToken& tok, bool isFloat) {
   while (Peek() == 'u' || Peek() == 'U' || Peek() == 'l' || Peek() == 'L' ||
          (isFloat && (Peek() == 'f' || Peek() == 'F'))) {
     if (Peek() == 'u' || Peek() == 'U') tok.Suffix |= nfUnsignedLit;
     if (Peek() == 'l' || Peek() == 'L') tok.Suffix |= nfLongLit;
     Advance();
   }
-  return tok;
 }
 
 TCToken TCLexer::Quoted(TCToken tok) {

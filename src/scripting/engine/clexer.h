@@ -36,6 +36,7 @@ private:
   void SkipSpaceAndComments();
   TCToken Next();
   TCToken Number(TCToken tok);
+  void Suffixes(TCToken& tok, bool isFloat);
   TCToken Quoted(TCToken tok);
 };
 

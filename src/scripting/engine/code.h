@@ -19,6 +19,9 @@ struct TProcCode {
   int NumParams = 0;
   int NumLocals = 0; // parameters included
   bool IsFunction = false;
+  // Every parameter and local is a number, truth value, character or
+  // procedure value: a return drops them without releasing each.
+  bool PlainSlots = false;
   int ResultSlot = -1;
   std::vector<TInstr> Code;
   std::vector<int> Lines, Cols;  // per instruction

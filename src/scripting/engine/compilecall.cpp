@@ -340,12 +340,13 @@ TType* TCompiler::TypeCast(TType* to, const std::vector<const TNode*>& args, con
     return to;
   }
   if (Opt.CIntegers && to->Kind == TTypeKind::Integer && from->Kind == TTypeKind::Float) {
-    VarOp(TVarOp::ToInt); // toward zero
+    VarOp(TVarOp::ToInt, IsUnsigned64(to) ? kVarUnsigned : 0); // toward zero
     if (uint8_t w = WrapCode(to)) Emit(TOp::Wrap, 0, 0, 0, w);
     return to;
   }
   if (to->Kind == TTypeKind::Float && from->IsNumeric()) {
-    if (from->Kind == TTypeKind::Integer) Emit(TOp::IntToFloat);
+    if (from->Kind == TTypeKind::Integer)
+      Emit(IsUnsigned64(from) ? TOp::UIntToFloat : TOp::IntToFloat);
     return to;
   }
   if (to->Kind == TTypeKind::String &&
@@ -366,8 +367,13 @@ void TCompiler::WriteArgs(const std::vector<const TNode*>& args, bool newline, c
                    [](const TNode* a) { return a->Kind == TNodeKind::WriteArg; })) {
     // a call: every argument is evaluated before anything is written
     for (size_t i = 0; i < args.size(); ++i) {
-      ExprTo(*args[i], TVarT);
-      VarOp(TVarOp::ToStr, TextFlag());
+      if (IsUnsigned64(TypeOfNode(*args[i]))) { // a variant holds no unsigned 64-bit number
+        Expr(*args[i]);
+        VarOp(TVarOp::UIntToStr);
+      } else {
+        ExprTo(*args[i], TVarT);
+        VarOp(TVarOp::ToStr, TextFlag());
+      }
       if (i > 0) Emit(TOp::Concat);
     }
     Emit(TOp::Write, 2);
@@ -386,7 +392,8 @@ void TCompiler::WriteArgs(const std::vector<const TNode*>& args, bool newline, c
       Expr(*value);
       Emit(TOp::Elem, 0);
       kind = 2;
-    } else if (t->Kind == TTypeKind::Variant || (Opt.Loose && a->Kind != TNodeKind::WriteArg)) {
+    } else if (t->Kind == TTypeKind::Variant ||
+               (Opt.Loose && a->Kind != TNodeKind::WriteArg && !IsUnsigned64(t))) {
       // the dynamically typed dialects write every value as its text
       ExprTo(*value, TVarT);
       kind = Opt.VbConventions ? 7 : 6;
@@ -394,7 +401,7 @@ void TCompiler::WriteArgs(const std::vector<const TNode*>& args, bool newline, c
       Expr(*value);
       switch (t->Kind) {
       case TTypeKind::Integer:
-        kind = 0;
+        kind = IsUnsigned64(t) ? 8 : 0;
         break;
       case TTypeKind::Float:
         kind = 1;

@@ -189,7 +189,7 @@ void TCompiler::Coerce(TType* from, TType* to, const TNode& at) {
     }
   }
   if (to->Kind == TTypeKind::Float && from->Kind == TTypeKind::Integer)
-    Emit(TOp::IntToFloat);
+    Emit(IsUnsigned64(from) ? TOp::UIntToFloat : TOp::IntToFloat);
   else if (to->Kind == TTypeKind::String && from->Kind == TTypeKind::Char)
     Emit(TOp::CharToStr);
   else if (to->Kind == TTypeKind::Integer && to->Size < 8 &&
@@ -213,7 +213,7 @@ TType* TCompiler::Expr(const TNode& n, TType* expected) {
       return TFloat;
     }
     if (Opt.CIntegers && n.Flags) { // 1u, 1L, 1ULL
-      const bool isLong = (n.Flags & nfLongLit) || n.Int > UINT32_MAX;
+      const bool isLong = (n.Flags & nfLongLit) || static_cast<uint64_t>(n.Int) > UINT32_MAX;
       TType* t = (n.Flags & nfUnsignedLit) ? (isLong ? TUInt64 : TCard) : TInt64;
       Emit(TOp::PushConst, AddConst(TValue::Int(n.Int)));
       return t;
@@ -562,6 +562,11 @@ TType* TCompiler::CBinary(const TNode& n) {
     CConvert(TInt64, common);
     return common;
   };
+  const bool u64 = IsUnsigned64(common) && !shift;
+  auto order = [&](TOp signedOp, TOp unsignedOp) {
+    Emit(u64 ? unsignedOp : signedOp);
+    return TBool;
+  };
   switch (n.Op) {
   case TOper::Add:
     return arith(TOp::AddI);
@@ -571,9 +576,9 @@ TType* TCompiler::CBinary(const TNode& n) {
     return arith(TOp::MulI);
   case TOper::IntDiv:
   case TOper::Quot:
-    return arith(TOp::DivI);
+    return arith(u64 ? TOp::DivU : TOp::DivI);
   case TOper::Mod:
-    return arith(TOp::ModI);
+    return arith(u64 ? TOp::ModU : TOp::ModI);
   case TOper::And:
     return arith(TOp::AndI);
   case TOper::Or:
@@ -592,17 +597,13 @@ TType* TCompiler::CBinary(const TNode& n) {
     Emit(TOp::NeI);
     return TBool;
   case TOper::Lt:
-    Emit(TOp::LtI);
-    return TBool;
+    return order(TOp::LtI, TOp::LtU);
   case TOper::Le:
-    Emit(TOp::LeI);
-    return TBool;
+    return order(TOp::LeI, TOp::LeU);
   case TOper::Gt:
-    Emit(TOp::GtI);
-    return TBool;
+    return order(TOp::GtI, TOp::GtU);
   case TOper::Ge:
-    Emit(TOp::GeI);
-    return TBool;
+    return order(TOp::GeI, TOp::GeU);
   default:
     Fail("Operator not applicable to this operand type", n);
   }
@@ -835,8 +836,8 @@ TType* TCompiler::Binary(const TNode& n) {
         return fail();
       }
     }
-    if (lInt) Emit(TOp::IntToFloat2);
-    if (rInt) Emit(TOp::IntToFloat);
+    if (lInt) Emit(IsUnsigned64(lt) ? TOp::UIntToFloat2 : TOp::IntToFloat2);
+    if (rInt) Emit(IsUnsigned64(rt) ? TOp::UIntToFloat : TOp::IntToFloat);
     switch (op) {
     case TOper::Add:
       Emit(TOp::AddF);

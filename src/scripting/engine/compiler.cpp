@@ -129,9 +129,26 @@ int TCompiler::AddConst(const TValue& v) {
   return static_cast<int>(Out->Consts.size()) - 1;
 }
 
+namespace {
+// Values of these types never hold a heap cell.
+bool PlainType(const TType* t) {
+  switch (t ? t->Kind : TTypeKind::Variant) {
+  case TTypeKind::Integer:
+  case TTypeKind::Boolean:
+  case TTypeKind::Char:
+  case TTypeKind::Enum:
+  case TTypeKind::Float:
+    return true;
+  default:
+    return false;
+  }
+}
+} // namespace
+
 int TCompiler::NewTemp(TType* t) {
   auto& p = Code();
   if (p.NumLocals >= kMaxLocals) throw TSourceError{"Too many local variables", CurLine, CurCol};
+  if (!PlainType(t)) p.PlainSlots = false;
   p.LocalInit.push_back(DefaultValue(t));
   return p.NumLocals++;
 }
@@ -844,6 +861,9 @@ void TCompiler::ProcBody(TSymbol& sym, const TNode& decl) {
   pc.NumParams = static_cast<int>(sig->Params.size());
   pc.NumLocals = pc.NumParams;
   pc.IsFunction = sig->Result != nullptr;
+  pc.PlainSlots = true;
+  for (const auto& param : sig->Params) // a var parameter holds a reference
+    if (!param.IsVar && !PlainType(param.Type)) pc.PlainSlots = false;
   for (size_t i = 0; i < sig->Params.size(); ++i) {
     TSymbol p;
     p.Kind = TSymKind::Var;
@@ -875,6 +895,7 @@ void TCompiler::ProcBody(TSymbol& sym, const TNode& decl) {
     PatchB(at, end), PatchA(at, Code().Code[at].Op == TOp::Jmp ? end : Code().Code[at].A);
   Emit(TOp::Ret);
   JumpsToRet(Code());
+  RelativeJumps(Code());
   CheckUnused(Scopes.back());
   Ctx.pop_back();
   Scopes.pop_back();
@@ -904,6 +925,44 @@ void TCompiler::JumpsToRet(TProcCode& p) {
   // a store right before the return returns too; the Ret stays for jumps to it
   for (size_t i = 0; i + 1 < p.Code.size(); ++i)
     if (p.Code[i].Op == TOp::StoreL && p.Code[i + 1].Op == TOp::Ret) p.Code[i].Op = TOp::StoreLRet;
+}
+
+// The last step: the machine's jumps count from the jumping instruction, so
+// that it keeps no code base. Handlers of protected blocks (Try, Leave, the
+// continuation of EndTry) stay absolute: they are found through the frame.
+void TCompiler::RelativeJumps(TProcCode& p) {
+  for (size_t i = 0; i < p.Code.size(); ++i) {
+    TInstr& in = p.Code[i];
+    const int at = static_cast<int>(i);
+    switch (in.Op) {
+    case TOp::Jmp:
+    case TOp::JmpBack:
+    case TOp::Jf:
+    case TOp::Jt:
+    case TOp::JfEqI:
+    case TOp::JfNeI:
+    case TOp::JfLtI:
+    case TOp::JfLeI:
+    case TOp::JfGtI:
+    case TOp::JfGeI:
+    case TOp::JfEqIK:
+    case TOp::JfNeIK:
+    case TOp::JfLtIK:
+    case TOp::JfLeIK:
+    case TOp::JfGtIK:
+    case TOp::JfGeIK:
+      in.A -= at;
+      break;
+    case TOp::ForUpL:
+    case TOp::ForDownL:
+    case TOp::ForUpG:
+    case TOp::ForDownG:
+      in.B -= at;
+      break;
+    default:
+      break;
+    }
+  }
 }
 
 std::shared_ptr<TCompiledCode> TCompiler::Compile(const TNode& program,
@@ -937,6 +996,7 @@ std::shared_ptr<TCompiledCode> TCompiler::Compile(const TNode& program,
       PatchB(at, end), PatchA(at, Code().Code[at].Op == TOp::Jmp ? end : Code().Code[at].A);
     Emit(TOp::Ret);
     JumpsToRet(Code());
+    RelativeJumps(Code());
   } catch (const TSourceError& e) {
     messages.push_back({TCompilerMessage::TKind::Error, e.Text, e.Line, e.Col});
     return nullptr;

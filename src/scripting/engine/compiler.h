@@ -42,6 +42,12 @@ struct TCompileOptions {
 
 // Checks the shared syntax tree against the host's declarations and turns it
 // into byte code. One object per compilation.
+// C's unsigned long long, Pascal's QWord: held as the same 64 bits as a
+// signed integer, so division, ordering, reals and text need their own forms.
+inline bool IsUnsigned64(const TType* t) {
+  return t->Kind == TTypeKind::Integer && t->Size == 8 && !t->Signed;
+}
+
 class TCompiler {
 public:
   explicit TCompiler(std::shared_ptr<TScriptLibrary> library, TCompileOptions options = {});
@@ -124,6 +130,7 @@ private:
   int LastHere = -1;
   bool PendingLine = false; // the next instruction emitted starts a statement
   void JumpsToRet(TProcCode& p);
+  static void RelativeJumps(TProcCode& p);
   bool AppendAssign(const TNode& n);
   bool AddAssign(const TNode& n);
   bool PlainExpr(const TNode& n);

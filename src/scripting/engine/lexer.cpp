@@ -3,6 +3,7 @@
 #include "scripting/engine/textformat.h"
 #include "scripting/engine/types.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <unordered_map>
@@ -61,6 +62,17 @@ const std::unordered_map<std::string, TTok>& Keywords() {
 }
 
 } // namespace
+
+const std::vector<std::string>& PascalKeywords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> w;
+    for (const auto& entry : Keywords())
+      w.push_back(entry.first);
+    std::sort(w.begin(), w.end());
+    return w;
+  }();
+  return words;
+}
 
 const char* TokName(TTok t) {
   switch (t) {

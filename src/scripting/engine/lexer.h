@@ -11,6 +11,10 @@ struct TSourceError {
   int Line, Col;
 };
 
+// The reserved words of Pascal and PascalScript in lower case, from the
+// lexer's own table: also the script editor's highlighting list.
+const std::vector<std::string>& PascalKeywords();
+
 // Turns Pascal source into tokens; identifiers and keywords are case-insensitive.
 class TLexer {
 public:

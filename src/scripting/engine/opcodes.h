@@ -3,6 +3,9 @@
 
 namespace kv::script {
 
+// Jump targets (A of the Jmp, Jf, Jt and JfXX forms, B of the For forms) are
+// instruction indexes while compiling and, in finished code, counted from
+// the jumping instruction.
 enum class TOp : uint8_t {
   Nop,
   PushInt,   // A: value (small)
@@ -121,8 +124,8 @@ enum class TOp : uint8_t {
   EndExcept,
   Is,
   As,    // A: class constant index
-  Write, // A: kind (0 int,1 float,2 str,3 char,4 bool, 5 newline, 6 variant, 7 variant as VB writes it), B: width/precision
-         // flags
+  Write, // A: kind (0 int,1 float,2 str,3 char,4 bool, 5 newline, 6 variant, 7 variant as VB writes it,
+         // 8 unsigned 64-bit int), B: width/precision flags
   IsNil,
   Halt,
   // fused forms made by the code generator; K forms take the constant in B
@@ -167,7 +170,17 @@ enum class TOp : uint8_t {
   RaiseValue, // any value ->: raised as it is (an exception object) or carried by an Exception
   ExcValue,   // -> the value being handled: what was thrown, or the exception object
   ExcTag,     // -> whether a value of tag A (not an object) was thrown
-  Var         // A: a TVarOp on variants; B: 1 to convert the value below the top
+  // 64-bit unsigned integers (C's unsigned long long, QWord): the operations
+  // whose result depends on the top bit
+  DivU,
+  ModU,
+  LtU,
+  LeU,
+  GtU,
+  GeU,
+  UIntToFloat,  // top
+  UIntToFloat2, // second from top
+  Var           // A: a TVarOp on variants; B: 1 to convert the value below the top
 };
 
 // Operations on variants, the values of the dynamically typed dialects.
@@ -209,6 +222,7 @@ enum class TVarOp : int32_t {
   Length,     // -> typed integer
   Push,       // array value ->
   MakeArr,    // B: count; items -> array of variants
+  UIntToStr,  // typed unsigned 64-bit integer -> its decimal text
   // members of an object held in a variant, found by name when running;
   // B: the name in the constant pool
   GetMember, // object -> value
@@ -220,6 +234,8 @@ enum class TVarOp : int32_t {
 constexpr int32_t kVarJs = 2;
 // B of a Var instruction: VB's rounding to integers and its text of values.
 constexpr int32_t kVarVb = 4;
+// B of a Var ToInt: the target is a 64-bit unsigned integer (reals up to 2^64).
+constexpr int32_t kVarUnsigned = 8;
 
 struct TInstr {
   TOp Op;

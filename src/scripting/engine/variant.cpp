@@ -591,6 +591,10 @@ TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
     if ((b & kVarVb) && Numeric(sp[-1]).Tag == TTag::Float) { // VB's CInt: half to even
       double d = std::nearbyint(ToFloat(sp[-1]));
       sp[-1] = TValue::Int(ToInt(TValue::Float(d)));
+    } else if ((b & kVarUnsigned) && Numeric(sp[-1]).Tag == TTag::Float &&
+               Numeric(sp[-1]).F >= 9.2e18 && Numeric(sp[-1]).F < 18446744073709551616.0) {
+      // the top half of an unsigned 64-bit integer, beyond the signed range
+      sp[-1] = TValue::Int(static_cast<int64_t>(static_cast<uint64_t>(Numeric(sp[-1]).F)));
     } else {
       sp[-1] = TValue::Int(ToInt(sp[-1]));
     }
@@ -742,6 +746,9 @@ TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
     *sp++ = std::move(arr);
     return sp;
   }
+  case TVarOp::UIntToStr:
+    sp[-1] = TValue::Str(std::to_string(static_cast<uint64_t>(sp[-1].I)));
+    return sp;
   }
   return sp;
 }

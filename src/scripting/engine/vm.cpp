@@ -20,23 +20,15 @@ namespace kv::script {
 namespace {
 constexpr size_t kStackMargin = 4096;
 
-int64_t WrapInt(int64_t v, uint8_t w) {
-  switch (w) {
-  case 1:
-    return static_cast<uint8_t>(v);
-  case 2:
-    return static_cast<uint16_t>(v);
-  case 4:
-    return static_cast<uint32_t>(v);
-  case 0x11:
-    return static_cast<int8_t>(v);
-  case 0x12:
-    return static_cast<int16_t>(v);
-  case 0x14:
-    return static_cast<int32_t>(v);
-  default:
-    return v;
-  }
+// w: the width in bytes (1, 2 or 4; anything else keeps all 64 bits), plus
+// 0x10 when signed. Shifts instead of a switch: this sits on the hot paths.
+[[gnu::always_inline]] inline int64_t WrapInt(int64_t v, uint8_t w) {
+  if (w == 0x14) return static_cast<int32_t>(v); // Integer, by far the most common
+  const unsigned bytes = w & 0xFu;
+  if (bytes == 0 || bytes >= 8) return v;
+  const unsigned shift = 64 - bytes * 8;
+  const uint64_t up = static_cast<uint64_t>(v) << shift;
+  return (w & 0x10) ? static_cast<int64_t>(up) >> shift : static_cast<int64_t>(up >> shift);
 }
 
 int StrCompare(const TValue& a, const TValue& b) {
@@ -86,7 +78,7 @@ void ResizeDims(TValue& target, const int64_t* dims, int count, const TValue& fi
       ResizeDims(item, dims + 1, count - 1, fill);
 }
 
-inline void PushCopy(TValue*& sp, const TValue& v) {
+[[gnu::always_inline]] inline void PushCopy(TValue*& sp, const TValue& v) {
   sp->Tag = v.Tag;
   sp->I = v.I;
   if (v.IsHeap() && v.H) ++v.H->Rc;
@@ -184,7 +176,7 @@ void TVm::PushFrame(int proc, int parent) {
   TValue* bp = Sp - p.NumParams;
   for (const TValue& v : p.LocalInit)
     *Sp++ = v;
-  Frames.push_back({&p, p.Code.data(), bp, parent});
+  Frames.push_back({&p, p.Code.data(), bp, parent, true});
 }
 
 void TVm::Cleanup(size_t base, TValue* sp) {
@@ -266,7 +258,7 @@ void TVm::Exec(size_t base) {
   for (;;) {
     TRaise r;
     try {
-      Loop(base);
+      Loop();
       return;
     } catch (TRaise& e) {
       r = std::move(e);
@@ -322,7 +314,8 @@ TVm::TTryEntry* TVm::CurrentExceptState() {
   return nullptr;
 }
 
-bool TVm::Leave(int blocks, int target, const TInstr*& ip, TFrame*& fr) {
+const TInstr* TVm::Leave(int blocks, int target) {
+  const TFrame* fr = &Frames.back();
   for (int k = blocks; k > 0; --k) {
     if (Tries.empty()) break;
     TTryEntry e = std::move(Tries.back());
@@ -336,12 +329,10 @@ bool TVm::Leave(int blocks, int target, const TInstr*& ip, TFrame*& fr) {
       s.LeaveBlocks = k - 1;
       s.LeaveTarget = target;
       Tries.push_back(std::move(s));
-      ip = fr->Proc->Code.data() + e.HandlerPc;
-      return true;
+      return fr->Proc->Code.data() + e.HandlerPc;
     }
   }
-  ip = fr->Proc->Code.data() + target;
-  return false;
+  return fr->Proc->Code.data() + target;
 }
 
 void TVm::WriteValue(const TInstr& in) {
@@ -355,6 +346,9 @@ void TVm::WriteValue(const TInstr& in) {
   switch (in.A) {
   case 0:
     text = std::to_string(v.I);
+    break;
+  case 8:
+    text = std::to_string(static_cast<uint64_t>(v.I));
     break;
   case 1:
     text = FormatWriteFloat(
@@ -384,27 +378,78 @@ void TVm::WriteValue(const TInstr& in) {
   if (Output) Output(text);
 }
 
-#define FAIL(msg) throw TScriptError(msg)
-
 // One handler per instruction reads best unwrapped.
 // clang-format off
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wunused-label" // the line check, in the loop without a hook
 #define CASE(x)                                                                                \
   case TOp::x:                                                                                 \
   L_##x:
+// With a line hook every instruction passes the check of its statement mark
+// first; without one the dispatch pays nothing for lines.
+#define DISPATCH                                                                               \
+  {                                                                                            \
+    if constexpr (Hook)                                                                        \
+      goto L_LineCheck;                                                                        \
+    else                                                                                       \
+      goto* kLabels[static_cast<uint8_t>(ip->Op)];                                             \
+  }
 #define NEXT                                                                                   \
   {                                                                                            \
-    cur = ip++;                                                                                \
-    goto* labels[static_cast<uint8_t>(cur->Op)];                                               \
+    ++ip;                                                                                      \
+    DISPATCH;                                                                                  \
   }
-#define in (*cur)
+// Jump targets are relative to the jumping instruction (the compiler's last
+// step), so no code base is kept.
+#define JUMP(offset)                                                                           \
+  {                                                                                            \
+    ip += (offset);                                                                            \
+    DISPATCH;                                                                                  \
+  }
+#define in (*ip)
+#define fr (&Frames.back())
+// The loop has no handler of its own (one would keep ip and sp out of
+// registers): whatever may throw first tells the frame its position and the
+// machine its stack top; handlers that allocate (and so may run out of
+// memory) do it first of all.
+#define SYNC                                                                                   \
+  {                                                                                            \
+    fr->Ip = ip + 1;                                                                           \
+    Sp = sp;                                                                                   \
+  }
+#define RAISE(e)                                                                               \
+  {                                                                                            \
+    SYNC;                                                                                      \
+    throw e;                                                                                   \
+  }
+#define FAIL(msg) RAISE(TScriptError(msg))
+// Host functions and the like read the machine's stack and may run script
+// code or throw.
+#define CALL_OUT(stmt)                                                                         \
+  {                                                                                            \
+    SYNC;                                                                                      \
+    stmt;                                                                                      \
+    sp = Sp;                                                                                   \
+  }
 
-void TVm::Loop(size_t base) {
-  TFrame* fr = &Frames.back();
-  const TInstr* ip = fr->Ip;
-  TValue* bp = fr->Bp;
-  const TValue* consts = C->Consts.data();
+void TVm::Loop() {
+  if (HasLineHook)
+    LoopFor<true>();
+  else
+    LoopFor<false>();
+}
+
+template <bool Hook> void TVm::LoopFor() {
+  // The hot state lives in a few locals: stores through value pointers cannot
+  // alias them, so they stay in registers. The machine's Sp is written back
+  // before anything outside the loop may read it (SYNC) and when leaving.
+  // Fewer locals than callee-saved registers: the rest (frame, constants) is
+  // read from the machine where needed.
+  const TInstr* ip = Frames.back().Ip;
+  TValue* bp = Frames.back().Bp;
+  TValue* sp = Sp;
+  TValue* const gl = Globals.data();
   // Threaded dispatch: each handler jumps straight to the next one.
   static const void* const kLabels[] = {
       &&L_Nop,
@@ -568,74 +613,66 @@ void TVm::Loop(size_t base) {
       &&L_RaiseValue,
       &&L_ExcValue,
       &&L_ExcTag,
+      &&L_DivU,
+      &&L_ModU,
+      &&L_LtU,
+      &&L_LeU,
+      &&L_GtU,
+      &&L_GeU,
+      &&L_UIntToFloat,
+      &&L_UIntToFloat2,
       &&L_Var,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(TOp::Var) + 1,
                 "one handler per instruction");
-  constexpr size_t kOps = sizeof(kLabels) / sizeof(kLabels[0]);
-  // With a line hook every instruction passes the check of its statement
-  // mark first; without one the dispatch pays nothing for lines.
-  const void* hookLabels[kOps];
-  const void* const* labels = kLabels;
-  if (HasLineHook) {
-    for (auto& l : hookLabels)
-      l = &&L_LineCheck;
-    labels = hookLabels;
-  }
-  const TInstr* cur = nullptr;
-  // The frame learns its position only when something is thrown (or a call
-  // leaves it), which keeps the dispatch free of stores.
-  try {
   for (;;) {
-    cur = ip++;
-    if (cur->NewLine && HasLineHook)
+    if constexpr (Hook)
       goto L_LineCheck;
     switch (in.Op) {
   L_LineCheck:
-      if (cur->NewLine) {
-        fr->Ip = ip;
-        LineHook(fr->Proc->Lines[static_cast<size_t>(cur - fr->Proc->Code.data())]);
-        fr = &Frames.back();
+      if (ip->NewLine) {
+        fr->Ip = ip + 1;
+        CALL_OUT(LineHook(fr->Proc->Lines[static_cast<size_t>(ip - fr->Proc->Code.data())]));
         if (StopFlag)
-          throw TStop();
+          RAISE(TStop());
       }
-      goto* kLabels[static_cast<uint8_t>(cur->Op)];
+      goto* kLabels[static_cast<uint8_t>(ip->Op)];
     CASE(Nop)
       NEXT;
     CASE(PushInt)
-      Sp->Tag = TTag::Int;
-      Sp->I = in.A;
-      ++Sp;
+      sp->Tag = TTag::Int;
+      sp->I = in.A;
+      ++sp;
       NEXT;
     CASE(PushConst)
-      PushCopy(Sp, consts[in.A]);
+      PushCopy(sp, C->Consts[static_cast<size_t>(in.A)]);
       NEXT;
     CASE(PushNil)
-      Sp->Tag = static_cast<TTag>(in.A);
-      Sp->H = nullptr;
-      ++Sp;
+      sp->Tag = static_cast<TTag>(in.A);
+      sp->H = nullptr;
+      ++sp;
       NEXT;
     CASE(Pop)
-      (--Sp)->Release();
+      (--sp)->Release();
       NEXT;
     CASE(Dup)
-      *Sp = Sp[-1];
-      ++Sp;
+      *sp = sp[-1];
+      ++sp;
       NEXT;
     CASE(LoadL)
-      PushCopy(Sp, bp[in.A]);
+      PushCopy(sp, bp[in.A]);
       NEXT;
     CASE(StoreL)
-      bp[in.A] = std::move(*--Sp);
+      bp[in.A] = std::move(*--sp);
       if (in.W)
         bp[in.A].I = WrapInt(bp[in.A].I, in.W);
       NEXT;
     CASE(LoadG)
-      PushCopy(Sp, Globals[static_cast<size_t>(in.A)]);
+      PushCopy(sp, gl[in.A]);
       NEXT;
     CASE(StoreG) {
-      TValue& g = Globals[static_cast<size_t>(in.A)];
-      g = std::move(*--Sp);
+      TValue& g = gl[in.A];
+      g = std::move(*--sp);
       if (in.W)
         g.I = WrapInt(g.I, in.W);
       NEXT;
@@ -648,103 +685,106 @@ void TVm::Loop(size_t base) {
         f = Frames[static_cast<size_t>(f)].Parent;
       TValue& slot = Frames[static_cast<size_t>(f)].Bp[in.B];
       if (in.Op == TOp::LoadU)
-        *Sp++ = slot;
+        *sp++ = slot;
       else if (in.Op == TOp::StoreU)
-        slot = std::move(*--Sp);
+        slot = std::move(*--sp);
       else
-        *Sp++ = TValue::Ref(&slot);
+        *sp++ = TValue::Ref(&slot);
       NEXT;
     }
     CASE(AddrL)
-      *Sp++ = TValue::Ref(&bp[in.A]);
+      *sp++ = TValue::Ref(&bp[in.A]);
       NEXT;
     CASE(AddrG)
-      *Sp++ = TValue::Ref(&Globals[static_cast<size_t>(in.A)]);
+      *sp++ = TValue::Ref(&gl[in.A]);
       NEXT;
     CASE(LoadRef)
-      *Sp++ = *bp[in.A].R;
+      *sp++ = *bp[in.A].R;
       NEXT;
     CASE(StoreRef)
-      *bp[in.A].R = std::move(*--Sp);
+      *bp[in.A].R = std::move(*--sp);
       NEXT;
     CASE(Deref) {
       {
-        TValue v = *Sp[-1].R;
-        Sp[-1] = std::move(v);
+        TValue v = *sp[-1].R;
+        sp[-1] = std::move(v);
       }
       NEXT;
     }
     CASE(StoreInd) {
-      TValue* target = Sp[-1].R;
-      *target = std::move(Sp[-2]);
-      Sp -= 2;
-      Sp->Release();
-      Sp[1].Release();
+      TValue* target = sp[-1].R;
+      *target = std::move(sp[-2]);
+      sp -= 2;
+      sp->Release();
+      sp[1].Release();
       NEXT;
     }
     CASE(Elem) {
       {
-        int64_t i = Sp[-1].I - in.A;
-        --Sp;
-        TValue& c = Sp[-1];
+        int64_t i = sp[-1].I - in.A;
+        --sp;
+        TValue& c = sp[-1];
         auto* a = static_cast<TAggCell*>(c.H);
         if (!a || i < 0 || i >= static_cast<int64_t>(a->Items.size()))
-          throw TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError");
+          RAISE(TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError"));
         TValue item = a->Items[static_cast<size_t>(i)];
         c = std::move(item);
       }
       NEXT;
     }
     CASE(AddrElem) {
-      int64_t i = Sp[-1].I - in.A;
-      --Sp;
-      TValue* target = Sp[-1].R;
+      SYNC; // allocates
+      int64_t i = sp[-1].I - in.A;
+      --sp;
+      TValue* target = sp[-1].R;
       if (target->Tag != TTag::Agg || !target->H)
-        throw TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError");
+        RAISE(TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError"));
       TAggCell* a = UniqueAgg(*target);
       if (i < 0 || i >= static_cast<int64_t>(a->Items.size()))
-        throw TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError");
-      Sp[-1] = TValue::Ref(&a->Items[static_cast<size_t>(i)]);
+        RAISE(TScriptError("Index out of range (" + std::to_string(i + in.A) + ")", "ERangeError"));
+      sp[-1] = TValue::Ref(&a->Items[static_cast<size_t>(i)]);
       NEXT;
     }
     CASE(Field) {
       {
-        auto* a = static_cast<TAggCell*>(Sp[-1].H);
+        auto* a = static_cast<TAggCell*>(sp[-1].H);
         TValue item = a->Items[static_cast<size_t>(in.A)];
-        Sp[-1] = std::move(item);
+        sp[-1] = std::move(item);
       }
       NEXT;
     }
     CASE(AddrField) {
-      TValue* target = Sp[-1].R;
+      SYNC; // allocates
+      TValue* target = sp[-1].R;
       TAggCell* a = UniqueAgg(*target);
-      Sp[-1] = TValue::Ref(&a->Items[static_cast<size_t>(in.A)]);
+      sp[-1] = TValue::Ref(&a->Items[static_cast<size_t>(in.A)]);
       NEXT;
     }
     CASE(StrChar) {
-      int64_t i = Sp[-1].I;
-      --Sp;
-      const std::string& s = Sp[-1].AsString();
+      int64_t i = sp[-1].I;
+      --sp;
+      const std::string& s = sp[-1].AsString();
       if (i < 1 || i > static_cast<int64_t>(s.size()))
-        throw TScriptError("Index out of range (" + std::to_string(i) + ")", "ERangeError");
+        RAISE(TScriptError("Index out of range (" + std::to_string(i) + ")", "ERangeError"));
       int64_t ch = static_cast<unsigned char>(s[static_cast<size_t>(i - 1)]);
-      Sp[-1] = TValue::Int(ch);
+      sp[-1] = TValue::Int(ch);
       NEXT;
     }
     CASE(StoreStrChar) {
-      int64_t i = Sp[-1].I;
-      TValue* target = Sp[-2].R;
-      int64_t ch = Sp[-3].I;
-      Sp -= 3;
-      Sp->Release();
+      SYNC; // allocates
+      int64_t i = sp[-1].I;
+      TValue* target = sp[-2].R;
+      int64_t ch = sp[-3].I;
+      sp -= 3;
+      sp->Release();
       if (target->Tag != TTag::Str || i < 1 || i > static_cast<int64_t>(target->AsString().size()))
-        throw TScriptError("Index out of range (" + std::to_string(i) + ")", "ERangeError");
+        RAISE(TScriptError("Index out of range (" + std::to_string(i) + ")", "ERangeError"));
       target->MutableString()[static_cast<size_t>(i - 1)] = static_cast<char>(ch);
       NEXT;
     }
 #define INT_BINOP(op)                                                                          \
-  Sp[-2].I = static_cast<int64_t>(static_cast<uint64_t>(Sp[-2].I) op static_cast<uint64_t>(Sp[-1].I)); \
-  --Sp;                                                                                        \
+  sp[-2].I = static_cast<int64_t>(static_cast<uint64_t>(sp[-2].I) op static_cast<uint64_t>(sp[-1].I)); \
+  --sp;                                                                                        \
   NEXT;
     CASE(AddI) INT_BINOP(+)
     CASE(SubI) INT_BINOP(-)
@@ -755,69 +795,69 @@ void TVm::Loop(size_t base) {
 #undef INT_BINOP
     CASE(DivI)
     CASE(ModI) {
-      int64_t b = Sp[-1].I, a = Sp[-2].I;
+      int64_t b = sp[-1].I, a = sp[-2].I;
       if (b == 0)
-        throw TScriptError("Division by zero", "EDivByZero");
+        RAISE(TScriptError("Division by zero", "EDivByZero"));
       int64_t r;
       if (b == -1)
         r = in.Op == TOp::DivI ? static_cast<int64_t>(0 - static_cast<uint64_t>(a)) : 0;
       else
         r = in.Op == TOp::DivI ? a / b : a % b;
-      --Sp;
-      Sp[-1].I = r;
+      --sp;
+      sp[-1].I = r;
       NEXT;
     }
     CASE(NegI)
-      Sp[-1].I = static_cast<int64_t>(0 - static_cast<uint64_t>(Sp[-1].I));
+      sp[-1].I = static_cast<int64_t>(0 - static_cast<uint64_t>(sp[-1].I));
       NEXT;
     CASE(NotI)
-      Sp[-1].I = ~Sp[-1].I;
+      sp[-1].I = ~sp[-1].I;
       NEXT;
     CASE(NotB)
-      Sp[-1].I = Sp[-1].I == 0;
+      sp[-1].I = sp[-1].I == 0;
       NEXT;
     CASE(Shl) {
-      int64_t n = Sp[-1].I;
-      --Sp;
-      Sp[-1].I = (n < 0 || n >= 64) ? 0 : static_cast<int64_t>(static_cast<uint64_t>(Sp[-1].I) << n);
+      int64_t n = sp[-1].I;
+      --sp;
+      sp[-1].I = (n < 0 || n >= 64) ? 0 : static_cast<int64_t>(static_cast<uint64_t>(sp[-1].I) << n);
       NEXT;
     }
     CASE(Shr) {
-      int64_t n = Sp[-1].I;
-      --Sp;
+      int64_t n = sp[-1].I;
+      --sp;
       // shifting a narrow signed value works on its bit pattern
-      uint64_t v = static_cast<uint64_t>(Sp[-1].I);
+      uint64_t v = static_cast<uint64_t>(sp[-1].I);
       if (in.W)
         v &= (in.W & 0xF) >= 8 ? ~uint64_t(0) : ((uint64_t(1) << ((in.W & 0xF) * 8)) - 1);
-      Sp[-1].I = (n < 0 || n >= 64) ? 0 : static_cast<int64_t>(v >> n);
+      sp[-1].I = (n < 0 || n >= 64) ? 0 : static_cast<int64_t>(v >> n);
       NEXT;
     }
 #define FLT_BINOP(op)                                                                          \
-  Sp[-2].F = Sp[-2].F op Sp[-1].F;                                                             \
-  --Sp;                                                                                        \
+  sp[-2].F = sp[-2].F op sp[-1].F;                                                             \
+  --sp;                                                                                        \
   NEXT;
     CASE(AddF) FLT_BINOP(+)
     CASE(SubF) FLT_BINOP(-)
     CASE(MulF) FLT_BINOP(*)
 #undef FLT_BINOP
     CASE(DivF)
-      if (Sp[-1].F == 0)
-        throw TScriptError("Division by zero", "EZeroDivide");
-      Sp[-2].F = Sp[-2].F / Sp[-1].F;
-      --Sp;
+      if (sp[-1].F == 0)
+        RAISE(TScriptError("Division by zero", "EZeroDivide"));
+      sp[-2].F = sp[-2].F / sp[-1].F;
+      --sp;
       NEXT;
     CASE(NegF)
-      Sp[-1].F = -Sp[-1].F;
+      sp[-1].F = -sp[-1].F;
       NEXT;
     CASE(IntToFloat)
-      Sp[-1] = TValue::Float(static_cast<double>(Sp[-1].I));
+      sp[-1] = TValue::Float(static_cast<double>(sp[-1].I));
       NEXT;
     CASE(IntToFloat2)
-      Sp[-2] = TValue::Float(static_cast<double>(Sp[-2].I));
+      sp[-2] = TValue::Float(static_cast<double>(sp[-2].I));
       NEXT;
 #define CMP_I(op)                                                                              \
-  Sp[-2].I = Sp[-2].I op Sp[-1].I;                                                             \
-  --Sp;                                                                                        \
+  sp[-2].I = sp[-2].I op sp[-1].I;                                                             \
+  --sp;                                                                                        \
   NEXT;
     CASE(EqI) CMP_I(==)
     CASE(NeI) CMP_I(!=)
@@ -828,9 +868,9 @@ void TVm::Loop(size_t base) {
 #undef CMP_I
 #define CMP_F(op)                                                                              \
   {                                                                                            \
-    bool r = Sp[-2].F op Sp[-1].F;                                                             \
-    --Sp;                                                                                      \
-    Sp[-1] = TValue::Int(r);                                                                   \
+    bool r = sp[-2].F op sp[-1].F;                                                             \
+    --sp;                                                                                      \
+    sp[-1] = TValue::Int(r);                                                                   \
     NEXT;                                                                                     \
   }
     CASE(EqF) CMP_F(==)
@@ -842,9 +882,9 @@ void TVm::Loop(size_t base) {
 #undef CMP_F
 #define CMP_S(op)                                                                              \
   {                                                                                            \
-    bool r = StrCompare(Sp[-2], Sp[-1]) op 0;                                                  \
-    (--Sp)->Release();                                                                         \
-    Sp[-1] = TValue::Int(r);                                                                   \
+    bool r = StrCompare(sp[-2], sp[-1]) op 0;                                                  \
+    (--sp)->Release();                                                                         \
+    sp[-1] = TValue::Int(r);                                                                   \
     NEXT;                                                                                     \
   }
     CASE(EqS) CMP_S(==)
@@ -865,66 +905,73 @@ void TVm::Loop(size_t base) {
           return reinterpret_cast<int64_t>(v.H);
         return 0;
       };
-      bool eq = key(Sp[-2]) == key(Sp[-1]);
-      (--Sp)->Release();
-      Sp[-1] = TValue::Int(in.Op == TOp::EqRef ? eq : !eq);
+      bool eq = key(sp[-2]) == key(sp[-1]);
+      (--sp)->Release();
+      sp[-1] = TValue::Int(in.Op == TOp::EqRef ? eq : !eq);
       NEXT;
     }
     CASE(IsNil) {
-      const TValue& v = Sp[-1];
+      const TValue& v = sp[-1];
       bool isNil = v.Tag == TTag::Nil || (v.Tag == TTag::Proc && v.I < 0) ||
                    (v.Tag == TTag::Obj && !ObjectPtr(v)) || (v.Tag == TTag::Agg && !v.H);
-      Sp[-1] = TValue::Int(isNil);
+      sp[-1] = TValue::Int(isNil);
       NEXT;
     }
     CASE(Concat) {
-      const std::string& b = Sp[-1].AsString();
+      SYNC; // allocates
+      const std::string& b = sp[-1].AsString();
       if (!b.empty()) {
-        TValue& a = Sp[-2];
+        TValue& a = sp[-2];
         if (a.AsString().size() + b.size() > kMaxStringLength)
           FAIL("Out of memory");
         a.MutableString() += b;
       }
-      (--Sp)->Release();
+      (--sp)->Release();
       NEXT;
     }
     CASE(CharToStr) {
-      TValue& v = Sp[-1 - in.A];
+      SYNC; // allocates
+      TValue& v = sp[-1 - in.A];
       v = TValue::Str(std::string(1, static_cast<char>(v.I)));
       NEXT;
     }
     CASE(Wrap)
-      Sp[-1].I = WrapInt(Sp[-1].I, in.W);
+      sp[-1].I = WrapInt(sp[-1].I, in.W);
       NEXT;
     CASE(RangeCheck)
       NEXT;
     CASE(Jmp)
-      ip = fr->Proc->Code.data() + in.A;
+      JUMP(in.A);
       NEXT;
     CASE(JmpBack)
       if (StopFlag)
-        throw TStop();
-      ip = fr->Proc->Code.data() + in.A;
+        RAISE(TStop());
+      JUMP(in.A);
       NEXT;
     CASE(Jf)
-      if (!(--Sp)->I)
-        ip = fr->Proc->Code.data() + in.A;
+      if (!(--sp)->I)
+        JUMP(in.A);
       NEXT;
     CASE(Jt)
-      if ((--Sp)->I)
-        ip = fr->Proc->Code.data() + in.A;
+      if ((--sp)->I)
+        JUMP(in.A);
       NEXT;
-    CASE(ForUpL)
-    CASE(ForDownL) {
-      TValue& v = bp[in.A];
-      if (v.I != bp[in.C].I) {
-        v.I += in.Op == TOp::ForUpL ? 1 : -1;
-        if (StopFlag)
-          throw TStop();
-        ip = fr->Proc->Code.data() + in.B;
-      }
-      NEXT;
-    }
+#define FOR_STEP(var, step)                                                                    \
+  {                                                                                            \
+    TValue& v = var;                                                                           \
+    if (v.I != bp[in.C].I) {                                                                   \
+      v.I += step;                                                                             \
+      if (StopFlag)                                                                            \
+        RAISE(TStop());                                                                        \
+      JUMP(in.B);                                                                              \
+    }                                                                                          \
+    NEXT;                                                                                      \
+  }
+    CASE(ForUpL) FOR_STEP(bp[in.A], 1)
+    CASE(ForDownL) FOR_STEP(bp[in.A], -1)
+    CASE(ForUpG) FOR_STEP(gl[in.A], 1)
+    CASE(ForDownG) FOR_STEP(gl[in.A], -1)
+#undef FOR_STEP
     CASE(Call) {
       int parent = -1;
       if (in.B >= 0) {
@@ -933,63 +980,71 @@ void TVm::Loop(size_t base) {
           parent = Frames[static_cast<size_t>(parent)].Parent;
       }
       const TProcCode& p = C->Procs[static_cast<size_t>(in.A)];
-      if (Frames.size() >= kMaxFrames || Sp + p.NumLocals + kStackMargin > StackEnd)
-        throw TScriptError("Stack overflow");
+      if (Frames.size() >= kMaxFrames || sp + p.NumLocals + kStackMargin > StackEnd)
+        RAISE(TScriptError("Stack overflow"));
       if (StopFlag) // a recursion without loops stops here
-        throw TStop();
-      fr->Ip = ip;
-      bp = Sp - p.NumParams;
-      for (const TValue& v : p.LocalInit)
-        PushCopy(Sp, v);
-      Frames.push_back({&p, p.Code.data(), bp, parent});
-      fr = &Frames.back();
-      ip = fr->Ip;
-      NEXT;
+        RAISE(TStop());
+      fr->Ip = ip + 1;
+      bp = sp - p.NumParams;
+      if (p.PlainSlots) {
+        for (const TValue& v : p.LocalInit) {
+          sp->Tag = v.Tag;
+          sp->I = v.I;
+          ++sp;
+        }
+      } else {
+        for (const TValue& v : p.LocalInit)
+          PushCopy(sp, v);
+      }
+      Frames.push_back({&p, p.Code.data(), bp, parent, false});
+      ip = p.Code.data();
+      DISPATCH;
     }
     CASE(CallInd) {
       // A procedure value holds no heap cell; read it so that nothing with a
       // destructor is alive when the dispatch jumps on.
-      --Sp;
-      if (Sp->Tag != TTag::Proc || Sp->I < 0 || static_cast<size_t>(Sp->I) >= C->Procs.size()) {
-        Sp->Release();
-        throw TScriptError("Call of an unassigned procedure variable");
+      --sp;
+      if (sp->Tag != TTag::Proc || sp->I < 0 || static_cast<size_t>(sp->I) >= C->Procs.size()) {
+        sp->Release();
+        RAISE(TScriptError("Call of an unassigned procedure variable"));
       }
-      const TProcCode& p = C->Procs[static_cast<size_t>(Sp->I)];
-      Sp->Tag = TTag::Nil;
-      if (Frames.size() >= kMaxFrames || Sp + p.NumLocals + kStackMargin > StackEnd)
-        throw TScriptError("Stack overflow");
-      fr->Ip = ip;
-      bp = Sp - p.NumParams;
+      const TProcCode& p = C->Procs[static_cast<size_t>(sp->I)];
+      sp->Tag = TTag::Nil;
+      if (Frames.size() >= kMaxFrames || sp + p.NumLocals + kStackMargin > StackEnd)
+        RAISE(TScriptError("Stack overflow"));
+      fr->Ip = ip + 1;
+      bp = sp - p.NumParams;
       for (const TValue& v : p.LocalInit)
-        PushCopy(Sp, v);
-      Frames.push_back({&p, p.Code.data(), bp, -1});
-      fr = &Frames.back();
-      ip = fr->Ip;
-      NEXT;
+        PushCopy(sp, v);
+      Frames.push_back({&p, p.Code.data(), bp, -1, false});
+      ip = p.Code.data();
+      DISPATCH;
     }
     CASE(SetLenN) {
+      SYNC; // allocates
       {
         int64_t dims[8];
         const int count = in.B;
         int64_t total = 1;
         for (int i = 0; i < count; ++i) {
-          dims[i] = Sp[i - count].I;
+          dims[i] = sp[i - count].I;
           if (dims[i] > 0) total *= dims[i];
           if (dims[i] > 0 && static_cast<uint64_t>(total) > kMaxArrayLength)
             FAIL("Out of memory");
         }
-        TValue* target = Sp[-count - 1].R;
-        Sp -= count + 1;
-        ResizeDims(*target, dims, count, consts[in.A]);
+        TValue* target = sp[-count - 1].R;
+        sp -= count + 1;
+        ResizeDims(*target, dims, count, C->Consts[static_cast<size_t>(in.A)]);
       }
       NEXT;
     }
     CASE(ArrCopy) {
+      SYNC; // allocates
       {
-        int64_t count = Sp[-1].I;
-        int64_t index = Sp[-2].I;
-        TValue src = std::move(Sp[-3]);
-        Sp -= 2;
+        int64_t count = sp[-1].I;
+        int64_t index = sp[-2].I;
+        TValue src = std::move(sp[-3]);
+        sp -= 2;
         const auto* a = src.Tag == TTag::Agg ? static_cast<const TAggCell*>(src.H) : nullptr;
         const int64_t n = a ? static_cast<int64_t>(a->Items.size()) : 0;
         if (index < 0) { // the elements before the first are counted, not copied
@@ -1000,12 +1055,12 @@ void TVm::Loop(size_t base) {
         if (count > n - index) count = n - index;
         // no dispatch inside this block: a jump out of it would skip src's release
         if (count <= 0) {
-          Sp[-1] = TValue::EmptyOf(TTag::Agg);
+          sp[-1] = TValue::EmptyOf(TTag::Agg);
         } else {
           TValue r = NewAgg(0, false);
           static_cast<TAggCell*>(r.H)->Items.assign(a->Items.begin() + index,
                                                     a->Items.begin() + index + count);
-          Sp[-1] = std::move(r);
+          sp[-1] = std::move(r);
         }
       }
       NEXT;
@@ -1013,28 +1068,52 @@ void TVm::Loop(size_t base) {
     CASE(Ret) {
       {
         const TProcCode* p = fr->Proc;
-        TValue result;
-        if (p->IsFunction)
-          result = std::move(bp[p->ResultSlot]);
-        while (Sp > bp)
-          (--Sp)->Release();
-        if (p->IsFunction)
-          *Sp++ = std::move(result);
+        if (p->PlainSlots) {
+          // only what lies above the locals can hold a heap cell
+          TValue* locals = bp + p->NumLocals;
+          while (sp > locals)
+            (--sp)->Release();
+          sp = bp;
+          if (p->IsFunction) {
+            const TValue& r = bp[p->ResultSlot];
+            sp->Tag = r.Tag;
+            sp->I = r.I;
+            ++sp;
+          }
+        } else if (p->IsFunction) {
+          // the result's bits move down to the frame's base; its slot is
+          // emptied first so that the release below leaves it alone
+          TValue& r = bp[p->ResultSlot];
+          const TTag tag = r.Tag;
+          const int64_t bits = r.I;
+          r.Tag = TTag::Nil;
+          while (sp > bp)
+            (--sp)->Release();
+          sp->Tag = tag;
+          sp->I = bits;
+          ++sp;
+        } else {
+          while (sp > bp)
+            (--sp)->Release();
+        }
+        const bool entry = fr->Entry;
         Frames.pop_back();
-        if (Frames.size() <= base)
+        if (entry) {
+          Sp = sp;
           return;
-        fr = &Frames.back();
+        }
         ip = fr->Ip;
         bp = fr->Bp;
       }
-      NEXT;
+      DISPATCH;
     }
     CASE(CallHost)
     CASE(CallMethod)
     CASE(CallCtor) {
+      SYNC; // allocates
       {
         const THostFunction* f = C->HostFuncs[static_cast<size_t>(in.A)];
-        TValue* args = Sp - in.B;
+        TValue* args = sp - in.B;
         THostCall call(*this, args, in.B);
         TValue* end = args;
         if (in.Op == TOp::CallMethod) {
@@ -1047,14 +1126,13 @@ void TVm::Loop(size_t base) {
         } else if (in.Op == TOp::CallCtor) {
           call.Class = C->Classes[static_cast<size_t>(in.C)];
         }
-        f->Fn(call);
-        fr = &Frames.back(); // the host may have run script code meanwhile
-        while (Sp > end)
-          (--Sp)->Release();
+        CALL_OUT(f->Fn(call));
+        while (sp > end)
+          (--sp)->Release();
         if (in.Op == TOp::CallCtor && !ObjectPtr(call.Result))
           FAIL("Cannot create an object of class " + call.Class->Name);
         if (in.W)
-          *Sp++ = std::move(call.Result);
+          *sp++ = std::move(call.Result);
       }
       NEXT;
     }
@@ -1062,67 +1140,68 @@ void TVm::Loop(size_t base) {
     CASE(SetProp)
     CASE(GetIdxProp)
     CASE(SetIdxProp) {
+      SYNC; // allocates
       {
         const THostProperty* p = C->HostProps[static_cast<size_t>(in.A)];
         bool indexed = in.Op == TOp::GetIdxProp || in.Op == TOp::SetIdxProp;
-        TValue& obj = indexed ? Sp[-2] : Sp[-1];
+        TValue& obj = indexed ? sp[-2] : sp[-1];
         void* self = ObjectPtr(obj);
         if (!self)
           FAIL("Access to a nil object (" + p->Name + ")");
         TValue args[2];
         int argc = 0;
         if (indexed)
-          args[argc++] = Sp[-1];
+          args[argc++] = sp[-1];
         if (in.Op == TOp::SetProp || in.Op == TOp::SetIdxProp)
-          args[argc++] = indexed ? Sp[-3] : Sp[-2];
+          args[argc++] = indexed ? sp[-3] : sp[-2];
         THostCall call(*this, args, argc);
         call.Self = self;
         call.SelfValue = obj;
         call.Class = ObjectClass(obj);
         if (in.Op == TOp::GetProp || in.Op == TOp::GetIdxProp) {
-          p->Get(call);
-          fr = &Frames.back();
+          CALL_OUT(p->Get(call));
           int pops = indexed ? 2 : 1;
           for (int k = 0; k < pops; ++k)
-            (--Sp)->Release();
-          *Sp++ = std::move(call.Result);
+            (--sp)->Release();
+          *sp++ = std::move(call.Result);
         } else {
-          p->Set(call);
-          fr = &Frames.back();
+          CALL_OUT(p->Set(call));
           int pops = indexed ? 3 : 2;
           for (int k = 0; k < pops; ++k)
-            (--Sp)->Release();
+            (--sp)->Release();
         }
       }
       NEXT;
     }
     CASE(Line)
       if (HasLineHook) {
-        LineHook(in.A);
-        fr = &Frames.back();
+        CALL_OUT(LineHook(in.A));
       }
       if (StopFlag)
-        throw TStop();
+        RAISE(TStop());
       NEXT;
     CASE(SetNew)
-      *Sp++ = NewSet();
+      SYNC; // allocates
+      *sp++ = NewSet();
       NEXT;
     CASE(SetAdd) {
-      int64_t v = Sp[-1].I;
-      --Sp;
+      SYNC; // allocates
+      int64_t v = sp[-1].I;
+      --sp;
       if (v < 0 || v > 255)
         FAIL("Set element out of range (" + std::to_string(v) + ")");
-      UniqueSet(Sp[-1])->Bits[v >> 6] |= uint64_t(1) << (v & 63);
+      UniqueSet(sp[-1])->Bits[v >> 6] |= uint64_t(1) << (v & 63);
       NEXT;
     }
     CASE(SetAddRange) {
-      int64_t lo = Sp[-2].I, hi = Sp[-1].I;
-      Sp -= 2;
+      SYNC; // allocates
+      int64_t lo = sp[-2].I, hi = sp[-1].I;
+      sp -= 2;
       if (lo > hi)
         NEXT;
       if (lo < 0 || hi > 255)
         FAIL("Set element out of range");
-      TSetCell* s = UniqueSet(Sp[-1]);
+      TSetCell* s = UniqueSet(sp[-1]);
       for (int64_t v = lo; v <= hi; ++v)
         s->Bits[v >> 6] |= uint64_t(1) << (v & 63);
       NEXT;
@@ -1130,17 +1209,18 @@ void TVm::Loop(size_t base) {
     CASE(SetUnion)
     CASE(SetDiff)
     CASE(SetInter) {
+      SYNC; // allocates
       {
-        const uint64_t* a = SetBits(Sp[-2]);
-        const uint64_t* b = SetBits(Sp[-1]);
+        const uint64_t* a = SetBits(sp[-2]);
+        const uint64_t* b = SetBits(sp[-1]);
         TValue r = NewSet();
         auto* s = static_cast<TSetCell*>(r.H);
         for (int k = 0; k < 4; ++k)
           s->Bits[k] = in.Op == TOp::SetUnion  ? (a[k] | b[k])
                        : in.Op == TOp::SetDiff ? (a[k] & ~b[k])
                                                : (a[k] & b[k]);
-        (--Sp)->Release();
-        Sp[-1] = std::move(r);
+        (--sp)->Release();
+        sp[-1] = std::move(r);
       }
       NEXT;
     }
@@ -1148,8 +1228,8 @@ void TVm::Loop(size_t base) {
     CASE(SetNe)
     CASE(SetLe)
     CASE(SetGe) {
-      const uint64_t* a = SetBits(Sp[-2]);
-      const uint64_t* b = SetBits(Sp[-1]);
+      const uint64_t* a = SetBits(sp[-2]);
+      const uint64_t* b = SetBits(sp[-1]);
       bool r = true;
       for (int k = 0; k < 4; ++k) {
         if (in.Op == TOp::SetEq || in.Op == TOp::SetNe)
@@ -1161,21 +1241,22 @@ void TVm::Loop(size_t base) {
       }
       if (in.Op == TOp::SetNe)
         r = !r;
-      (--Sp)->Release();
-      Sp[-1] = TValue::Int(r);
+      (--sp)->Release();
+      sp[-1] = TValue::Int(r);
       NEXT;
     }
     CASE(SetIn) {
-      bool r = SetHas(Sp[-1], Sp[-2].I);
-      (--Sp)->Release();
-      Sp[-1] = TValue::Int(r);
+      bool r = SetHas(sp[-1], sp[-2].I);
+      (--sp)->Release();
+      sp[-1] = TValue::Int(r);
       NEXT;
     }
     CASE(SetInclude)
     CASE(SetExclude) {
-      int64_t v = Sp[-1].I;
-      TValue* target = Sp[-2].R;
-      Sp -= 2;
+      SYNC; // allocates
+      int64_t v = sp[-1].I;
+      TValue* target = sp[-2].R;
+      sp -= 2;
       if (v < 0 || v > 255)
         FAIL("Set element out of range (" + std::to_string(v) + ")");
       TSetCell* s = UniqueSet(*target);
@@ -1186,34 +1267,36 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(MakeArray) {
+      SYNC; // allocates
       {
         TValue arr = NewAgg(static_cast<size_t>(in.A), false);
         auto* a = static_cast<TAggCell*>(arr.H);
         for (int k = in.A - 1; k >= 0; --k)
-          a->Items[static_cast<size_t>(k)] = std::move(*--Sp);
-        *Sp++ = std::move(arr);
+          a->Items[static_cast<size_t>(k)] = std::move(*--sp);
+        *sp++ = std::move(arr);
       }
       NEXT;
     }
     CASE(MakeDefault)
-      *Sp++ = consts[in.A];
+      *sp++ = C->Consts[static_cast<size_t>(in.A)];
       NEXT;
     CASE(Len)
     CASE(High) {
-      const TValue& v = Sp[-1];
+      const TValue& v = sp[-1];
       int64_t n = 0;
       if (v.Tag == TTag::Str)
         n = static_cast<int64_t>(v.AsString().size());
       else if (v.Tag == TTag::Agg && v.H)
         n = static_cast<int64_t>(static_cast<TAggCell*>(v.H)->Items.size());
-      Sp[-1] = TValue::Int(in.Op == TOp::High ? n - 1 : n);
+      sp[-1] = TValue::Int(in.Op == TOp::High ? n - 1 : n);
       NEXT;
     }
     CASE(SetLen) {
+      SYNC; // allocates
       {
-        int64_t n = Sp[-1].I;
-        TValue* target = Sp[-2].R;
-        Sp -= 2;
+        int64_t n = sp[-1].I;
+        TValue* target = sp[-2].R;
+        sp -= 2;
         if (n < 0)
           n = 0;
         if (in.B) {
@@ -1239,7 +1322,7 @@ void TVm::Loop(size_t base) {
             *target = std::move(copy);
             a = static_cast<TAggCell*>(target->H);
           }
-          a->Items.resize(static_cast<size_t>(n), consts[in.A]);
+          a->Items.resize(static_cast<size_t>(n), C->Consts[static_cast<size_t>(in.A)]);
         }
       }
       NEXT;
@@ -1252,20 +1335,21 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(IncRef) {
-      int64_t d = Sp[-1].I;
-      TValue* target = Sp[-2].R;
-      Sp -= 2;
+      int64_t d = sp[-1].I;
+      TValue* target = sp[-2].R;
+      sp -= 2;
       target->I = static_cast<int64_t>(static_cast<uint64_t>(target->I) + static_cast<uint64_t>(d));
       if (in.W)
         target->I = WrapInt(target->I, in.W);
       NEXT;
     }
     CASE(Try) {
+      SYNC; // allocates
       {
         TTryEntry e;
         e.Kind = in.B;
         e.Frame = static_cast<size_t>(fr - Frames.data());
-        e.Sp = Sp;
+        e.Sp = sp;
         e.HandlerPc = in.A;
         e.RunDepth = RunDepth;
         Tries.push_back(std::move(e));
@@ -1275,8 +1359,10 @@ void TVm::Loop(size_t base) {
     CASE(EndTry)
       Tries.pop_back();
       ip = fr->Proc->Code.data() + in.A;
+      DISPATCH;
       NEXT;
     CASE(EndTryFinally) {
+      SYNC; // allocates
       {
         TTryEntry e = std::move(Tries.back());
         Tries.pop_back();
@@ -1290,6 +1376,8 @@ void TVm::Loop(size_t base) {
       NEXT;
     }
     CASE(EndFinally) {
+      SYNC; // allocates
+      bool next = false; // s is released before the dispatch jumps on
       {
         TTryEntry s = std::move(Tries.back());
         Tries.pop_back();
@@ -1299,26 +1387,32 @@ void TVm::Loop(size_t base) {
           r.Text = std::move(s.Text);
           r.Pos = s.Pos;
           r.HasPos = true;
-          throw r;
+          RAISE(r);
         }
-        if (s.LeaveBlocks >= 0)
-          Leave(s.LeaveBlocks, s.LeaveTarget, ip, fr);
+        if (s.LeaveBlocks < 0)
+          next = true;
+        else
+          ip = Leave(s.LeaveBlocks, s.LeaveTarget);
       }
-      NEXT;
+      if (next)
+        NEXT;
+      DISPATCH;
     }
     CASE(Leave)
-      Leave(in.A, in.B, ip, fr);
-      NEXT;
+      SYNC; // allocates
+      ip = Leave(in.A, in.B);
+      DISPATCH;
     CASE(Raise) {
       TRaise r;
-      r.Obj = std::move(Sp[-1]);
-      (--Sp)->Release();
+      r.Obj = std::move(sp[-1]);
+      (--sp)->Release();
       if (!ObjectPtr(r.Obj))
         FAIL("Raise of a nil object");
       r.Text = MessageOf(r.Obj);
-      throw r;
+      RAISE(r);
     }
     CASE(Reraise) {
+      SYNC; // allocates
       TTryEntry* s = CurrentExceptState();
       if (!s)
         FAIL("Re-raise outside an exception handler");
@@ -1331,98 +1425,99 @@ void TVm::Loop(size_t base) {
       while (&Tries.back() != s)
         Tries.pop_back();
       Tries.pop_back();
-      throw r;
+      RAISE(r);
     }
     CASE(ExcObj) {
       TTryEntry* s = CurrentExceptState();
-      *Sp++ = s ? s->Exc : TValue::EmptyOf(TTag::Obj);
+      *sp++ = s ? s->Exc : TValue::EmptyOf(TTag::Obj);
       NEXT;
     }
     CASE(ExcIs) {
       TTryEntry* s = CurrentExceptState();
       const TClassDef* cls = s && !ThrownValue(s->Exc) ? ObjectClass(s->Exc) : nullptr;
-      *Sp++ = TValue::Int(cls && cls->InheritsFrom(C->Classes[static_cast<size_t>(in.A)]));
+      *sp++ = TValue::Int(cls && cls->InheritsFrom(C->Classes[static_cast<size_t>(in.A)]));
       NEXT;
     }
     CASE(LoadGAddIK)
-      Sp->Tag = TTag::Int;
-      Sp->I = static_cast<int64_t>(static_cast<uint64_t>(Globals[static_cast<size_t>(in.A)].I) +
+      sp->Tag = TTag::Int;
+      sp->I = static_cast<int64_t>(static_cast<uint64_t>(gl[in.A].I) +
                                    static_cast<uint64_t>(int64_t(in.B)));
       if (in.W)
-        Sp->I = WrapInt(Sp->I, in.W);
-      ++Sp;
+        sp->I = WrapInt(sp->I, in.W);
+      ++sp;
       NEXT;
     CASE(StoreLRet)
-      bp[in.A] = std::move(*--Sp);
+      bp[in.A] = std::move(*--sp);
       if (in.W)
         bp[in.A].I = WrapInt(bp[in.A].I, in.W);
       goto L_Ret;
     CASE(LoadAddIK)
-      Sp->Tag = TTag::Int;
-      Sp->I = static_cast<int64_t>(static_cast<uint64_t>(bp[in.A].I) + static_cast<uint64_t>(int64_t(in.B)));
+      sp->Tag = TTag::Int;
+      sp->I = static_cast<int64_t>(static_cast<uint64_t>(bp[in.A].I) + static_cast<uint64_t>(int64_t(in.B)));
       if (in.W)
-        Sp->I = WrapInt(Sp->I, in.W);
-      ++Sp;
+        sp->I = WrapInt(sp->I, in.W);
+      ++sp;
       NEXT;
     CASE(AddToL) {
       TValue& v = bp[in.A];
-      v.I = static_cast<int64_t>(static_cast<uint64_t>(v.I) + static_cast<uint64_t>((--Sp)->I));
+      v.I = static_cast<int64_t>(static_cast<uint64_t>(v.I) + static_cast<uint64_t>((--sp)->I));
       if (in.W)
         v.I = WrapInt(v.I, in.W);
       NEXT;
     }
     CASE(AddToG) {
-      TValue& v = Globals[static_cast<size_t>(in.A)];
-      v.I = static_cast<int64_t>(static_cast<uint64_t>(v.I) + static_cast<uint64_t>((--Sp)->I));
+      TValue& v = gl[in.A];
+      v.I = static_cast<int64_t>(static_cast<uint64_t>(v.I) + static_cast<uint64_t>((--sp)->I));
       if (in.W)
         v.I = WrapInt(v.I, in.W);
       NEXT;
     }
     CASE(Sar) {
-      int64_t n = Sp[-1].I;
-      --Sp;
-      Sp[-1].I = n < 0 || n >= 64 ? (Sp[-1].I < 0 ? -1 : 0) : Sp[-1].I >> n;
+      int64_t n = sp[-1].I;
+      --sp;
+      sp[-1].I = n < 0 || n >= 64 ? (sp[-1].I < 0 ? -1 : 0) : sp[-1].I >> n;
       NEXT;
     }
     CASE(RaiseValue) {
+      SYNC; // allocates
       TRaise r;
-      r.Obj = std::move(Sp[-1]);
-      (--Sp)->Release();
+      r.Obj = std::move(sp[-1]);
+      (--sp)->Release();
       const TClassDef* cls = ObjectClass(r.Obj);
       if (!(cls && ExceptionClass && cls->InheritsFrom(ExceptionClass) && ObjectPtr(r.Obj))) {
         auto* e = new TExceptionObject{VarToStr(r.Obj), r.Obj};
         r.Obj = NewObject(e, ExceptionClass, true);
       }
       r.Text = MessageOf(r.Obj);
-      throw r;
+      RAISE(r);
     }
     CASE(ExcValue) {
       TTryEntry* s = CurrentExceptState();
       if (!s)
-        *Sp++ = TValue();
+        *sp++ = TValue();
       else if (const TValue* v = ThrownValue(s->Exc))
-        *Sp++ = *v;
+        *sp++ = *v;
       else
-        *Sp++ = s->Exc;
+        *sp++ = s->Exc;
       NEXT;
     }
     CASE(ExcTag) {
       TTryEntry* s = CurrentExceptState();
       const TValue* v = s ? ThrownValue(s->Exc) : nullptr;
-      *Sp++ = TValue::Int(v && static_cast<int>(v->Tag) == in.A);
+      *sp++ = TValue::Int(v && static_cast<int>(v->Tag) == in.A);
       NEXT;
     }
     CASE(EndExcept)
       Tries.pop_back();
       NEXT;
     CASE(Is) {
-      const TClassDef* cls = ObjectClass(Sp[-1]);
+      const TClassDef* cls = ObjectClass(sp[-1]);
       bool r = cls && cls->InheritsFrom(C->Classes[static_cast<size_t>(in.A)]);
-      Sp[-1] = TValue::Int(r);
+      sp[-1] = TValue::Int(r);
       NEXT;
     }
     CASE(As) {
-      const TClassDef* cls = ObjectClass(Sp[-1]);
+      const TClassDef* cls = ObjectClass(sp[-1]);
       if (cls && !cls->InheritsFrom(C->Classes[static_cast<size_t>(in.A)]))
         FAIL("Invalid class typecast");
       NEXT;
@@ -1432,23 +1527,23 @@ void TVm::Loop(size_t base) {
         if (Output)
           Output("\n");
       } else {
-        WriteValue(in);
+        CALL_OUT(WriteValue(in));
       }
       NEXT;
     CASE(Halt)
-      throw THalt();
+      RAISE(THalt());
     CASE(AddIK)
-      Sp[-1].I = static_cast<int64_t>(static_cast<uint64_t>(Sp[-1].I) + static_cast<uint64_t>(int64_t(in.B)));
+      sp[-1].I = static_cast<int64_t>(static_cast<uint64_t>(sp[-1].I) + static_cast<uint64_t>(int64_t(in.B)));
       if (in.W)
-        Sp[-1].I = WrapInt(Sp[-1].I, in.W);
+        sp[-1].I = WrapInt(sp[-1].I, in.W);
       NEXT;
     CASE(MulIK)
-      Sp[-1].I = static_cast<int64_t>(static_cast<uint64_t>(Sp[-1].I) * static_cast<uint64_t>(int64_t(in.B)));
+      sp[-1].I = static_cast<int64_t>(static_cast<uint64_t>(sp[-1].I) * static_cast<uint64_t>(int64_t(in.B)));
       if (in.W)
-        Sp[-1].I = WrapInt(Sp[-1].I, in.W);
+        sp[-1].I = WrapInt(sp[-1].I, in.W);
       NEXT;
 #define CMP_K(op)                                                                              \
-  Sp[-1].I = Sp[-1].I op in.B;                                                                 \
+  sp[-1].I = sp[-1].I op in.B;                                                                 \
   NEXT;
     CASE(EqIK) CMP_K(==)
     CASE(NeIK) CMP_K(!=)
@@ -1458,9 +1553,9 @@ void TVm::Loop(size_t base) {
     CASE(GeIK) CMP_K(>=)
 #undef CMP_K
 #define JF_CMP(op)                                                                             \
-  Sp -= 2;                                                                                     \
-  if (!(Sp[0].I op Sp[1].I))                                                                   \
-    ip = fr->Proc->Code.data() + in.A;                                                         \
+  sp -= 2;                                                                                     \
+  if (!(sp[0].I op sp[1].I))                                                                   \
+    JUMP(in.A);                                                         \
   NEXT;
     CASE(JfEqI) JF_CMP(==)
     CASE(JfNeI) JF_CMP(!=)
@@ -1471,10 +1566,10 @@ void TVm::Loop(size_t base) {
 #undef JF_CMP
 #define JF_CMPK(op)                                                                            \
   {                                                                                            \
-    int64_t l = in.W == 0 ? (--Sp)->I                                                          \
-                : in.W == 1 ? bp[in.C].I : Globals[static_cast<size_t>(in.C)].I;              \
+    int64_t l = in.W == 0 ? (--sp)->I                                                          \
+                : in.W == 1 ? bp[in.C].I : gl[in.C].I;              \
     if (!(l op in.B))                                                                          \
-      ip = fr->Proc->Code.data() + in.A;                                                       \
+      JUMP(in.A);                                                       \
   }                                                                                            \
   NEXT;
     CASE(JfEqIK) JF_CMPK(==)
@@ -1484,43 +1579,44 @@ void TVm::Loop(size_t base) {
     CASE(JfGtIK) JF_CMPK(>)
     CASE(JfGeIK) JF_CMPK(>=)
 #undef JF_CMPK
-    CASE(LoadElemL)
-    CASE(LoadElemG) {
-      const TValue& arr = in.Op == TOp::LoadElemL ? bp[in.A] : Globals[static_cast<size_t>(in.A)];
-      // W: the index is on the stack (0), in local slot C (1) or in global C (2)
-      int64_t i = (in.W == 0   ? Sp[-1].I
-                   : in.W == 1 ? bp[in.C].I
-                               : Globals[static_cast<size_t>(in.C)].I) - in.B;
-      auto* a = static_cast<TAggCell*>(arr.H);
-      if (!a || i < 0 || i >= static_cast<int64_t>(a->Items.size()))
-        throw TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError");
-      if (in.W)
-        PushCopy(Sp, a->Items[static_cast<size_t>(i)]);
-      else
-        Sp[-1] = a->Items[static_cast<size_t>(i)];
-      NEXT;
-    }
+// W: the index is on the stack (0), in local slot C (1) or in global C (2)
+#define LOAD_ELEM(arr)                                                                         \
+  {                                                                                            \
+    int64_t i = (in.W == 0 ? sp[-1].I : in.W == 1 ? bp[in.C].I : gl[in.C].I) - in.B;          \
+    auto* a = static_cast<TAggCell*>((arr).H);                                                 \
+    if (!a || static_cast<uint64_t>(i) >= a->Items.size())                                     \
+      RAISE(TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError")); \
+    if (in.W)                                                                                  \
+      PushCopy(sp, a->Items[static_cast<size_t>(i)]);                                          \
+    else                                                                                       \
+      sp[-1] = a->Items[static_cast<size_t>(i)];                                               \
+    NEXT;                                                                                      \
+  }
+    CASE(LoadElemL) LOAD_ELEM(bp[in.A])
+    CASE(LoadElemG) LOAD_ELEM(gl[in.A])
+#undef LOAD_ELEM
     CASE(AppendL)
     CASE(AppendG) {
+      SYNC; // allocates
       {
-        TValue& target = in.Op == TOp::AppendL ? bp[in.A] : Globals[static_cast<size_t>(in.A)];
-        const std::string& add = Sp[-1].AsString();
+        TValue& target = in.Op == TOp::AppendL ? bp[in.A] : gl[in.A];
+        const std::string& add = sp[-1].AsString();
         if (!add.empty()) {
           if (target.AsString().size() + add.size() > kMaxStringLength)
             FAIL("Out of memory");
-          if (&Sp[-1] != &target && Sp[-1].H == target.H) {
+          if (&sp[-1] != &target && sp[-1].H == target.H) {
             std::string copy = add; // s := s + s
             target.MutableString() += copy;
           } else {
             target.MutableString() += add;
           }
         }
-        (--Sp)->Release();
+        (--sp)->Release();
       }
       NEXT;
     }
     CASE(IncG) {
-      TValue& v = Globals[static_cast<size_t>(in.A)];
+      TValue& v = gl[in.A];
       v.I = static_cast<int64_t>(static_cast<uint64_t>(v.I) + static_cast<uint64_t>(int64_t(in.B)));
       if (in.W)
         v.I = WrapInt(v.I, in.W);
@@ -1528,43 +1624,58 @@ void TVm::Loop(size_t base) {
     }
     CASE(StoreElemL)
     CASE(StoreElemG) {
-      TValue& arr = in.Op == TOp::StoreElemL ? bp[in.A] : Globals[static_cast<size_t>(in.A)];
-      int64_t i = Sp[-1].I - in.B;
+      TValue& arr = in.Op == TOp::StoreElemL ? bp[in.A] : gl[in.A];
+      int64_t i = sp[-1].I - in.B;
       if (arr.Tag != TTag::Agg || !arr.H)
-        throw TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError");
+        RAISE(TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError"));
+      if (arr.H->Rc > 1) // a shared record or static array is copied first
+        SYNC;
       TAggCell* a = UniqueAgg(arr);
       if (i < 0 || i >= static_cast<int64_t>(a->Items.size()))
-        throw TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError");
-      a->Items[static_cast<size_t>(i)] = std::move(Sp[-2]);
-      Sp -= 2;
+        RAISE(TScriptError("Index out of range (" + std::to_string(i + in.B) + ")", "ERangeError"));
+      a->Items[static_cast<size_t>(i)] = std::move(sp[-2]);
+      sp -= 2;
       NEXT;
     }
-    CASE(ForUpG)
-    CASE(ForDownG) {
-      TValue& v = Globals[static_cast<size_t>(in.A)];
-      if (v.I != bp[in.C].I) {
-        v.I += in.Op == TOp::ForUpG ? 1 : -1;
-        if (StopFlag)
-          throw TStop();
-        ip = fr->Proc->Code.data() + in.B;
-      }
+    CASE(DivU)
+    CASE(ModU) {
+      const uint64_t b = static_cast<uint64_t>(sp[-1].I), a = static_cast<uint64_t>(sp[-2].I);
+      if (b == 0)
+        RAISE(TScriptError("Division by zero", "EDivByZero"));
+      --sp;
+      sp[-1].I = static_cast<int64_t>(in.Op == TOp::DivU ? a / b : a % b);
       NEXT;
     }
+#define CMP_U(op)                                                                              \
+  sp[-2].I = static_cast<uint64_t>(sp[-2].I) op static_cast<uint64_t>(sp[-1].I);              \
+  --sp;                                                                                        \
+  NEXT;
+    CASE(LtU) CMP_U(<)
+    CASE(LeU) CMP_U(<=)
+    CASE(GtU) CMP_U(>)
+    CASE(GeU) CMP_U(>=)
+#undef CMP_U
+    CASE(UIntToFloat)
+      sp[-1] = TValue::Float(static_cast<double>(static_cast<uint64_t>(sp[-1].I)));
+      NEXT;
+    CASE(UIntToFloat2)
+      sp[-2] = TValue::Float(static_cast<double>(static_cast<uint64_t>(sp[-2].I)));
+      NEXT;
     CASE(Var)
-      VarStep(in);
-      fr = &Frames.back(); // the host may have run script code meanwhile
+      CALL_OUT(VarStep(in));
       NEXT;
     }
-  }
-  } catch (...) {
-    // the current frame is the last one even when the host ran script code
-    // (and so possibly moved the frame list) before throwing
-    Frames.back().Ip = ip;
-    throw;
   }
 }
 
 #undef in
+#undef fr
+#undef JUMP
+#undef DISPATCH
+#undef CALL_OUT
+#undef SYNC
+#undef RAISE
+#undef FAIL
 #undef NEXT
 #undef CASE
 #pragma GCC diagnostic pop

@@ -74,6 +74,7 @@ private:
     const TInstr* Ip;
     TValue* Bp;
     int Parent;
+    bool Entry; // the first frame of a run: its return leaves the loop
   };
   enum TTryKind { tkExcept = 0, tkFinally = 1, tkExceptState = 2, tkFinallyState = 3 };
   struct TTryEntry {
@@ -135,7 +136,10 @@ private:
   bool RunTop(int proc, const std::vector<TValue>& args, TValue* result);
   void PushFrame(int proc, int parent);
   void Exec(size_t base);
-  void Loop(size_t base);
+  void Loop();
+  // One loop each with and without a line hook, so that neither carries a
+  // dispatch table in a register.
+  template <bool Hook> void LoopFor();
   bool Unwind(TRaise& r);
   void Cleanup(size_t base, TValue* sp);
   TRuntimeError CurrentPos() const;
@@ -144,7 +148,9 @@ private:
   // What a script threw that was no exception object, or null.
   const TValue* ThrownValue(const TValue& obj) const;
   TTryEntry* CurrentExceptState();
-  bool Leave(int blocks, int target, const TInstr*& ip, TFrame*& fr);
+  // Leaves protected blocks towards target: the instruction to go on with (a
+  // finally part on the way, or the target).
+  const TInstr* Leave(int blocks, int target);
   void WriteValue(const TInstr& in);
   void VarStep(const TInstr& in);   // the Var instruction
   void VarMember(const TInstr& in); // members of objects in variants

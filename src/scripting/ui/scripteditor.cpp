@@ -11,6 +11,7 @@
 
 #include "scripting/engine/cppparser.h"
 #include "scripting/engine/jsparser.h"
+#include "scripting/engine/lexer.h"
 #include "scripting/ui/basiclexer.h"
 
 namespace {
@@ -26,23 +27,18 @@ QByteArray WordList(const std::vector<std::string>& words) {
 
 // The editor component's lexers with the parsers' own keyword tables: a word
 // is highlighted exactly when the dialect reserves it.
-class TJsLexer : public QsciLexerJavaScript {
+template <class TBase, const std::vector<std::string>& (*Reserved)()>
+class TReservedWordsLexer : public TBase {
 public:
-  using QsciLexerJavaScript::QsciLexerJavaScript;
+  using TBase::TBase;
   const char* keywords(int set) const override {
-    static const QByteArray words = WordList(kv::script::JsKeywords());
+    static const QByteArray words = WordList(Reserved());
     return set == 1 ? words.constData() : nullptr;
   }
 };
-
-class TCppLexer : public QsciLexerCSharp {
-public:
-  using QsciLexerCSharp::QsciLexerCSharp;
-  const char* keywords(int set) const override {
-    static const QByteArray words = WordList(kv::script::CppKeywords());
-    return set == 1 ? words.constData() : nullptr;
-  }
-};
+using TPascalLexer = TReservedWordsLexer<QsciLexerPascal, kv::script::PascalKeywords>;
+using TJsLexer = TReservedWordsLexer<QsciLexerJavaScript, kv::script::JsKeywords>;
+using TCppLexer = TReservedWordsLexer<QsciLexerCSharp, kv::script::CppKeywords>;
 
 constexpr int CompletionListId = 1;
 constexpr int ErrorMarker = 0;     // arrow in the symbol margin
@@ -82,7 +78,7 @@ QPixmap KindMark(int tag) {
 } // namespace
 
 TScriptEditor::TScriptEditor(QWidget* parent)
-    : QsciScintilla(parent), Pascal(new QsciLexerPascal(this)),
+    : QsciScintilla(parent), Pascal(new TPascalLexer(this)),
       JavaScript(new TJsLexer(this)), CSharp(new TCppLexer(this)),
       Basic(new TBasicLexer(this)) {
   setUtf8(true);
