@@ -14,7 +14,9 @@ namespace {
 class TKX1 : public TSerialBootMCU {
 public:
   explicit TKX1(const TDevInfo& info)
-      : TSerialBootMCU(info, tmKX1, {CmdKx1ReadBlock, CmdKx1WriteBlock, Kx1MaxBlock, false}) {}
+      : TSerialBootMCU(info, tmKX1, {CmdKx1ReadBlock, CmdKx1WriteBlock, Kx1MaxBlock, false}) {
+    McuTraits.PinNames = {"", "TxD", "RxD", "BOOT/Vpp", "Vss", "", "RESET", "", "Vdd"};
+  }
 
   // Sync: the part answers with its identity or is not a KX1.
   TTaskResult ConnectRead() override {
@@ -31,11 +33,6 @@ public:
     return r;
   }
   TTaskResult ConnectWrite() override { return ConnectRead(); }
-
-protected:
-  std::array<std::string, 9> PinNames() const override {
-    return {"", "TxD", "RxD", "BOOT/Vpp", "Vss", "", "RESET", "", "Vdd"};
-  }
 };
 
 TDevInfo Kx1Row() {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "app/cli/socketpart.h"
+#include "devices/socketpart.h"
 #include "devices/devlist.h"
 #include "families/familyclasses.h"
 #include "families/familyregistry.h"
