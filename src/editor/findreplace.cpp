@@ -84,12 +84,13 @@ void TFindReplace::ToggleHex(std::string& findText, std::string& replaceText) {
   replaceText = FindHex ? PatternToHexText(ReplacePattern) : ReplacePattern;
 }
 
-bool TFindReplace::Next(TXHexEdit& editor) const {
-  return editor.Find(FindPattern, Exact(), true);
+bool TFindReplace::Next(TXHexEdit& editor, bool showNotFound) const {
+  return editor.FindFrom(FindPattern, Exact(), editor.DataSize() - 1, editor.CaretOffset(),
+                         showNotFound, true);
 }
 
-bool TFindReplace::Prev(TXHexEdit& editor) const {
-  return editor.Find(FindPattern, Exact(), false);
+bool TFindReplace::Prev(TXHexEdit& editor, bool showNotFound) const {
+  return editor.FindFrom(FindPattern, Exact(), 0, editor.CaretOffset(), showNotFound, false);
 }
 
 bool TFindReplace::Replace(TXHexEdit& editor) const {

@@ -12,6 +12,9 @@ inline constexpr size_t MaxFindPattern = 64;
 // two characters, or one when a space follows; the last character is left for
 // the next keystroke; at most 64 bytes. False at an invalid token (the edit
 // is then cleared and the control beeps).
+// What a search that finds nothing says.
+inline constexpr char FindNotFoundText[] = "String or Hex Data not Found";
+
 bool ParseFindBarHex(std::string_view text, std::string& bytes);
 // Hex text of the Replace dialog: the same tokens, the last character included.
 bool ParseDialogHex(std::string_view text, std::string& bytes);
@@ -41,8 +44,9 @@ public:
   const char* HexCaption() const { return FindHex ? "Hex" : "Text"; }
   bool Exact() const { return FindHex || MatchCase; }
 
-  bool Next(TXHexEdit& editor) const;
-  bool Prev(TXHexEdit& editor) const;
+  // showNotFound false: a failed search is the caller's to report (the find bar says it in place).
+  bool Next(TXHexEdit& editor, bool showNotFound = true) const;
+  bool Prev(TXHexEdit& editor, bool showNotFound = true) const;
   bool Replace(TXHexEdit& editor) const;
   // From offset 0, replaces until the search fails or the user cancels.
   // Returns the number of replacements.

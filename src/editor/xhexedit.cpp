@@ -1,5 +1,7 @@
 #include "editor/xhexedit.h"
 
+#include "editor/findreplace.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,8 +16,6 @@ namespace {
 int32_t SharedMaxUndo = 25;
 bool SharedInsertMode = false;
 THexMode SharedDigitMode = hmHex;
-
-const char* const NotFoundText = "String or Hex Data not Found";
 
 } // namespace
 
@@ -469,7 +469,7 @@ bool TXHexEdit::FindFrom(std::string_view pattern, bool exactCase, int32_t limit
   }
   // Nothing found: the caret and the selection stay where the user had them.
   RefreshView();
-  if (showNotFound) Services().ShowWarning("Warning", NotFoundText);
+  if (showNotFound) Services().ShowWarning("Warning", FindNotFoundText);
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolBar>
@@ -103,7 +104,11 @@ TEST_F(PageEditing, FindAndReplaceThroughTheFindBar) {
   EXPECT_EQ(first, 4);
   Asked.clear();
   next->click();
-  EXPECT_EQ(Asked, (std::vector<std::string>{"Warning|String or Hex Data not Found"}));
+  // The find bar says it in place: no modal box to dismiss before typing on.
+  EXPECT_TRUE(Asked.empty());
+  EXPECT_EQ(page->FindStatus()->text(), "String or Hex Data not Found");
+  Type(page->FindEdit(), "5");
+  EXPECT_EQ(page->FindStatus()->text(), "") << "typing clears it";
 
   // Every replacement asks while the Replace dialog's box is checked.
   Type(page->ReplaceEdit(), "AB");

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -127,7 +128,8 @@ TEST_F(StatusAndFind, CtrlFOpensTheFindBarAndEnterFindsTheNextMatch) {
   // Past the last match: the warning, and the caret stays on that match.
   Asked.clear();
   PressKey(page->FindEdit(), Qt::Key_Return);
-  EXPECT_EQ(Asked, (std::vector<std::string>{"Warning|String or Hex Data not Found"}));
+  EXPECT_TRUE(Asked.empty()) << "no modal box while the find bar is open";
+  EXPECT_EQ(page->FindStatus()->text(), "String or Hex Data not Found");
   EXPECT_EQ(Buf(page).CaretOffset(), 4);
   EXPECT_TRUE(page->FindEdit()->hasFocus());
 }

@@ -204,6 +204,10 @@ void THepPage::BuildLeft(QWidget* left) {
   ReplaceEdit1 = AddBarEdit(FindBar1, "ReplaceEdit", QStringLiteral("Replace Data"), 24);
   AddActionButton(FindBar1, "ReplaceBtn", QStringLiteral("Replace"), QString(), "ReplaceAction");
   AddActionButton(FindBar1, "ReplaceAllBtn", QStringLiteral("All"), QString(), "ReplaceAllAction");
+  FindStatus1 = new QLabel(FindBar1);
+  FindStatus1->setObjectName(QStringLiteral("FindStatus"));
+  FindStatus1->setStyleSheet(QStringLiteral("QLabel { color: #b00000; padding-left: 6px; }"));
+  FindBar1->addWidget(FindStatus1);
   connect(FindEdit1, &QLineEdit::textEdited, this, &THepPage::FindEditChanged);
   connect(ReplaceEdit1, &QLineEdit::textEdited, this, &THepPage::ReplaceEditChanged);
   column->addWidget(FindBar1);

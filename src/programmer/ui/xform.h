@@ -112,6 +112,7 @@ public:
   QToolBar* MainBar() const { return MainBar1; }
   QLineEdit* MonitorEdit() const { return MonitorEdit1; }
   QLineEdit* FindEdit() const { return FindEdit1; }
+  QLabel* FindStatus() const { return FindStatus1; }
   QLineEdit* ReplaceEdit() const { return ReplaceEdit1; }
   QLineEdit* OffsetEdit() const { return OffsetEdit1; }
   QLineEdit* DataEdit() const { return DataEdit1; }
@@ -179,6 +180,7 @@ private:
   std::map<std::string, TPanelView*> PanelViews; // owned by FrameStack
   THC05BConFrameView* ConnectionView = nullptr;
   QLabel* NotBuilt = nullptr;
+  QLabel* FindStatus1 = nullptr; // the find bar's "not found", instead of a modal box
   QMenu* EditorMenu = nullptr;
   bool EverOpened = false; // false until the first successful OpenFile
   TDataFormat FileFormat = dfBinary;

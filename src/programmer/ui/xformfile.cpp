@@ -27,6 +27,7 @@
 #include "devices/fileplace.h"
 #include "editor/crc32.h"
 #include "editor/datafile.h"
+#include "editor/findreplace.h"
 #include "editor/statuspanel.h"
 #include "editor/ui/replaceform.h"
 #include "editor/ui/xhexeditview.h"
@@ -196,10 +197,11 @@ void THepPage::ConnectActions() {
   a["FindHexAction"].Caption = FindReplace.HexCaption();
   a["FindHexAction"].Bind([this](void*) { ToggleFindHex(); });
   auto search = [this](bool forward) {
-    if (forward)
-      FindReplace.Next(*XHexEdit1);
-    else
-      FindReplace.Prev(*XHexEdit1);
+    // With the find bar open, a failed search says so there and the typing goes on.
+    const bool inBar = !FindBar1->isHidden();
+    const bool found = forward ? FindReplace.Next(*XHexEdit1, !inBar)
+                               : FindReplace.Prev(*XHexEdit1, !inBar);
+    FindStatus1->setText(found || !inBar ? QString() : QString::fromLatin1(FindNotFoundText));
     XHexEditView->ScrollToCaret();
   };
   a["PrevAction"].Bind([search](void*) { search(false); });

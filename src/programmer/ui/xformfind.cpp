@@ -53,6 +53,7 @@ void THepPage::UpdateFindActions() {
 }
 
 void THepPage::FindEditChanged(const QString& text) {
+  FindStatus1->clear();
   if (!FindReplace.SetFindText(Bytes(text))) {
     FindEdit1->clear();
     Beep();
