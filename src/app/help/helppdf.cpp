@@ -2,6 +2,13 @@
 // with Qt's own text layout and PDF writer (no display needed).
 //   kvprog-helppdf MANUAL.md OUT.pdf
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -35,7 +42,32 @@ int main(int argc, char* argv[]) {
   QFont font(QStringLiteral("sans-serif"));
   font.setPointSize(10);
   document.setDefaultFont(font);
+  // Pictures are found beside the manual (docs/images/...).
+  const QString folder = QFileInfo(in.fileName()).absolutePath() + QLatin1Char('/');
+  document.setBaseUrl(QUrl::fromLocalFile(folder));
   document.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+  // A screenshot keeps its proportions at a width the page holds (about 16 cm).
+  constexpr double PictureWidth = 600;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isImageFormat()) continue;
+      QTextImageFormat image = fragment.charFormat().toImageFormat();
+      const QImage picture(folder + image.name());
+      if (picture.isNull()) {
+        std::fprintf(stderr, "kvprog-helppdf: cannot read the picture %s\n",
+                     qPrintable(image.name()));
+        return 1;
+      }
+      // Given to the document itself: the copy that print() lays out keeps its resources.
+      document.addResource(QTextDocument::ImageResource, QUrl(image.name()), picture);
+      image.setWidth(PictureWidth);
+      image.setHeight(PictureWidth * picture.height() / picture.width());
+      QTextCursor cursor(&document);
+      cursor.setPosition(fragment.position());
+      cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+      cursor.setCharFormat(image);
+    }
   // Tables with room in their cells and thin single rules, as on paper.
   for (QTextFrame* frame : document.rootFrame()->childFrames()) {
     if (auto* table = qobject_cast<QTextTable*>(frame)) {
