@@ -191,15 +191,23 @@ std::string TDbStatement::Text(int column) const {
 }
 
 TDbTransaction::TDbTransaction(TFactoryDb& db, std::string& error) : Db(db) {
-  Open = Db.Exec("BEGIN IMMEDIATE", error);
+  Outer = Db.Transactions == 0;
+  Open = !Outer || Db.Exec("BEGIN IMMEDIATE", error);
+  if (Open) ++Db.Transactions;
 }
 
 TDbTransaction::~TDbTransaction() {
-  if (Open) sqlite3_exec(Db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!Open) return;
+  --Db.Transactions;
+  // An inner one that was not committed leaves the outer one uncommitted too:
+  // its owner returns the failure and the outer one rolls back as it goes.
+  if (Outer) sqlite3_exec(Db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool TDbTransaction::Commit(std::string& error) {
-  if (!Db.Exec("COMMIT", error)) return false;
+  if (!Open) return false;
+  if (Outer && !Db.Exec("COMMIT", error)) return false;
   Open = false;
+  --Db.Transactions;
   return true;
 }

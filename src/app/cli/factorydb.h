@@ -35,10 +35,12 @@ public:
   int Changes() const;
 
 private:
+  friend class TDbTransaction;
   bool MakeSchema(std::string& error);
 
   sqlite3* Db = nullptr;
   std::string Path;
+  int Transactions = 0; // open TDbTransaction objects, outermost first
 };
 
 // A prepared statement, finalized when it goes. Bind* count from 1, Column*
@@ -72,11 +74,13 @@ private:
 
 // BEGIN IMMEDIATE: the write lock is taken at once (waiting up to the busy
 // timeout), so two processes never both read a pool and then both write it.
-// Rolled back unless committed.
+// Rolled back unless committed. One inside another joins the outer one, whose
+// commit then writes both (one sync to the disk instead of two).
 class TDbTransaction {
 public:
   TDbTransaction(TFactoryDb& db, std::string& error);
   ~TDbTransaction();
+  // False when beginning failed, and after Commit.
   TDbTransaction(const TDbTransaction&) = delete;
   TDbTransaction& operator=(const TDbTransaction&) = delete;
   bool Begun() const { return Open; }
@@ -85,4 +89,5 @@ public:
 private:
   TFactoryDb& Db;
   bool Open = false;
+  bool Outer = false;
 };

@@ -119,6 +119,11 @@ std::string HostName() {
   return name;
 }
 
+// A database's message names the option once.
+std::string DbError(const std::string& error) {
+  return error.rfind("--db", 0) == 0 ? error : "--db " + error;
+}
+
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -235,14 +240,17 @@ int TProductionRun::PutSerial(std::uint8_t* buffer, int bufferSize, TModifiedLis
   if (File && !File->Take(Start, O.SerialStep, number, error))
     return CliFail("--serial-file " + error, ExitFailure);
   if (FromPool) {
-    // The row first, so that a process killed with the number leaves its trace.
-    std::int64_t id = 0;
-    if (!TDbOpLog(*Db).Begin(DbRow(), id, error)) return CliFail("--db " + error, ExitFailure);
-    Row = id;
+    // The row with the number, in one transaction: a process killed with the
+    // number leaves its trace.
     std::vector<std::uint64_t> abandoned;
-    if (!TDbSerialPool(*Db).Take(Scheme(), StationName, ::getpid(), Row, number, abandoned,
-                                 error))
-      return CliFail(error, ExitFailure);
+    TDbTransaction transaction(*Db, error);
+    std::int64_t id = 0;
+    if (!transaction.Begun() || !TDbOpLog(*Db).Begin(DbRow(), id, error) ||
+        !TDbSerialPool(*Db).Take(Scheme(), StationName, ::getpid(), id, number, abandoned,
+                                 error) ||
+        !transaction.Commit(error))
+      return CliFail(DbError(error), ExitFailure);
+    Row = id;
     for (const std::uint64_t n : abandoned)
       std::cerr << "kvprog-cli: warning: serial number " << n << " of product '" << O.Product
                 << "' was held by a process of station " << StationName
@@ -271,16 +279,6 @@ int TProductionRun::Finish(int code, const std::string& module, const std::strin
     exit = CliFail("--serial-file " + error + " (serial number " + std::to_string(*Taken) +
                        " is not handed out again)",
                    ExitFailure);
-  if (Taken && FromPool) {
-    TDbSerialPool pool(*Db);
-    if (code == ExitOk ? !pool.Keep(O.Product, *Taken, error)
-                       : !pool.GiveBack(O.Product, *Taken, error))
-      exit = CliFail("--db " + error +
-                         (code == ExitOk ? std::string()
-                                         : " (serial number " + std::to_string(*Taken) +
-                                               " is not handed out again)"),
-                     ExitFailure);
-  }
   TOpLogEntry entry;
   entry.Time = std::time(nullptr);
   entry.Module = module;
@@ -292,10 +290,30 @@ int TProductionRun::Finish(int code, const std::string& module, const std::strin
   entry.Serial = Taken;
   entry.Exit = exit;
   if (Db) {
+    // The number's fate and the row's end in one transaction.
+    TDbTransaction transaction(*Db, error);
+    bool written = transaction.Begun();
+    if (written && Taken && FromPool) {
+      TDbSerialPool pool(*Db);
+      if (code == ExitOk ? !pool.Keep(O.Product, *Taken, error)
+                         : !pool.GiveBack(O.Product, *Taken, error)) {
+        exit = CliFail(DbError(error) + (code == ExitOk ? std::string()
+                                                        : " (serial number " +
+                                                              std::to_string(*Taken) +
+                                                              " is not handed out again)"),
+                       ExitFailure);
+        entry.Exit = exit;
+      }
+    }
     TDbOperation op = DbRow();
     op.Entry = entry;
-    if (!TDbOpLog(*Db).End(Row, op, error)) {
-      exit = CliFail("--db " + error, ExitFailure);
+    written = written && TDbOpLog(*Db).End(Row, op, error) && transaction.Commit(error);
+    if (!written) {
+      exit = CliFail(DbError(error) + (Taken && FromPool && code != ExitOk
+                                           ? " (serial number " + std::to_string(*Taken) +
+                                                 " is not handed out again)"
+                                           : std::string()),
+                     ExitFailure);
       entry.Exit = exit;
     }
   }
