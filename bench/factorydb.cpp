@@ -1,6 +1,7 @@
 // Serial numbers handed out by the factory database (SQLite, on the disk of
 // the temporary folder): 8 processes each take and keep numbers from one pool
-// as a line's processes do, every commit synced. Items are numbers.
+// as a line's processes do, every commit synced. Items are numbers. The
+// anchor: the same processes taking numbers from one serial file.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "cli/dboplog.h"
 #include "cli/dbserialpool.h"
 #include "cli/factorydb.h"
+#include "cli/serialnumbers.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +67,33 @@ int RunStation(const std::string& url, int count, bool rows) {
   return 0;
 }
 
+int RunFileStation(const std::string& path, int count) {
+  TSerialFile file(path);
+  std::string error;
+  for (int i = 0; i < count; ++i) {
+    std::uint64_t number = 0;
+    if (!file.Take(std::uint64_t{1}, 1, number, error)) return 1;
+  }
+  return 0;
+}
+
+// Forks the processes, each running `station`, and waits for them all.
+template <class F> void RunProcesses(benchmark::State& state, F station) {
+  std::vector<pid_t> children;
+  for (int p = 0; p < Processes; ++p) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(station());
+    children.push_back(child);
+  }
+  bool ok = true;
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  if (!ok) state.SkipWithError("a process failed");
+}
+
 void NumbersFromOnePool(benchmark::State& state) {
   const bool rows = state.range(0) != 0;
   const fs::path dir = fs::temp_directory_path() / ("kv_bench_factorydb_" + std::to_string(::getpid()));
@@ -75,28 +104,27 @@ void NumbersFromOnePool(benchmark::State& state) {
     std::string error;
     if (!db.Open(url, error)) state.SkipWithError(error.c_str());
   }
-  for (auto _ : state) {
-    std::vector<pid_t> children;
-    for (int p = 0; p < Processes; ++p) {
-      const pid_t child = ::fork();
-      if (child == 0) ::_exit(RunStation(url, NumbersEach, rows));
-      children.push_back(child);
-    }
-    bool ok = true;
-    for (pid_t child : children) {
-      int status = 0;
-      ::waitpid(child, &status, 0);
-      ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    if (!ok) state.SkipWithError("a process failed");
-  }
+  for (auto _ : state)
+    RunProcesses(state, [&] { return RunStation(url, NumbersEach, rows); });
   state.SetItemsProcessed(state.iterations() * Processes * NumbersEach);
   fs::remove_all(dir);
 }
 
 } // namespace
 
+void NumbersFromOneFile(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / ("kv_bench_serialfile_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "line.serial").string();
+  for (auto _ : state)
+    RunProcesses(state, [&] { return RunFileStation(path, NumbersEach); });
+  state.SetItemsProcessed(state.iterations() * Processes * NumbersEach);
+  fs::remove_all(dir);
+}
+
 // 0: the number only (take, keep); 1: with the operation's row as program writes it.
 BENCHMARK(NumbersFromOnePool)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(NumbersFromOneFile)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -130,7 +130,11 @@ void WriteManPage(std::ostream& out, CLI::App& app) {
          ".TP\n\\fIFILE\\fR\\fB.lock\\fR\n"
          "Beside a \\fB\\-\\-serial\\-file\\fR: the lock that lets several processes of a line "
          "take "
-         "numbers from one file.\n";
+         "numbers from one file.\n"
+         ".TP\n\\fIPATH\\fR of \\fB\\-\\-db sqlite:\\fR\\fIPATH\\fR\n"
+         "The factory database (SQLite): the serial\\-number pools and one row per operation, "
+         "shared by every process that names it; \\fBlog export\\fR writes the rows as the "
+         "CSV log.\n";
   out << ".SH EXAMPLES\n"
          "Read a 24C02 into an Intel HEX file:\n"
          ".PP\n.nf\n.RS\nkvprog\\-cli read \\-d 24C02 \\-o part.hex\n.RE\n.fi\n"
