@@ -140,6 +140,56 @@ TEST_F(FactoryDb, ParallelProcessesTakeDistinctNumbersFromOnePool) {
   EXPECT_EQ(count, 8);
 }
 
+// Two stations of four processes each, three parts a process, every fourth
+// part failing: the parts that passed carry distinct numbers, the failed
+// parts' numbers went out again or wait in the pool, none is lost, and each
+// run is one row.
+TEST_F(FactoryDb, TwoStationsWithFailingPartsShareOnePool) {
+  std::vector<std::future<int>> runs;
+  for (int s = 0; s < 2; ++s)
+    for (int i = 0; i < 4; ++i)
+      runs.push_back(std::async(std::launch::async, [&, s, i] {
+        int failures = 0;
+        for (int k = 0; k < 3; ++k) {
+          const bool fail = (s * 4 + i + k) % 4 == 0;
+          const TRun run = RunCli(std::string("--virtual=4 --module EZUSB-") +
+                                  std::to_string(i) + (fail ? " --fault part:nostick " : " ") +
+                                  Program("--serial-at 0 --serial-number 1 --serial-format u32le "
+                                          "--station st" +
+                                          std::to_string(s) + Db()));
+          EXPECT_EQ(run.Code, fail ? 1 : 0) << run.Out;
+          failures += fail;
+        }
+        return failures;
+      }));
+  int failures = 0;
+  for (auto& run : runs)
+    failures += run.get();
+  ASSERT_EQ(failures, 6);
+
+  ASSERT_EQ(RunCli("log export" + Db() + " -o " + P("export.csv")).Code, 0);
+  const auto lines = Lines(P("export.csv"));
+  ASSERT_EQ(lines.size(), 25u);
+  std::multiset<std::string> passed;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 9u) << lines[i];
+    if (f[8] == "0") passed.insert(f[7]);
+  }
+  EXPECT_EQ(passed.size(), 18u);
+  EXPECT_EQ(std::set<std::string>(passed.begin(), passed.end()).size(), passed.size())
+      << "no number on two parts";
+  // Every number handed out is on a passed part or back in the pool, and
+  // none was skipped.
+  const auto states = SerialStates(P("line.db"));
+  std::uint64_t expected = 1;
+  for (const auto& [number, state] : states) {
+    EXPECT_EQ(number, expected++);
+    EXPECT_TRUE(state == "used" || state == "returned") << number << " " << state;
+    EXPECT_EQ(state == "used", passed.count(std::to_string(number)) == 1) << number;
+  }
+}
+
 // A failed part's number goes out again; every operation, read and blank
 // check included, is one row; bad input is none.
 TEST_F(FactoryDb, AFailedPartGivesItsNumberBackAndEveryOperationIsARow) {
