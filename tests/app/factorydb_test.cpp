@@ -291,8 +291,10 @@ TEST_F(FactoryDb, BadDatabaseOptionsChangeNothing) {
 // and the station's next process reports it abandoned and never hands it out.
 TEST_F(FactoryDb, AKilledProcessLeavesItsNumberAbandoned) {
   const std::string serial = "--serial-at 10 --serial-number 300 --station s1" + Db();
-  const std::string line = std::string(KVPROG_CLI) + " --virtual --realtime " +
-                           Program(serial) + " >/dev/null 2>&1 </dev/null & echo $!";
+  // A 24C16 in real time takes seconds: the kill lands while it programs.
+  const std::string line = std::string(KVPROG_CLI) + " --virtual --realtime -y -q program -d "
+                           "24C16 -i " + P("image.bin") + " " + serial +
+                           " >/dev/null 2>&1 </dev/null & echo $!";
   const TRun started = RunShell(line);
   const pid_t pid = static_cast<pid_t>(std::stol(started.Out));
   // Until the number is taken (the part is then being programmed).
@@ -353,6 +355,16 @@ TEST(DbSerialPool, OnlyTheOwnStationAbandonsADeadProcessesNumber) {
     EXPECT_FALSE(pool.GiveBack("default", 10, error));
     ASSERT_TRUE(pool.Take(scheme, "a", ::getpid(), std::nullopt, number, abandoned, error));
     EXPECT_EQ(number, 20u) << "an abandoned number is not handed out again";
+    // A killed process nobody has reaped yet is gone as well.
+    const pid_t zombie = ::fork();
+    if (zombie == 0) ::_exit(0);
+    ::usleep(100000);
+    ASSERT_TRUE(pool.Take(scheme, "c", zombie, std::nullopt, number, abandoned, error));
+    EXPECT_EQ(number, 25u);
+    abandoned.clear();
+    ASSERT_TRUE(pool.Take(scheme, "c", ::getpid(), std::nullopt, number, abandoned, error));
+    EXPECT_EQ(abandoned, std::vector<std::uint64_t>{25});
+    ::waitpid(zombie, nullptr, 0);
   }
   fs::remove_all(dir);
 }

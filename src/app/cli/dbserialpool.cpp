@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <fstream>
 #include <limits>
 
 #include "factorydb.h"
@@ -13,9 +14,15 @@ namespace {
 // Numbers are SQLite integers: signed 64 bits.
 constexpr std::uint64_t MaxNumber = std::numeric_limits<std::int64_t>::max();
 
+// A process that was killed but not yet reaped (a zombie) is gone too.
 bool ProcessAlive(std::int64_t pid) {
   if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true; // no /proc: kill's word stands
+  const auto close = line.rfind(')');        // the name may hold blanks and parentheses
+  return close == std::string::npos || line.size() < close + 3 || line[close + 2] != 'Z';
 }
 
 std::int64_t Now() {
