@@ -251,6 +251,12 @@ TEST_F(FactoryDb, BadDatabaseOptionsChangeNothing) {
                            error))
         << error;
   }
+  {
+    TFactoryDb newer;
+    std::string error;
+    ASSERT_TRUE(newer.Open("sqlite:" + P("newer.db"), error)) << error;
+    ASSERT_TRUE(newer.Exec("PRAGMA user_version = 2", error)) << error;
+  }
   std::ofstream(P("serial.txt")) << "50\n";
   struct TCase {
     std::string Args;
@@ -262,6 +268,7 @@ TEST_F(FactoryDb, BadDatabaseOptionsChangeNothing) {
       {"--db sqlite:" + P("none/line.db"), "cannot be written"},
       {"--db sqlite:" + Dir.string(), "is a folder"},
       {"--db sqlite:" + P("other.db"), "not a kvprog-cli factory database"},
+      {"--db sqlite:" + P("newer.db"), "made by a newer kvprog-cli (schema 2"},
       {"--serial-at 10 --serial-file " + P("serial.txt") + Db(), "come from one of them"},
       {"--serial-at 10 --serial-format u32le" + Db(), "--serial-format u16be"},
       {"--serial-at 10 --serial-format u16be --serial-step 2" + Db(), "--serial-step 1"},

@@ -147,6 +147,13 @@ void WriteManPage(std::ostream& out, CLI::App& app) {
          "done\n"
          "fail=0; for j in $(jobs \\-p); do wait $j || fail=1; done; exit $fail\n"
          ".RE\n.fi\n"
+         ".PP\nThe same line with its numbers and its log in a factory database, then the "
+         "log as CSV:\n"
+         ".PP\n.nf\n.RS\n"
+         "kvprog\\-cli \\-y \\-\\-serial 0123ABCD program \\-d 24C02 \\-i image.hex \\e\n"
+         "  \\-\\-serial\\-at 1F0 \\-\\-serial\\-number 1000 \\-\\-db sqlite:line.db\n"
+         "kvprog\\-cli log export \\-\\-db sqlite:line.db \\-o line.csv\n"
+         ".RE\n.fi\n"
          ".PP\nRun a script on a programmer page with a device and a file:\n"
          ".PP\n.nf\n.RS\nkvprog\\-cli \\-y run check.ksc \\-\\-page 24C02 \\-i "
          "image.bin\n.RE\n.fi\n";
