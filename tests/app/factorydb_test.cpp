@@ -326,6 +326,7 @@ TEST_F(FactoryDb, AKilledProcessLeavesItsNumberAbandoned) {
   const auto killed = Fields(lines[1]);
   ASSERT_EQ(killed.size(), 8u) << lines[1]; // no exit status: the line ends in a comma
   EXPECT_EQ(killed[4], "abandoned: the process ended without a result");
+  EXPECT_EQ(killed[1], "0123ABCD") << "the module that had the part";
   EXPECT_EQ(lines[1].back(), ',');
 }
 #endif

@@ -1,5 +1,7 @@
 #include "clipaths.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -46,14 +48,24 @@ bool CheckOutputPath(const std::string& option, const std::string& path, std::st
     error = Named(option, path) + ": is a folder";
     return false;
   }
-  {
-    // An existing file is opened for appending, so nothing of it is lost here.
+  if (existed) {
+    // Opened for appending, so nothing of it is lost here.
     std::ofstream probe(path, std::ios::binary | std::ios::app);
     if (!probe) {
       error = Named(option, path) + ": cannot be written";
       return false;
     }
+    return true;
   }
-  if (!existed) fs::remove(path, ec);
+  // A new file is not made here: made and removed again, it could take with it
+  // the file another process of the line makes meanwhile (the log, the
+  // database) and all it writes there. Its folder must let it be made.
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0 || !fs::is_directory(folder, ec)) {
+    error = Named(option, path) + ": cannot be written (" +
+            (fs::exists(folder, ec) ? "its folder cannot be written" : "no such folder") + ")";
+    return false;
+  }
   return true;
 }

@@ -347,7 +347,8 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
                 buffer.Data() + span.Start);
   }
   if (!failed && op == TOp::Program)
-    if (const int code = production.PutSerial(buffer.Data(), buffer.DataSize(), page.ModifiedList);
+    if (const int code = production.PutSerial(buffer.Data(), buffer.DataSize(), page.ModifiedList,
+                                              session.ModuleSerialText());
         code != ExitOk)
       return finish(code);
   if (!failed && marked) {

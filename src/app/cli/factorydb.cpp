@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "clipaths.h"
 
 namespace {
@@ -99,16 +102,28 @@ bool TFactoryDb::Open(const std::string& url, std::string& error) {
   }
   sqlite3_busy_timeout(Db, BusyTimeoutMs);
   // Readers do not block the writer; every commit reaches the disk before a
-  // number it hands out reaches a part.
-  if (!Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;",
-            error) ||
-      !MakeSchema(error)) {
-    error = "--db " + error;
-    sqlite3_close_v2(Db);
-    Db = nullptr;
-    return false;
+  // number it hands out reaches a part. Switching a new file to WAL while
+  // another process opens it too can report "locked" without waiting: that
+  // is tried again, for as long as the busy timeout.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
+  for (;;) {
+    if (Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;", error) &&
+        (IsWal() || Exec("PRAGMA journal_mode = WAL", error)) && MakeSchema(error))
+      return true;
+    if ((sqlite3_errcode(Db) & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() > until)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return true;
+  error = "--db " + error;
+  sqlite3_close_v2(Db);
+  Db = nullptr;
+  return false;
+}
+
+bool TFactoryDb::IsWal() {
+  std::string error;
+  TDbStatement mode(*this, "PRAGMA journal_mode");
+  return mode.Row(error) && mode.Text(0) == "wal";
 }
 
 bool TFactoryDb::MakeSchema(std::string& error) {

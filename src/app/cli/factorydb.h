@@ -37,6 +37,7 @@ public:
 private:
   friend class TDbTransaction;
   bool MakeSchema(std::string& error);
+  bool IsWal();
 
   sqlite3* Db = nullptr;
   std::string Path;

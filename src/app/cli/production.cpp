@@ -233,7 +233,8 @@ int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart
   return ExitOk;
 }
 
-int TProductionRun::PutSerial(std::uint8_t* buffer, int bufferSize, TModifiedList& marks) {
+int TProductionRun::PutSerial(std::uint8_t* buffer, int bufferSize, TModifiedList& marks,
+                              const std::string& module) {
   if (At < 0) return ExitOk;
   std::uint64_t number = Start.value_or(0);
   std::string error;
@@ -245,7 +246,9 @@ int TProductionRun::PutSerial(std::uint8_t* buffer, int bufferSize, TModifiedLis
     std::vector<std::uint64_t> abandoned;
     TDbTransaction transaction(*Db, error);
     std::int64_t id = 0;
-    if (!transaction.Begun() || !TDbOpLog(*Db).Begin(DbRow(), id, error) ||
+    TDbOperation row = DbRow();
+    row.Entry.Module = module;
+    if (!transaction.Begun() || !TDbOpLog(*Db).Begin(row, id, error) ||
         !TDbSerialPool(*Db).Take(Scheme(), StationName, ::getpid(), id, number, abandoned,
                                  error) ||
         !transaction.Commit(error))

@@ -57,8 +57,10 @@ public:
   // ExitUsage after a message.
   int Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart, int rangeEnd);
   // Takes this part's number and writes it into `buffer` at its offset,
-  // marking the bytes modified. ExitOk, or an exit code after a message.
-  int PutSerial(std::uint8_t* buffer, int bufferSize, TModifiedList& marks);
+  // marking the bytes modified; `module` (the pod's serial number) goes into
+  // the database's row at once. ExitOk, or an exit code after a message.
+  int PutSerial(std::uint8_t* buffer, int bufferSize, TModifiedList& marks,
+                const std::string& module);
   // The number stays used when the operation succeeded and goes back
   // otherwise; then the log line. Returns `code`, or ExitFailure when the
   // number or the log line could not be stored.
