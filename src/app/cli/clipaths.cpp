@@ -1,7 +1,9 @@
 #include "clipaths.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -59,13 +61,22 @@ bool CheckOutputPath(const std::string& option, const std::string& path, std::st
   }
   // A new file is not made here: made and removed again, it could take with it
   // the file another process of the line makes meanwhile (the log, the
-  // database) and all it writes there. Its folder must let it be made.
+  // database) and all it writes there. A file of this process's own in its
+  // folder says whether it can be made.
   fs::path folder = fs::path(path).parent_path();
   if (folder.empty()) folder = ".";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0 || !fs::is_directory(folder, ec)) {
+  const fs::path probe = folder / (".kvprog-cli-probe-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // One left by a killed process of the same number was made there all the same.
+  if (fd < 0 && errno != EEXIST) {
     error = Named(option, path) + ": cannot be written (" +
-            (fs::exists(folder, ec) ? "its folder cannot be written" : "no such folder") + ")";
+            (fs::is_directory(folder, ec) ? "its folder cannot be written" : "no such folder") +
+            ")";
     return false;
+  }
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(probe.c_str());
   }
   return true;
 }
