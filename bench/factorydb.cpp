@@ -96,7 +96,8 @@ template <class F> void RunProcesses(benchmark::State& state, F station) {
 
 void NumbersFromOnePool(benchmark::State& state) {
   const bool rows = state.range(0) != 0;
-  const fs::path dir = fs::temp_directory_path() / ("kv_bench_factorydb_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("kv_bench_factorydb_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string url = "sqlite:" + (dir / "line.db").string();
   {
@@ -113,7 +114,8 @@ void NumbersFromOnePool(benchmark::State& state) {
 } // namespace
 
 void NumbersFromOneFile(benchmark::State& state) {
-  const fs::path dir = fs::temp_directory_path() / ("kv_bench_serialfile_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("kv_bench_serialfile_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string path = (dir / "line.serial").string();
   for (auto _ : state)

@@ -152,8 +152,8 @@ TEST_F(FactoryDb, TwoStationsWithFailingPartsShareOnePool) {
         int failures = 0;
         for (int k = 0; k < 3; ++k) {
           const bool fail = (s * 4 + i + k) % 4 == 0;
-          const TRun run = RunCli(std::string("--virtual=4 --module EZUSB-") +
-                                  std::to_string(i) + (fail ? " --fault part:nostick " : " ") +
+          const TRun run = RunCli(std::string("--virtual=4 --module EZUSB-") + std::to_string(i) +
+                                  (fail ? " --fault part:nostick " : " ") +
                                   Program("--serial-at 0 --serial-number 1 --serial-format u32le "
                                           "--station st" +
                                           std::to_string(s) + Db()));
@@ -299,9 +299,10 @@ TEST_F(FactoryDb, BadDatabaseOptionsChangeNothing) {
 TEST_F(FactoryDb, AKilledProcessLeavesItsNumberAbandoned) {
   const std::string serial = "--serial-at 10 --serial-number 300 --station s1" + Db();
   // A 24C16 in real time takes seconds: the kill lands while it programs.
-  const std::string line = std::string(KVPROG_CLI) + " --virtual --realtime -y -q program -d "
-                           "24C16 -i " + P("image.bin") + " " + serial +
-                           " >/dev/null 2>&1 </dev/null & echo $!";
+  const std::string line = std::string(KVPROG_CLI) +
+                           " --virtual --realtime -y -q program -d "
+                           "24C16 -i " +
+                           P("image.bin") + " " + serial + " >/dev/null 2>&1 </dev/null & echo $!";
   const TRun started = RunShell(line);
   const pid_t pid = static_cast<pid_t>(std::stol(started.Out));
   // Until the number is taken (the part is then being programmed).

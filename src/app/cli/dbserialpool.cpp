@@ -21,7 +21,7 @@ bool ProcessAlive(std::int64_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   if (!std::getline(stat, line)) return true; // no /proc: kill's word stands
-  const auto close = line.rfind(')');        // the name may hold blanks and parentheses
+  const auto close = line.rfind(')');         // the name may hold blanks and parentheses
   return close == std::string::npos || line.size() < close + 3 || line[close + 2] != 'Z';
 }
 
@@ -117,7 +117,9 @@ bool TDbSerialPool::Take(const TSerialScheme& scheme, const std::string& station
   {
     TDbStatement make(Db, "INSERT OR IGNORE INTO pools(product, next_number, step, format, width) "
                           "VALUES(?, ?, ?, ?, ?)");
-    make.Bind(1, scheme.Product).Bind(2, scheme.Start).Bind(3, static_cast<std::int64_t>(scheme.Step));
+    make.Bind(1, scheme.Product)
+        .Bind(2, scheme.Start)
+        .Bind(3, static_cast<std::int64_t>(scheme.Step));
     make.Bind(4, scheme.Format).Bind(5, scheme.Width);
     if (scheme.Start && !make.Run(error)) return false;
   }
@@ -161,7 +163,6 @@ bool TDbSerialPool::Keep(const std::string& product, std::uint64_t number, std::
   return SetState(product, number, "used", error);
 }
 
-bool TDbSerialPool::GiveBack(const std::string& product, std::uint64_t number,
-                             std::string& error) {
+bool TDbSerialPool::GiveBack(const std::string& product, std::uint64_t number, std::string& error) {
   return SetState(product, number, "returned", error);
 }

@@ -14,9 +14,9 @@
 #include "clipaths.h"
 #include "dboplog.h"
 #include "dbserialpool.h"
-#include "factorydb.h"
 #include "editor/crc32.h"
 #include "editor/modifiedlist.h"
+#include "factorydb.h"
 
 void AddProductionOptions(CLI::App& cmd, TProductionOptions& o, bool program) {
   cmd.add_option("--log", o.Log,
@@ -249,8 +249,7 @@ int TProductionRun::PutSerial(std::uint8_t* buffer, int bufferSize, TModifiedLis
     TDbOperation row = DbRow();
     row.Entry.Module = module;
     if (!transaction.Begun() || !TDbOpLog(*Db).Begin(row, id, error) ||
-        !TDbSerialPool(*Db).Take(Scheme(), StationName, ::getpid(), id, number, abandoned,
-                                 error) ||
+        !TDbSerialPool(*Db).Take(Scheme(), StationName, ::getpid(), id, number, abandoned, error) ||
         !transaction.Commit(error))
       return CliFail(DbError(error), ExitFailure);
     Row = id;
@@ -300,11 +299,11 @@ int TProductionRun::Finish(int code, const std::string& module, const std::strin
       TDbSerialPool pool(*Db);
       if (code == ExitOk ? !pool.Keep(O.Product, *Taken, error)
                          : !pool.GiveBack(O.Product, *Taken, error)) {
-        exit = CliFail(DbError(error) + (code == ExitOk ? std::string()
-                                                        : " (serial number " +
-                                                              std::to_string(*Taken) +
-                                                              " is not handed out again)"),
-                       ExitFailure);
+        exit =
+            CliFail(DbError(error) + (code == ExitOk ? std::string()
+                                                     : " (serial number " + std::to_string(*Taken) +
+                                                           " is not handed out again)"),
+                    ExitFailure);
         entry.Exit = exit;
       }
     }
