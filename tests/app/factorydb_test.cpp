@@ -108,7 +108,8 @@ TEST_F(FactoryDb, ParallelProcessesTakeDistinctNumbersFromOnePool) {
 
   const TRun exported = RunCli("log export" + Db() + " -o " + P("export.csv"));
   EXPECT_EQ(exported.Code, 0);
-  EXPECT_EQ(exported.Out, "Exported 8 operations to " + P("export.csv") + "\n");
+  EXPECT_EQ(exported.Out,
+            "Exported 8 operations to " + P("export.csv") + "\nSerial numbers: used 8\n");
   // Both logs hold the same lines; only their order may differ between processes.
   auto written = Lines(P("log.csv"));
   auto fromDb = Lines(P("export.csv"));
@@ -321,7 +322,9 @@ TEST_F(FactoryDb, AKilledProcessLeavesItsNumberAbandoned) {
       << next.Out;
   EXPECT_EQ(SerialStates(P("line.db")),
             (std::map<std::uint64_t, std::string>{{300, "abandoned"}, {301, "used"}}));
-  ASSERT_EQ(RunCli("log export" + Db() + " -o " + P("export.csv")).Code, 0);
+  const TRun exported = RunCli("log export" + Db() + " -o " + P("export.csv"));
+  EXPECT_EQ(exported.Code, 0);
+  EXPECT_TRUE(exported.Has("Serial numbers: used 1, abandoned 1")) << exported.Out;
   const auto lines = Lines(P("export.csv"));
   ASSERT_EQ(lines.size(), 3u);
   const auto killed = Fields(lines[1]);

@@ -9,6 +9,7 @@
 #include "cli/clicontext.h"
 #include "clipaths.h"
 #include "dboplog.h"
+#include "dbserialpool.h"
 #include "factorydb.h"
 
 namespace {
@@ -31,6 +32,10 @@ int RunExport(const TLogOptions& o, bool quiet) {
   std::size_t rows = 0;
   if (!TDbOpLog(db).Export(o.Output, rows, error)) return CliFail(error, ExitFailure);
   if (!quiet) std::cout << "Exported " << rows << " operations to " << o.Output << "\n";
+  // Abandoned numbers (and those still taken) are what a line must look into.
+  std::string numbers;
+  if (!TDbSerialPool(db).Summary(numbers, error)) return CliFail(error, ExitFailure);
+  if (!quiet && !numbers.empty()) std::cout << "Serial numbers: " << numbers << "\n";
   return ExitOk;
 }
 

@@ -166,3 +166,13 @@ bool TDbSerialPool::Keep(const std::string& product, std::uint64_t number, std::
 bool TDbSerialPool::GiveBack(const std::string& product, std::uint64_t number, std::string& error) {
   return SetState(product, number, "returned", error);
 }
+
+bool TDbSerialPool::Summary(std::string& text, std::string& error) {
+  text.clear();
+  TDbStatement states(Db,
+                      "SELECT state, count(*) FROM serials GROUP BY state ORDER BY CASE state "
+                      "WHEN 'used' THEN 0 WHEN 'returned' THEN 1 WHEN 'taken' THEN 2 ELSE 3 END");
+  while (states.Row(error))
+    text += (text.empty() ? "" : ", ") + states.Text(0) + " " + std::to_string(states.Int(1));
+  return error.empty();
+}

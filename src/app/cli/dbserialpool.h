@@ -41,6 +41,10 @@ public:
   // The part failed: the number goes out again.
   bool GiveBack(const std::string& product, std::uint64_t number, std::string& error);
 
+  // "used 18, returned 6, abandoned 1" over every pool: how many numbers are
+  // in each state (only the states that have any); empty when none was taken.
+  bool Summary(std::string& text, std::string& error);
+
 private:
   bool SetState(const std::string& product, std::uint64_t number, const char* state,
                 std::string& error);
