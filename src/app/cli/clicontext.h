@@ -57,6 +57,7 @@ void AddDeviceOpCommands(CLI::App& app, TCliContext& ctx); // read, program, ver
 void AddScriptCommands(CLI::App& app, TCliContext& ctx);   // run
 void AddToolCommands(CLI::App& app, TCliContext& ctx); // scope, pulse, voltmeter, hwtest, selftest
 void AddMcuCommands(CLI::App& app, TCliContext& ctx);  // test-connection, config, autobaud
+void AddLogCommands(CLI::App& app, TCliContext& ctx);  // log export
 
 // The --fault grammar, for --help.
 std::string FaultGrammarHelp();

@@ -229,8 +229,8 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
     TLoadResult loaded;
     if (std::string why; !CheckInputPath("-i", o.File, why)) return Fail(why);
     if (!LoadInput(o.File, file, format, loaded)) return ExitUsage;
-    if (o.Production.ExpectCrcGiven)
-      fileCrc = BufferCrc(file.Data(), static_cast<std::size_t>(file.DataSize()));
+    fileCrc = BufferCrc(file.Data(), static_cast<std::size_t>(file.DataSize()));
+    production.SetImage(o.File, fileCrc);
     const auto size = static_cast<std::size_t>(file.DataSize());
     if (loaded.Format == dfBinary && rangeGiven && range && range->RangeStart > 0 &&
         static_cast<int>(size) <= range->RangeEnd - range->RangeStart + 1) {
@@ -347,7 +347,8 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
                 buffer.Data() + span.Start);
   }
   if (!failed && op == TOp::Program)
-    if (const int code = production.PutSerial(buffer.Data(), buffer.DataSize(), page.ModifiedList);
+    if (const int code = production.PutSerial(buffer.Data(), buffer.DataSize(), page.ModifiedList,
+                                              session.ModuleSerialText());
         code != ExitOk)
       return finish(code);
   if (!failed && marked) {

@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   AddScriptCommands(app, ctx);
   AddToolCommands(app, ctx);
   AddMcuCommands(app, ctx);
+  AddLogCommands(app, ctx);
   if (int rc = 0; WriteCliDoc(app, argc, argv, rc)) return rc;
 
   try {

@@ -2,20 +2,37 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <iostream>
 #include <vector>
 
 #include "clicontext.h"
 #include "clipaths.h"
+#include "dboplog.h"
+#include "dbserialpool.h"
 #include "editor/crc32.h"
 #include "editor/modifiedlist.h"
+#include "factorydb.h"
 
 void AddProductionOptions(CLI::App& cmd, TProductionOptions& o, bool program) {
   cmd.add_option("--log", o.Log,
                  "append one CSV line for the operation to FILE (time, module, device, "
                  "operation, result, errors, crc32, serial, exit)")
       ->type_name("FILE");
+  cmd.add_option("--db", o.Db,
+                 "the factory database, sqlite:PATH: one row per operation in its operations "
+                 "table and, with --serial-at, the serial numbers from its pool for --product "
+                 "(shared by every process and station using the file)")
+      ->type_name("URL");
+  cmd.add_option("--station", o.Station,
+                 "the station's name in the database's rows (default: the host's name)")
+      ->type_name("NAME");
+  cmd.add_option("--operator", o.Operator, "who runs the station, for the database's rows")
+      ->type_name("NAME");
   if (!program) return;
   cmd.add_option_function<std::string>(
          "--expect-crc",
@@ -53,6 +70,11 @@ void AddProductionOptions(CLI::App& cmd, TProductionOptions& o, bool program) {
                  "number; a failed part gives its number back)")
       ->type_name("FILE")
       ->needs(at);
+  cmd.add_option("--product", o.Product,
+                 "with --db: the pool the numbers come from (default \"default\"); a pool keeps "
+                 "the format, width and step it was made with")
+      ->type_name("NAME")
+      ->needs(at);
 }
 
 std::uint32_t BufferCrc(const std::uint8_t* data, std::size_t size) {
@@ -81,6 +103,58 @@ std::optional<std::uint32_t> ParseCrcText(const std::string& text) {
 TProductionRun::TProductionRun(const TProductionOptions& o, std::string operation,
                                std::string device)
     : O(o), Operation(std::move(operation)), Device(std::move(device)) {}
+
+TProductionRun::~TProductionRun() = default;
+
+void TProductionRun::SetImage(const std::string& file, std::optional<std::uint32_t> crc) {
+  Image = file;
+  ImageCrc = crc;
+}
+
+namespace {
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
+  return name;
+}
+
+// A database's message names the option once.
+std::string DbError(const std::string& error) {
+  return error.rfind("--db", 0) == 0 ? error : "--db " + error;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
+  return text;
+}
+
+} // namespace
+
+TSerialScheme TProductionRun::Scheme() const {
+  TSerialScheme scheme;
+  scheme.Product = O.Product;
+  scheme.Start = Start;
+  scheme.Step = O.SerialStep;
+  scheme.Format = Lower(O.SerialFormat);
+  scheme.Width = O.SerialWidth;
+  return scheme;
+}
+
+TDbOperation TProductionRun::DbRow() const {
+  TDbOperation op;
+  op.Entry.Device = Device;
+  op.Entry.Operation = Operation;
+  op.Started = Started;
+  op.Station = StationName;
+  op.Operator = O.Operator;
+  op.Image = Image;
+  op.ImageCrc = ImageCrc;
+  if (FromPool) op.Product = O.Product;
+  return op;
+}
 
 int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart, int rangeEnd) {
   // An empty value (an unset shell variable) must not switch the check off.
@@ -133,24 +207,58 @@ int TProductionRun::Prepare(std::optional<std::uint32_t> fileCrc, int rangeStart
       File.emplace(O.SerialFile);
       std::string error;
       if (!File->Check(error)) return CliFail("--serial-file " + error);
-    } else if (!Start) {
-      return CliFail("--serial-at needs --serial-number or --serial-file");
+    } else if (!Start && O.Db.empty()) {
+      return CliFail("--serial-at needs --serial-number, --serial-file or --db");
     }
+    if (!O.SerialFile.empty() && !O.Db.empty())
+      return CliFail("--serial-file and --db: the numbers come from one of them (the "
+                     "database's pool serves every station)");
   }
   if (!O.Log.empty()) {
     std::string error;
     if (std::string why; !CheckOutputPath("--log", O.Log, why)) return CliFail(why);
     if (!Log.Open(O.Log, error)) return CliFail(error);
   }
+  // Last: nothing is made in the database for a run refused above.
+  if (!O.Db.empty()) {
+    if (O.Product.empty()) return CliFail("--product: the value is empty");
+    std::string error;
+    Db = std::make_unique<TFactoryDb>();
+    if (!Db->Open(O.Db, error)) return CliFail(error);
+    FromPool = At >= 0;
+    if (FromPool && !TDbSerialPool(*Db).Check(Scheme(), error)) return CliFail(error);
+    StationName = O.Station.empty() ? HostName() : O.Station;
+  }
+  Started = std::time(nullptr);
   return ExitOk;
 }
 
-int TProductionRun::PutSerial(std::uint8_t* buffer, int bufferSize, TModifiedList& marks) {
+int TProductionRun::PutSerial(std::uint8_t* buffer, int bufferSize, TModifiedList& marks,
+                              const std::string& module) {
   if (At < 0) return ExitOk;
   std::uint64_t number = Start.value_or(0);
   std::string error;
   if (File && !File->Take(Start, O.SerialStep, number, error))
     return CliFail("--serial-file " + error, ExitFailure);
+  if (FromPool) {
+    // The row with the number, in one transaction: a process killed with the
+    // number leaves its trace.
+    std::vector<std::uint64_t> abandoned;
+    TDbTransaction transaction(*Db, error);
+    std::int64_t id = 0;
+    TDbOperation row = DbRow();
+    row.Entry.Module = module;
+    if (!transaction.Begun() || !TDbOpLog(*Db).Begin(row, id, error) ||
+        !TDbSerialPool(*Db).Take(Scheme(), StationName, ::getpid(), id, number, abandoned, error) ||
+        !transaction.Commit(error))
+      return CliFail(DbError(error), ExitFailure);
+    Row = id;
+    for (const std::uint64_t n : abandoned)
+      std::cerr << "kvprog-cli: warning: serial number " << n << " of product '" << O.Product
+                << "' was held by a process of station " << StationName
+                << " that ended without a result; it is marked abandoned and not handed out "
+                   "again\n";
+  }
   Taken = number;
   std::vector<std::uint8_t> bytes;
   if (!EncodeSerial(number, Format, O.SerialWidth, bytes, error) ||
@@ -173,18 +281,44 @@ int TProductionRun::Finish(int code, const std::string& module, const std::strin
     exit = CliFail("--serial-file " + error + " (serial number " + std::to_string(*Taken) +
                        " is not handed out again)",
                    ExitFailure);
-  if (Log.IsOpen()) {
-    TOpLogEntry entry;
-    entry.Time = std::time(nullptr);
-    entry.Module = module;
-    entry.Device = Device;
-    entry.Operation = Operation;
-    entry.Result = result;
-    entry.Errors = errors;
-    entry.Crc = crc;
-    entry.Serial = Taken;
-    entry.Exit = exit;
-    if (!Log.Append(entry, error)) exit = CliFail(error, ExitFailure);
+  TOpLogEntry entry;
+  entry.Time = std::time(nullptr);
+  entry.Module = module;
+  entry.Device = Device;
+  entry.Operation = Operation;
+  entry.Result = result;
+  entry.Errors = errors;
+  entry.Crc = crc;
+  entry.Serial = Taken;
+  entry.Exit = exit;
+  if (Db) {
+    // The number's fate and the row's end in one transaction.
+    TDbTransaction transaction(*Db, error);
+    bool written = transaction.Begun();
+    if (written && Taken && FromPool) {
+      TDbSerialPool pool(*Db);
+      if (code == ExitOk ? !pool.Keep(O.Product, *Taken, error)
+                         : !pool.GiveBack(O.Product, *Taken, error)) {
+        exit =
+            CliFail(DbError(error) + (code == ExitOk ? std::string()
+                                                     : " (serial number " + std::to_string(*Taken) +
+                                                           " is not handed out again)"),
+                    ExitFailure);
+        entry.Exit = exit;
+      }
+    }
+    TDbOperation op = DbRow();
+    op.Entry = entry;
+    written = written && TDbOpLog(*Db).End(Row, op, error) && transaction.Commit(error);
+    if (!written) {
+      exit = CliFail(DbError(error) + (Taken && FromPool && code != ExitOk
+                                           ? " (serial number " + std::to_string(*Taken) +
+                                                 " is not handed out again)"
+                                           : std::string()),
+                     ExitFailure);
+      entry.Exit = exit;
+    }
   }
+  if (Log.IsOpen() && !Log.Append(entry, error)) exit = CliFail(error, ExitFailure);
   return exit;
 }
