@@ -103,6 +103,19 @@ const char* MonitorLengthCaption(TMonitorLength length) {
   return captions[length <= mlBits64 ? length : mlBits8];
 }
 
+const char* MonitorLegend(TMonitorLength length) {
+  switch (length) {
+  case mlBits32:
+    return "unsigned  signed  float";
+  case mlBits64:
+    return "unsigned  signed  double";
+  case mlBits8:
+  case mlBits16:
+    break;
+  }
+  return "unsigned  signed";
+}
+
 const char* ByteOrderCaption(TByteOrder order) {
   return order == boMotorola ? "Motorola" : "Intel";
 }

@@ -32,4 +32,6 @@ std::string DoubleExponentText(uint64_t bits);
 TMonitorLength NextMonitorLength(TMonitorLength length);
 TByteOrder NextByteOrder(TByteOrder order);
 const char* MonitorLengthCaption(TMonitorLength length); // "8 bits" ...
+// What MonitorText's values are, in its order: "unsigned  signed  float" ...
+const char* MonitorLegend(TMonitorLength length);
 const char* ByteOrderCaption(TByteOrder order);          // "Intel", "Motorola"

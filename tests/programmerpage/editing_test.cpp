@@ -163,6 +163,7 @@ TEST_F(PageEditing, StatusPanelMonitorGoToAndCurrentData) {
   EXPECT_FALSE(page->MonitorBar()->isHidden());
   EXPECT_EQ(page->SizeEdit()->text(), "000005h");
   EXPECT_EQ(page->MonitorEdit()->text(), "18  18");
+  EXPECT_EQ(page->MonitorLegendLabel()->text(), "unsigned  signed") << "names the values";
 
   QToolButton* length = page->Button("MonitorLengthBtn");
   QToolButton* order = page->Button("MonitorOrderBtn");
@@ -181,6 +182,7 @@ TEST_F(PageEditing, StatusPanelMonitorGoToAndCurrentData) {
   EXPECT_TRUE(
       page->MonitorEdit()->text().startsWith("11096869481840902144  -7349874591868649472  "))
       << page->MonitorEdit()->text().toStdString();
+  EXPECT_EQ(page->MonitorLegendLabel()->text(), "unsigned  signed  double");
 
   // Go to: Enter in the offset edit; beyond the end the caret stops at the end.
   Beeps = 0;

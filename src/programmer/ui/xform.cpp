@@ -126,6 +126,8 @@ QToolButton* THepPage::AddBarButton(QToolBar* bar, const char* name, const QStri
   button->setToolTip(hint);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   bar->addWidget(button);
+  // Framed: a flat caption beside an edit reads as its label, not as a command.
+  button->setAutoRaise(false);
   return button;
 }
 
@@ -185,6 +187,10 @@ void THepPage::BuildLeft(QWidget* left) {
   MonitorEdit1->setReadOnly(true);
   MonitorEdit1->setMinimumWidth(MonitorEdit1->fontMetrics().horizontalAdvance(QString(60, 'W')) /
                                 2);
+  MonitorLegend1 = new QLabel(MonitorBar1);
+  MonitorLegend1->setObjectName(QStringLiteral("MonitorLegend"));
+  MonitorLegend1->setStyleSheet(QStringLiteral("QLabel { color: palette(mid); padding-left: 6px; }"));
+  MonitorBar1->addWidget(MonitorLegend1);
   connect(LengthBtn, &QToolButton::clicked, this, &THepPage::MonitorLengthClick);
   connect(OrderBtn, &QToolButton::clicked, this, &THepPage::MonitorOrderClick);
   column->addWidget(MonitorBar1);

@@ -111,6 +111,7 @@ public:
   QToolBar* FindBar() const { return FindBar1; }
   QToolBar* MainBar() const { return MainBar1; }
   QLineEdit* MonitorEdit() const { return MonitorEdit1; }
+  QLabel* MonitorLegendLabel() const { return MonitorLegend1; }
   QLineEdit* FindEdit() const { return FindEdit1; }
   QLabel* FindStatus() const { return FindStatus1; }
   QLineEdit* ReplaceEdit() const { return ReplaceEdit1; }
@@ -181,6 +182,7 @@ private:
   THC05BConFrameView* ConnectionView = nullptr;
   QLabel* NotBuilt = nullptr;
   QLabel* FindStatus1 = nullptr; // the find bar's "not found", instead of a modal box
+  QLabel* MonitorLegend1 = nullptr; // names the monitor's values
   QMenu* EditorMenu = nullptr;
   bool EverOpened = false; // false until the first successful OpenFile
   TDataFormat FileFormat = dfBinary;

@@ -65,6 +65,7 @@ void THepPage::RefreshStatusPanel() {
   // An emptied buffer says so rather than keeping the last size.
   SizeEdit1->setText(t.HasData ? Q(t.Size) : Q(TStatusPanel::SizeText(0, TStatusPanel::SizeMode)));
   MonitorEdit1->setText(Q(t.Monitor));
+  MonitorLegend1->setText(QString::fromLatin1(MonitorLegend(TStatusPanel::MonitorLength)));
   UpdateTitle();
 }
 
