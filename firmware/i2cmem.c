@@ -174,8 +174,7 @@ static uint8_t i2c_write(uint8_t mode, uint32_t address, uint8_t count, kv_cfram
 
 static uint8_t i2c_connect(kv_cframe req, kv_frame rep) {
   uint8_t status;
-  sm_connect_params(req);
-  SM.HalfDelay = SM.Half > I2C_LOOP_US ? SM.Half - I2C_LOOP_US : 0u;
+  sm_connect_params(req, I2C_LOOP_US);
   hal_set_vpp(0);
   release(SCL);
   release(SDA);

@@ -129,8 +129,7 @@ static uint8_t mw_write(uint32_t address, uint8_t count, kv_cframe data, kv_fram
 
 static uint8_t mw_connect(kv_cframe req, kv_frame rep) {
   uint8_t status;
-  sm_connect_params(req);
-  SM.HalfDelay = SM.Half > MW_LOOP_US ? SM.Half - MW_LOOP_US : 0u;
+  sm_connect_params(req, MW_LOOP_US);
   hal_set_pin(CLK, KV_PIN_LOW);
   hal_set_pin(DO, KV_PIN_Z);
   hal_set_pin(ORG, SM.Org == 16 ? KV_PIN_HIGH : KV_PIN_LOW);

@@ -11,12 +11,13 @@ void sm_delay_ms(uint16_t ms) {
     hal_delay_us(1000);
 }
 
-void sm_connect_params(kv_cframe req) {
+void sm_connect_params(kv_cframe req, uint16_t loop_us) {
   SM.Connected = 0;
   SM.SetupMs = (uint16_t)(req[SM_CONN_SETUP] * 10u);
   SM.WriteMs = req[SM_CONN_WRITE];
   /* the connect gives the whole period in 2 us units */
   SM.Half = req[SM_CONN_CYCLE] ? req[SM_CONN_CYCLE] : 1u;
+  SM.HalfDelay = SM.Half > loop_us ? SM.Half - loop_us : 0u;
   SM.Org = req[SM_CONN_ORG];
   SM.AddressBits = req[SM_CONN_ALEN];
   SM.Slave = req[SM_CONN_13];

@@ -144,8 +144,9 @@ uint8_t kv_spi_command(uint16_t command, kv_cframe req, kv_frame rep);
 /* Shared by the groups. */
 uint32_t sm_get32(kv_cframe p);
 void sm_delay_ms(uint16_t ms);
-/* Reads bytes 8..12 of a connect frame. */
-void sm_connect_params(kv_cframe req);
+/* Reads bytes 8..12 of a connect frame; a bit loop taking loop_us of each
+   half period itself waits the rest (HalfDelay). */
+void sm_connect_params(kv_cframe req, uint16_t loop_us);
 
 #ifdef __cplusplus
 }

@@ -160,8 +160,7 @@ static uint8_t spi_write(uint8_t opcode, uint16_t page, uint32_t address, uint8_
 
 static uint8_t spi_connect(kv_cframe req, kv_frame rep) {
   uint8_t status;
-  sm_connect_params(req);
-  SM.HalfDelay = SM.Half > SPI_LOOP_US ? SM.Half - SPI_LOOP_US : 0u;
+  sm_connect_params(req, SPI_LOOP_US);
   hal_set_pin(CLK, KV_PIN_LOW);
   hal_set_pin(DO, KV_PIN_Z);
   hal_set_pin(WP, KV_PIN_HIGH);

@@ -85,12 +85,11 @@ void TFindReplace::ToggleHex(std::string& findText, std::string& replaceText) {
 }
 
 bool TFindReplace::Next(TXHexEdit& editor, bool showNotFound) const {
-  return editor.FindFrom(FindPattern, Exact(), editor.DataSize() - 1, editor.CaretOffset(),
-                         showNotFound, true);
+  return editor.Find(FindPattern, Exact(), true, showNotFound);
 }
 
 bool TFindReplace::Prev(TXHexEdit& editor, bool showNotFound) const {
-  return editor.FindFrom(FindPattern, Exact(), 0, editor.CaretOffset(), showNotFound, false);
+  return editor.Find(FindPattern, Exact(), false, showNotFound);
 }
 
 bool TFindReplace::Replace(TXHexEdit& editor) const {

@@ -473,8 +473,9 @@ bool TXHexEdit::FindFrom(std::string_view pattern, bool exactCase, int32_t limit
   return false;
 }
 
-bool TXHexEdit::Find(std::string_view pattern, bool exactCase, bool forward) {
-  return FindFrom(pattern, exactCase, forward ? Size - 1 : 0, Caret, true, forward);
+bool TXHexEdit::Find(std::string_view pattern, bool exactCase, bool forward,
+                     bool showNotFound) {
+  return FindFrom(pattern, exactCase, forward ? Size - 1 : 0, Caret, showNotFound, forward);
 }
 
 bool TXHexEdit::ReplaceAt(int32_t offset, int32_t count, std::string_view replacement) {

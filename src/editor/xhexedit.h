@@ -136,7 +136,8 @@ public:
   // and the warning "String or Hex Data not Found" when showNotFound.
   bool FindFrom(std::string_view pattern, bool exactCase, int32_t limit, int32_t from,
                 bool showNotFound, bool forward);
-  bool Find(std::string_view pattern, bool exactCase, bool forward);
+  // showNotFound false: a failed search is the caller's to report.
+  bool Find(std::string_view pattern, bool exactCase, bool forward, bool showNotFound = true);
   // Replaces the next match (forward: a match starting at the caret counts).
   // True when a match was found, also when OnBeforeReplace cancelled it (the
   // caret then moves one byte past the match start, so a repeated call goes on).

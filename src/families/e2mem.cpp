@@ -23,7 +23,6 @@ void TE2MEM::SetPinNames(const std::array<std::string, 9>& names) {
 
 void TE2MEM::WireButtons() {
   Te2memoryFrame& f = *MemoryFrame;
-  TFramedPage* page = FramedPage;
   const auto onPage = [this](TTaskResult (TE2MEM::*click)()) { return OnPage(click); };
   f.ReadBtn.OnClick = onPage(&TE2MEM::ReadBtnClick);
   f.ProgramBtn.OnClick = onPage(&TE2MEM::ProgramBtnClick);
@@ -33,9 +32,7 @@ void TE2MEM::WireButtons() {
   f.ReadStatusRegisterBtn.OnClick = onPage(&TE2MEM::ReadStatusRegisterBtnClick);
   f.WriteStatusRegisterBtn.OnClick = onPage(&TE2MEM::WriteStatusRegisterBtnClick);
   f.ClearProtectRegisterBtn.OnClick = onPage(&TE2MEM::ClearProtectionRegisterBtnClick);
-  f.ProgramModifiedOnlyCheck.OnClick = [page, &f] {
-    page->ProgramModifiedOnly = f.ProgramModifiedOnlyCheck.Checked;
-  };
+  BindProgramModifiedOnly();
 }
 
 void TE2MEM::SetModule(TDevicePage* page) {

@@ -53,6 +53,13 @@ public:
   int RangeEnd() const { return MemoryFrame ? MemoryFrame->RangeEnd : -1; }
 
 protected:
+  // The panel's "Program Modified Only" box sets the page's switch.
+  void BindProgramModifiedOnly() {
+    TFramedPage* page = FramedPage;
+    TPanelCheck& check = MemoryFrame->ProgramModifiedOnlyCheck;
+    check.OnClick = [page, &check] { page->ProgramModifiedOnly = check.Checked; };
+  }
+
   // What a family gives the range operations below: the checks before any
   // target traffic, the connection, and one block read at the offset (moving
   // it past what it read) into a block of RangeBlockSize bytes.

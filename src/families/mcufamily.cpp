@@ -38,7 +38,6 @@ void TMcuFamily::ProcessMessages() const {
 
 void TMcuFamily::WireButtons() {
   THC05Frame& f = *MemoryFrame;
-  TFramedPage* page = FramedPage;
   const auto onPage = [this](auto click) { return OnPage(click); };
   f.ReadBtn.OnClick = onPage(&TMcuFamily::ReadBtnClick);
   f.ProgramBtn.OnClick = onPage(&TMcuFamily::ProgramBtnClick);
@@ -48,9 +47,7 @@ void TMcuFamily::WireButtons() {
   f.LockoutEnableBtn.OnClick = onPage(&TMcuFamily::LockoutEnableBtnClick);
   f.EEPROMRadio.OnClick = onPage(&TMcuFamily::UpdateRange);
   f.AllMemRadio.OnClick = onPage(&TMcuFamily::UpdateRange);
-  f.ProgramModifiedOnlyCheck.OnClick = [page, &f] {
-    page->ProgramModifiedOnly = f.ProgramModifiedOnlyCheck.Checked;
-  };
+  BindProgramModifiedOnly();
   ConnectionFrame->TestConnectionBtn.OnClick = onPage(&TMcuFamily::TestConnectionBtn);
 }
 
@@ -263,14 +260,19 @@ TTaskResult TMcuFamily::AtRegister(int address, const std::function<TTaskResult(
   return r;
 }
 
-TTaskResult TMcuFamily::ReadConfigRegister() {
+int TMcuFamily::ConfigRegisterTarget() {
   const int address = ConfigRegisterAddress();
   if (address < 0) {
     Services().AddMessage(Name + " has no configuration register");
     Services().AddError();
-    return trDevError;
+    return -1;
   }
-  if (!PrepareFor(false)) return trDevError;
+  return PrepareFor(false) ? address : -1;
+}
+
+TTaskResult TMcuFamily::ReadConfigRegister() {
+  const int address = ConfigRegisterTarget();
+  if (address < 0) return trDevError;
   return Connected([this] { return ConnectRead(); },
                    [this, address] {
                      std::uint8_t value = 0;
@@ -285,8 +287,7 @@ TTaskResult TMcuFamily::ReadConfigRegister() {
                      TConfigImage image = ConfigReg().GetImage();
                      image[0] = value;
                      ConfigReg().SetImage(image);
-                     ConfigReg().ShowImage();
-                     if (ConfigReg().OnRowsChanged) ConfigReg().OnRowsChanged();
+                     ConfigReg().ShowImage(); // tells the dialog's rows itself
                      Services().AddMessage(
                          Format("Config Register: %2.2xh", {static_cast<int>(value)}));
                      return r;
@@ -294,13 +295,8 @@ TTaskResult TMcuFamily::ReadConfigRegister() {
 }
 
 TTaskResult TMcuFamily::ProgramConfigRegister() {
-  const int address = ConfigRegisterAddress();
-  if (address < 0) {
-    Services().AddMessage(Name + " has no configuration register");
-    Services().AddError();
-    return trDevError;
-  }
-  if (!PrepareFor(false)) return trDevError;
+  const int address = ConfigRegisterTarget();
+  if (address < 0) return trDevError;
   return Connected([this] { return ConnectWrite(); },
                    [this, address] {
                      ConfigReg().ApplyChoices();

@@ -138,6 +138,8 @@ private:
   void WireButtons();
   // The configuration register's address of the dialog's layout.
   int ConfigRegisterAddress() const;
+  // The register's address once the part is prepared for it; -1, said, when it has none.
+  int ConfigRegisterTarget();
   // Runs `work` with the range redirected to one byte at `address`, base 0.
   TTaskResult AtRegister(int address, const std::function<TTaskResult()>& work);
 };

@@ -272,12 +272,6 @@ void TXHexEditView::SetTextAllChars(bool all) {
   viewport()->update();
 }
 
-void TXHexEditView::SetHeaderVisible(bool visible) {
-  HeaderOn = visible;
-  Relayout();
-  viewport()->update();
-}
-
 void TXHexEditView::SetOffsetDigits(int digits) {
   if (digits < 1 || digits > 8) return;
   Format.OffsetDigits = digits;
@@ -298,7 +292,8 @@ void TXHexEditView::Relayout() {
   m.RowHeight = std::max({fo.height(), fh.height(), ft.height()});
   LayoutValue.BytesPerLine = Format.BytesPerLine;
   LayoutValue.WideGroup = 8;
-  LayoutValue.TopMargin = THexLayout::TopMarginDefault + (HeaderOn ? m.RowHeight : 0);
+  // One row above the data holds the column numbers.
+  LayoutValue.TopMargin = THexLayout::TopMarginDefault + m.RowHeight;
   LayoutValue.ClientHeight = viewport()->height();
   LayoutValue.DataSize = BufferValue.DataSize();
   LayoutValue.Compute();
@@ -476,7 +471,7 @@ void TXHexEditView::PaintRows(QPainter& painter, const QRect& clip) {
       }
     }
   }
-  if (HeaderOn) PaintHeader(painter, dx);
+  PaintHeader(painter, dx);
   c.OffsetBatch.Draw(painter);
   c.HexBatch.Draw(painter);
   c.TextBatch.Draw(painter);
@@ -487,7 +482,6 @@ void TXHexEditView::PaintHeader(QPainter& painter, int dx) {
   const THexLayout& l = LayoutValue;
   const int rowH = l.Metrics.RowHeight;
   const int y = THexLayout::TopMarginDefault;
-  painter.fillRect(QRect(0, 0, viewport()->width(), l.TopMargin), BGColor);
   const QRgb rgb = OffsetColor.rgba();
   // Cell numbers in the offsets' base, so a column reads off against the offset.
   const int base = Format.OffsetMode == omHex ? 16 : Format.OffsetMode == omOctal ? 8 : 10;

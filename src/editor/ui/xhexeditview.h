@@ -64,8 +64,6 @@ public:
   void SetTextPos(int pos);    // -1: the gap
   void SetColumnsVisible(bool offset, bool hex, bool text);
   void SetTextAllChars(bool all);
-  void SetHeaderVisible(bool visible); // the row of cell numbers above the data
-  bool HeaderVisible() const { return HeaderOn; }
   void SetOffsetDigits(int digits); // 1..8, others ignored
   bool DropFileEnable = true;
   bool DragAndDropEnable = false;
@@ -174,7 +172,6 @@ private:
   THexLayout LayoutValue;
   int32_t FirstOffset = 0;
   int32_t LastCaretShown = 0;
-  bool HeaderOn = true;
   bool SettingBars = false; // UpdateScrollBars' own range changes move nothing
   QFont OffsetFont, HexFont, TextFont;
   QColor BGColor, HighLightColor, HighLightTextColor, OffsetColor, HexColor, TextColor;

@@ -1,7 +1,6 @@
 #include "tools/ui/scopedisplay.h"
 
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -22,11 +21,6 @@ TScopeDisplay::TScopeDisplay(TScopeView& view, TWaveFormList& list, TCursorList&
     if (rows != 0 && OnScrollRows) OnScrollRows(rows);
     ViewChanged();
   });
-  ShowMeasure = [this](const QString& text) {
-    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, this);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
-  };
 }
 
 void TScopeDisplay::ViewChanged() {

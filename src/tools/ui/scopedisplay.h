@@ -18,7 +18,7 @@ public:
   std::function<void()> OnViewChanged;
   // Mouse over a strip: the status bar's X and Y texts.
   std::function<void(const QString& x, const QString& y)> OnStatus;
-  // The Measure box; a topmost information box unless replaced.
+  // Where a Measure band's six-line text goes (the page: its status bar).
   std::function<void(const QString& text)> ShowMeasure;
   // The top and bottom edges scroll the channel column by a row.
   std::function<void(int rows)> OnScrollRows;
