@@ -17,7 +17,7 @@ void sm_connect_params(kv_cframe req, uint16_t loop_us) {
   SM.WriteMs = req[SM_CONN_WRITE];
   /* the connect gives the whole period in 2 us units */
   SM.Half = req[SM_CONN_CYCLE] ? req[SM_CONN_CYCLE] : 1u;
-  SM.HalfDelay = SM.Half > loop_us ? SM.Half - loop_us : 0u;
+  SM.HalfDelay = (uint16_t)(SM.Half > loop_us ? SM.Half - loop_us : 0);
   SM.Org = req[SM_CONN_ORG];
   SM.AddressBits = req[SM_CONN_ALEN];
   SM.Slave = req[SM_CONN_13];
