@@ -6,6 +6,12 @@ uint32_t sm_get32(kv_cframe p) {
   return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
+/* A leaf of its own: its 32-bit temporaries share the overlay, not the
+ * callers' internal RAM. */
+void sm_advance_page(uint8_t n) {
+  SM.PageNext += n;
+}
+
 void sm_delay_ms(uint16_t ms) {
   while (ms--)
     hal_delay_us(1000);
@@ -26,12 +32,16 @@ void sm_connect_params(kv_cframe req, uint16_t loop_us) {
 
 void kv_sermem_init(void) {
   SM.Connected = 0;
+  SM.PageOpen = 0;
   SM.Magic = KV_SERMEM_MAGIC;
 }
 
 uint8_t kv_sermem_command(kv_cframe req, kv_frame rep) {
   const uint16_t command = (uint16_t)(req[0] | (req[1] << 8));
+  uint8_t status;
   if (SM.Magic != KV_SERMEM_MAGIC) kv_sermem_init();
+  status = kv_spi_page_end(command, req);
+  if (status != KV_STATUS_OK) return status;
   switch (req[1]) {
   case KV_GROUP_I2C:
     return kv_i2c_command(command, req, rep);

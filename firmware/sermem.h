@@ -84,6 +84,7 @@
 #define KV_SPI_PAGE_PROGRAM 0x600Bu
 #define KV_SPI_ARRAY_ERASE 0x600Cu
 #define KV_SPI_SECTOR_ERASE 0x600Du
+#define KV_SPI_PAGE_OPEN 0x600Eu
 
 /* Statuses of the serial-memory groups. */
 #define SM_STATUS_NOT_RESPONDING 1u
@@ -107,6 +108,8 @@ struct kv_sermem {
   uint8_t Slave;
   uint8_t Pin7;
   uint8_t Connected; /* the group whose connect succeeded, 0 for none */
+  uint8_t PageOpen;  /* an M25P page program waits for its next block, CS low */
+  uint32_t PageNext; /* the address that block must start at */
 };
 
 #define KV_SERMEM_MAGIC 0x5EC7u
@@ -140,10 +143,14 @@ uint8_t kv_sermem_command(kv_cframe req, kv_frame rep);
 uint8_t kv_i2c_command(uint16_t command, kv_cframe req, kv_frame rep);
 uint8_t kv_mw_command(uint16_t command, kv_cframe req, kv_frame rep);
 uint8_t kv_spi_command(uint16_t command, kv_cframe req, kv_frame rep);
+/* Ends an open page program unless this frame continues it: OK, or the
+   status of a write cycle that did not finish. */
+uint8_t kv_spi_page_end(uint16_t command, kv_cframe req);
 
 /* Shared by the groups. */
 uint32_t sm_get32(kv_cframe p);
 void sm_delay_ms(uint16_t ms);
+void sm_advance_page(uint8_t n); /* SM.PageNext += n */
 /* Reads bytes 8..12 of a connect frame; a bit loop taking loop_us of each
    half period itself waits the rest (HalfDelay). */
 void sm_connect_params(kv_cframe req, uint16_t loop_us);

@@ -135,24 +135,54 @@ static void spi_read(uint32_t address, uint8_t count, kv_frame out) {
   spi_deselect();
 }
 
-/* Writes split at the page size given; the reply's count what was done. */
-static uint8_t spi_write(uint8_t opcode, uint16_t page, uint32_t address, uint8_t count,
-                         kv_cframe data, kv_frame rep) {
-  uint8_t done = 0, n, i;
+/* An M25P page program may span frames: the host sends the blocks of one
+ * page with KV_SPI_PAGE_OPEN and its last with KV_SPI_PAGE_PROGRAM, and CS
+ * stays low in between, so a 256-byte page costs one write cycle, not one a
+ * block. Anything else that arrives first ends the page. */
+static uint8_t spi_page_close(void) {
+  SM.PageOpen = 0;
+  spi_deselect();
+  if (spi_wait_idle(SM.WriteMs)) return KV_STATUS_OK;
+  spi_simple(OP_WRDI);
+  return SM_STATUS_NOT_RESPONDING;
+}
+
+uint8_t kv_spi_page_end(uint16_t command, kv_cframe req) {
+  if (!SM.PageOpen) return KV_STATUS_OK;
+  if ((command == KV_SPI_PAGE_OPEN || command == KV_SPI_PAGE_PROGRAM) &&
+      sm_get32(req + SM_ADDRESS) == SM.PageNext)
+    return KV_STATUS_OK;
+  if (!hal_vdd_on()) {
+    /* the power went: nothing left to finish */
+    SM.PageOpen = 0;
+    return KV_STATUS_OK;
+  }
+  return spi_page_close();
+}
+
+/* Writes from SM.PageNext in pages of mask + 1 bytes: a write cycle where a
+ * page ends, and after the last byte unless the host continues the page with
+ * its next frame. The reply's count is what was done. The page position is
+ * the address's low byte (the 8051 does no 32-bit work per byte). */
+static uint8_t spi_write(uint8_t opcode, uint8_t mask, uint8_t count, kv_cframe data, kv_frame rep,
+                         uint8_t stay_open) {
+  uint8_t done = 0, from, low, status;
   while (done < count) {
-    n = (uint8_t)(count - done);
-    if ((uint16_t)(page - address % page) < n) n = (uint8_t)(page - address % page);
-    spi_simple(OP_WREN);
-    spi_header(opcode, address);
-    for (i = 0; i < n; ++i)
-      spi_byte(data[done + i]);
-    spi_deselect();
-    if (!spi_wait_idle(SM.WriteMs)) {
-      spi_simple(OP_WRDI);
-      return SM_STATUS_NOT_RESPONDING;
+    if (!SM.PageOpen) {
+      spi_simple(OP_WREN);
+      spi_header(opcode, SM.PageNext);
+      SM.PageOpen = 1;
     }
-    done += n;
-    address += n;
+    from = done;
+    low = (uint8_t)SM.PageNext;
+    do {
+      spi_byte(data[done++]);
+    } while ((++low & mask) && done < count);
+    sm_advance_page((uint8_t)(done - from));
+    if (!(low & mask) || (done == count && !stay_open)) {
+      status = spi_page_close();
+      if (status != KV_STATUS_OK) return status;
+    }
     if (rep) rep[SM_COUNT] = done;
   }
   return KV_STATUS_OK;
@@ -191,9 +221,11 @@ uint8_t kv_spi_command(uint16_t command, kv_cframe req, kv_frame rep) {
   address = sm_get32(req + SM_ADDRESS);
   count = req[SM_COUNT];
   block = command == KV_SPI_READ || command == KV_SPI_WRITE || command == KV_SPI_WRITE_COUNTER ||
-          command == KV_SPI_READ_COUNTER || command == KV_SPI_PAGE_PROGRAM;
+          command == KV_SPI_READ_COUNTER || command == KV_SPI_PAGE_PROGRAM ||
+          command == KV_SPI_PAGE_OPEN;
   if (block && (count == 0 || count > SM_MAX_DATA)) return KV_STATUS_FRAME_ERROR;
-  if (!spi_wait_idle(IDLE_LIMIT_MS)) return SM_STATUS_NOT_RESPONDING;
+  /* an open page continues without a look at the status: CS is low */
+  if (!SM.PageOpen && !spi_wait_idle(IDLE_LIMIT_MS)) return SM_STATUS_NOT_RESPONDING;
   switch (command) {
   case KV_SPI_READ:
   case KV_SPI_READ_COUNTER:
@@ -201,11 +233,15 @@ uint8_t kv_spi_command(uint16_t command, kv_cframe req, kv_frame rep) {
     rep[SM_COUNT] = count;
     return KV_STATUS_OK;
   case KV_SPI_WRITE:
-    return spi_write(OP_WRITE, 16, address, count, req + SM_DATA, rep);
+    SM.PageNext = address;
+    return spi_write(OP_WRITE, 15, count, req + SM_DATA, rep, 0);
   case KV_SPI_WRITE_COUNTER:
-    return spi_write(OP_WRINC, 32, address, count, req + SM_DATA, rep);
+    SM.PageNext = address;
+    return spi_write(OP_WRINC, 31, count, req + SM_DATA, rep, 0);
   case KV_SPI_PAGE_PROGRAM:
-    return spi_write(OP_WRITE, 256, address, count, req + SM_DATA, rep);
+  case KV_SPI_PAGE_OPEN:
+    SM.PageNext = address; /* where an open page goes on, or a new one starts */
+    return spi_write(OP_WRITE, 255, count, req + SM_DATA, rep, command == KV_SPI_PAGE_OPEN);
   case KV_SPI_READ_STATUS:
     rep[SM_DATA] = spi_status();
     return KV_STATUS_OK;
@@ -231,7 +267,8 @@ uint8_t kv_spi_command(uint16_t command, kv_cframe req, kv_frame rep) {
     for (count = 0; count < sizeof page; ++count)
       page[count] = erased[count];
     for (a = M35080_COUNTERS; a < M35080_SIZE; a += 32) {
-      status = spi_write(OP_WRITE, 32, a, 32, page, 0);
+      SM.PageNext = a;
+      status = spi_write(OP_WRITE, 31, 32, page, 0, 0);
       if (status != KV_STATUS_OK) return status;
     }
     return KV_STATUS_OK;

@@ -34,20 +34,33 @@ TTaskResult TM25P::ReadSpan(int from, int to, std::uint8_t* out) {
   return trSuccess;
 }
 
-TTaskResult TM25P::WriteSpan(int from, const std::uint8_t* data, int count) {
+TTaskResult TM25P::WriteSpan(int from, const std::uint8_t* data, int count, bool progress) {
+  TTaskForm& task = TaskForm();
+  bool open = false; // the firmware holds the page's CS low for our next block
   while (count > 0) {
-    // Within one 256-byte page, at most a block of the frame.
+    // A break waits for the page's end, so no page is left half sent.
+    if (!open && progress && task.UserBreak) break;
+    // Within one 256-byte page, at most a block of the frame; a block that
+    // the next one continues in the same page leaves the page open.
     const int n = std::min({count, static_cast<int>(PageChunk), 256 - from % 256});
-    TFrame request = MakeRequest(BlockWriteCommand(n), static_cast<std::uint32_t>(from));
+    const bool more = n < count && (from + n) % 256 != 0;
+    const std::uint16_t command =
+        more ? CmdSpiPageOpen : (open ? CmdSpiPageProgram : BlockWriteCommand(n));
+    TFrame request = MakeRequest(command, static_cast<std::uint32_t>(from));
     request[FrameCount] = static_cast<std::uint8_t>(n);
     std::copy_n(data, n, request.begin() + FrameData);
     TFrame reply{};
     std::uint8_t done = 0;
     const TTaskResult r = SendBlockCommand(request, reply, static_cast<std::uint8_t>(n), done);
     if (r != trSuccess) return r;
+    open = more && done == n;
     from += done;
     data += done;
     count -= done;
+    if (progress) {
+      task.ShowProgress(from);
+      ProcessMessages();
+    }
   }
   return trSuccess;
 }
@@ -118,7 +131,10 @@ TTaskResult TM25P::DeviceProgram() {
     std::vector<std::pair<int, std::uint8_t>> keep;
     if (r == trSuccess) r = EraseWhereNeeded(keep);
     if (r != trSuccess || TaskForm().UserBreak) return r;
-    r = MemoryFrame->ProgramModifiedOnlyCheck.Checked ? ProgramModified() : WriteRange(PageChunk);
+    r = MemoryFrame->ProgramModifiedOnlyCheck.Checked
+            ? ProgramModified()
+            : WriteSpan(RangeStart(), XHexEdit->Data() + RangeStart(), RangeEnd() - RangeStart() + 1,
+                        true);
     if (r == trSuccess) r = WriteBack(keep);
     XHexEdit->RefreshView();
     return r;

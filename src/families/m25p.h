@@ -6,7 +6,7 @@
 #include "families/spi.h"
 
 // M25Pxx SPI flash: page writes (a lone byte by the plain write) over the
-// whole range in blocks of 32, the sectors that need it erased first (what
+// whole range in blocks of 32, each page's blocks in one page program, the sectors that need it erased first (what
 // the erase takes outside the bytes programmed is written back), bulk erase
 // followed by a wait of e2Tera ms that the user can break.
 class TM25P : public TSPI {
@@ -28,7 +28,9 @@ public:
 private:
   // Reads or writes buffer offsets regardless of the panel's range.
   TTaskResult ReadSpan(int from, int to, std::uint8_t* out);
-  TTaskResult WriteSpan(int from, const std::uint8_t* data, int count);
+  // Writes buffer bytes page by page, the blocks of a page in one page
+  // program; `progress` shows it and lets the user break between pages.
+  TTaskResult WriteSpan(int from, const std::uint8_t* data, int count, bool progress = false);
   // Erases each sector of the range where a byte to be programmed needs a bit
   // set again; `keep` gets the bytes to write back afterwards.
   TTaskResult EraseWhereNeeded(std::vector<std::pair<int, std::uint8_t>>& keep);

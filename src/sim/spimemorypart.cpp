@@ -19,6 +19,7 @@ std::uint8_t TSpiMemoryPart::StatusRegister(std::uint64_t nowUs) const {
 void TSpiMemoryPart::StartCycle(std::uint64_t nowUs, std::uint64_t us) {
   BusyUntil = nowUs + us;
   BusyForever = Faults.StaysBusy;
+  ++WriteCycles;
   Wel = false;
 }
 

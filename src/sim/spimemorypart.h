@@ -33,6 +33,7 @@ public:
   std::vector<std::uint8_t> Memory;
   TFaults Faults;
   std::uint64_t WriteCycleUs = 5000;
+  unsigned WriteCycles = 0; // started since power-up
 
   std::vector<std::string> Trace; // timing faults the part saw
 

@@ -2,6 +2,7 @@
 
 #include "families/m25p.h"
 #include "familyrig.h"
+#include "link/protocol/spicmds.h"
 #include "sim/m25ppart.h"
 
 namespace {
@@ -13,7 +14,8 @@ public:
 };
 
 // Programming reads the range first (a blank part needs no erase), then walks
-// it in blocks of 32 with the page write, cut at the range end; a lone byte
+// it in blocks of 32 cut at pages and the range end: the blocks of a page
+// but its last leave the page open, so the page is one program; a lone byte
 // goes with the byte write.
 TEST_F(M25P, ProgramBlocksAndCommands) {
   struct TCase {
@@ -21,9 +23,10 @@ TEST_F(M25P, ProgramBlocksAndCommands) {
     M25P::TLog Blocks;
   };
   const TCase cases[] = {
-      {0, 99, {{0x600B, 32, 0}, {0x600B, 32, 32}, {0x600B, 32, 64}, {0x600B, 4, 96}}},
+      {0, 99, {{0x600E, 32, 0}, {0x600E, 32, 32}, {0x600E, 32, 64}, {0x600B, 4, 96}}},
       {0x1F0, 0x1F0, {{0x6003, 1, 0x1F0}}},
-      {0xF0, 0x110, {{0x600B, 32, 0xF0}, {0x6003, 1, 0x110}}}, // across a 256-byte page
+      {0xF0, 0x110, {{0x600B, 16, 0xF0}, {0x600B, 17, 0x100}}}, // across a 256-byte page
+      {0xE0, 0x120, {{0x600B, 32, 0xE0}, {0x600E, 32, 0x100}, {0x600B, 1, 0x120}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Start);
@@ -47,6 +50,70 @@ TEST_F(M25P, ProgramBlocksAndCommands) {
     }
     ExpectTargetSafe();
   }
+}
+
+// A page's blocks go out with CS held low between the frames: one write
+// cycle a page, however the range starts; a break waits for the page's end,
+// so no page is left half sent; any other command ends an open page.
+TEST_F(M25P, APageIsOneProgramAndABreakEndsAtAPage) {
+  Use("m25p05");
+  SetRange(0x10, 0x40F); // a part page, three whole ones, a part page
+  Fill(0x5A);
+  Frame().ProgramBtn.OnClick();
+  EXPECT_EQ(Result(), trSuccess) << LastLine();
+  EXPECT_EQ(Chip().WriteCycles, 5u);
+  EXPECT_TRUE(Chip().Trace.empty());
+  for (int i = 0; i < 0x500; ++i)
+    ASSERT_EQ(Chip().Memory[i], i >= 0x10 && i <= 0x40F ? Buffer.Data()[i] : 0xFF) << i;
+
+  Use("m25p05");
+  auto& pages = Record(0x60);
+  SetRange(0, 0x3FF);
+  Fill(0x11);
+  V.Rec.OnPump = [&] {
+    // the third block of the second page
+    const auto blocks = pages.Blocks(0x6001);
+    if (std::count_if(blocks.begin(), blocks.end(),
+                      [](const auto& e) { return e.Command == CmdSpiPageOpen; }) == 10)
+      TaskForm().SetUserBreak(true);
+  };
+  Frame().ProgramBtn.OnClick();
+  V.Rec.OnPump = nullptr;
+  int programmed = 0;
+  while (programmed < 0x400 && Chip().Memory[programmed] == Buffer.Data()[programmed])
+    ++programmed;
+  EXPECT_EQ(programmed % 256, 0) << "stopped inside a page";
+  EXPECT_GT(programmed, 0);
+  EXPECT_LT(programmed, 0x400);
+  ExpectTargetSafe();
+
+  // Any other frame ends an open page: a read sent between two blocks finds
+  // the first block programmed, and the next block starts a page program of
+  // its own.
+  Use("m25p05");
+  auto& rec = Record(0x60);
+  SetRange(0, 0xFF);
+  Fill(0x22);
+  std::vector<std::uint8_t> seen;
+  V.Rec.OnPump = [&] {
+    const auto blocks = rec.Blocks(0x6001);
+    if (!seen.empty() || blocks.empty() || blocks.back().Command != CmdSpiPageOpen) return;
+    TFrame request = MakeRequest(CmdSpiRead, 0);
+    request[FrameCount] = 32;
+    TFrame reply{};
+    ASSERT_EQ(Link().SendCommand(request, reply, false), trSuccess);
+    seen.assign(reply.begin() + FrameData, reply.begin() + FrameData + 32);
+  };
+  const unsigned cyclesBefore = Chip().WriteCycles;
+  Frame().ProgramBtn.OnClick();
+  V.Rec.OnPump = nullptr;
+  EXPECT_EQ(Result(), trSuccess) << LastLine();
+  ASSERT_EQ(seen.size(), 32u);
+  EXPECT_TRUE(std::equal(seen.begin(), seen.end(), Buffer.Data()));
+  EXPECT_EQ(Chip().WriteCycles - cyclesBefore, 2u);
+  for (int i = 0; i < 0x100; ++i)
+    ASSERT_EQ(Chip().Memory[i], Buffer.Data()[i]) << i;
+  ExpectTargetSafe();
 }
 
 // Flash cells only go from 1 to 0: programming over old data erases the

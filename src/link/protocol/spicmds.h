@@ -24,4 +24,9 @@ constexpr std::uint16_t CmdSpiPageProgram = 0x600B;
 // the firmware waits for the erase (WIP) up to the part's longest sector
 // erase time before it answers (ours: the protocol module's own addition).
 constexpr std::uint16_t CmdSpiSectorErase = 0x600D;
+// A page program block the next frame continues (its address follows on in
+// the same page): the firmware keeps CS low, so the page's bytes share one
+// write cycle. The page's last block goes with CmdSpiPageProgram; any other
+// command ends the page first.
+constexpr std::uint16_t CmdSpiPageOpen = 0x600E;
 constexpr std::uint32_t SpiSectorEraseMaxMs = 3000;
