@@ -235,7 +235,9 @@ int TCompiler::Score(const TSignature& sig, const std::vector<const TNode*>& arg
     } catch (const TSourceError&) {
       return -1;
     }
-    if (t == p.Type || t->Kind == p.Type->Kind)
+    if (t == p.Type) // an exact type wins over one of its kind (IntToStr of a QWord)
+      score += 4;
+    else if (t->Kind == p.Type->Kind)
       score += 3;
     else if (Assignable(t, p.Type))
       score += 1;

@@ -626,6 +626,61 @@ bool TCompiler::IsConstExpr(const TNode& n) {
   }
 }
 
+TType* TCompiler::QWordBinary(TOper op, const std::function<TType*()>& fail) {
+  switch (op) {
+  case TOper::Add:
+    Emit(TOp::AddI);
+    return TUInt64;
+  case TOper::Sub:
+    Emit(TOp::SubI);
+    return TUInt64;
+  case TOper::Mul:
+    Emit(TOp::MulI);
+    return TUInt64;
+  case TOper::IntDiv:
+    Emit(TOp::DivU);
+    return TUInt64;
+  case TOper::Mod:
+    Emit(TOp::ModU);
+    return TUInt64;
+  case TOper::And:
+    Emit(TOp::AndI);
+    return TUInt64;
+  case TOper::Or:
+    Emit(TOp::OrI);
+    return TUInt64;
+  case TOper::Xor:
+    Emit(TOp::XorI);
+    return TUInt64;
+  case TOper::Shl:
+    Emit(TOp::Shl);
+    return TUInt64;
+  case TOper::Shr:
+    Emit(TOp::Shr); // logical: the value's 64 bits as they are
+    return TUInt64;
+  case TOper::Eq:
+    Emit(TOp::EqI);
+    return TBool;
+  case TOper::Ne:
+    Emit(TOp::NeI);
+    return TBool;
+  case TOper::Lt:
+    Emit(TOp::LtU);
+    return TBool;
+  case TOper::Le:
+    Emit(TOp::LeU);
+    return TBool;
+  case TOper::Gt:
+    Emit(TOp::GtU);
+    return TBool;
+  case TOper::Ge:
+    Emit(TOp::GeU);
+    return TBool;
+  default:
+    return fail();
+  }
+}
+
 TType* TCompiler::Binary(const TNode& n) {
   TOper op = n.Op;
   if (op == TOper::LogAnd || op == TOper::LogOr) {
@@ -777,6 +832,15 @@ TType* TCompiler::Binary(const TNode& n) {
   if (lt->IsNumeric() && rt->IsNumeric()) {
     if (lInt && rInt && op != TOper::Div) {
       bool narrow = lt->Size <= 4 && rt->Size <= 4;
+      // QWord with QWord, a smaller unsigned type or a constant stays QWord:
+      // its top bit is a value bit, so division and order are unsigned.
+      // With a signed type the result is Int64, as a Pascal compiler makes it.
+      const auto unsignedWith = [&](TType* other, const TNode& node) {
+        return !other->Signed || IsConstExpr(node);
+      };
+      if ((IsUnsigned64(lt) && unsignedWith(rt, *n.Kids[1])) ||
+          (IsUnsigned64(rt) && unsignedWith(lt, *n.Kids[0])))
+        return QWordBinary(op, fail);
       switch (op) {
       case TOper::Add:
         Emit(TOp::AddI);

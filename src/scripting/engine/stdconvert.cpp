@@ -46,6 +46,9 @@ bool ParseBool(const std::string& text, bool& out) {
 void RegisterConversions(TScriptLibrary& lib) {
   lib.AddFunction("function IntToStr(Value: Int64): string",
                   [](THostCall& c) { c.SetStr(std::to_string(c.Int(0))); });
+  lib.AddFunction("function IntToStr(Value: QWord): string", [](THostCall& c) {
+    c.SetStr(std::to_string(static_cast<uint64_t>(c.Int(0))));
+  });
   lib.AddFunction("function StrToInt(const S: string): Int64",
                   [](THostCall& c) { c.SetInt(IntOrError(c.Str(0))); });
   lib.AddFunction("function StrToInt64(const S: string): Int64",
