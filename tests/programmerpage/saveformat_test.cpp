@@ -123,3 +123,37 @@ TEST_F(PageSaveFormat, ARecordFileReadAsRawIsSavedRaw) {
 }
 
 } // namespace
+
+namespace {
+
+// A baseline PIC's buffer keeps its configuration word after the program
+// words; its hex files hold it at word FFFh (byte 1FFEh), where assemblers
+// put it: Save As writes it there, as the command line does.
+TEST_F(PageSaveFormat, APicsConfigurationWordGoesWhereItsFilesHoldIt) {
+  THepPage* page = PageWith("PIC12F509");
+  ASSERT_NE(page, nullptr);
+  TXHexEdit& e = page->HexView()->Buffer();
+  constexpr int ConfStart = 0xFFE; // the catalogue's place in the buffer
+  ASSERT_GE(e.DataSize(), ConfStart + 2);
+  e.Data()[0] = 0x25; // a program word
+  e.Data()[1] = 0x0C;
+  e.Data()[ConfStart] = 0xEA;
+  e.Data()[ConfStart + 1] = 0x0F;
+  const std::string path = PathOf("p509.hex");
+  page->AskSaveName = [&](const QString&, const QString&, const QString&) {
+    page->SaveFilterIndex = 2;
+    return QString::fromStdString(path);
+  };
+  ASSERT_TRUE(page->SaveAs());
+  TXHexEdit back;
+  const TLoadResult result = LoadIntelHex(ReadText(path), path, back);
+  ASSERT_EQ(result.Status, TLoadStatus::Loaded) << result.Message;
+  ASSERT_GE(back.DataSize(), 0x2000);
+  EXPECT_EQ(back.Data()[0], 0x25);
+  EXPECT_EQ(back.Data()[0x1FFE], 0xEA);
+  EXPECT_EQ(back.Data()[0x1FFF], 0x0F);
+  EXPECT_EQ(back.Data()[ConfStart], 0xFF) << "the word is not also left at the buffer's place";
+  EXPECT_EQ(e.Data()[ConfStart], 0xEA) << "saving changes nothing in the buffer";
+}
+
+} // namespace
