@@ -218,6 +218,10 @@ TType* TCompiler::Expr(const TNode& n, TType* expected) {
       Emit(TOp::PushConst, AddConst(TValue::Int(n.Int)));
       return t;
     }
+    if (n.Flags & nfUnsignedLit) { // a Pascal decimal above Int64's range
+      Emit(TOp::PushConst, AddConst(TValue::Int(n.Int)));
+      return TUInt64;
+    }
     if (n.Int >= INT32_MIN && n.Int <= INT32_MAX) {
       Emit(TOp::PushInt, static_cast<int32_t>(n.Int));
       return TInt;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace kv::script {
@@ -223,10 +224,23 @@ TToken TLexer::Number(TToken tok) {
     tok.Float = ReadDecimal(digits);
     return tok;
   }
-  // Larger than int64: keep as a float, as a Pascal compiler would.
-  if (digits.size() > 19 || (digits.size() == 19 && digits > "9223372036854775807")) {
+  // Above Int64 a QWord constant, as a Pascal compiler makes it; beyond
+  // that a real.
+  const auto above = [&](const char* limit) {
+    const std::size_t n = std::strlen(limit);
+    return digits.size() > n || (digits.size() == n && digits > limit);
+  };
+  while (digits.size() > 1 && digits[0] == '0')
+    digits.erase(0, 1);
+  if (above("18446744073709551615")) {
     tok.Kind = TTok::FloatLit;
     tok.Float = ReadDecimal(digits);
+    return tok;
+  }
+  if (above("9223372036854775807")) {
+    tok.Kind = TTok::IntLit;
+    tok.Int = static_cast<int64_t>(std::stoull(digits));
+    tok.UInt64 = true;
     return tok;
   }
   tok.Kind = TTok::IntLit;

@@ -705,6 +705,7 @@ TNodePtr TPasParser::Factor() {
   case TTok::IntLit: {
     auto n = Make(TNodeKind::IntLit);
     n->Int = t.Int;
+    if (t.UInt64) n->Flags |= nfUnsignedLit;
     ++P;
     return n;
   }

@@ -85,6 +85,7 @@ struct TToken {
   TTok Kind = TTok::Eof;
   std::string Text; // identifier spelling or string value
   int64_t Int = 0;
+  bool UInt64 = false; // a decimal above Int64's range: Int holds a QWord's bits
   double Float = 0;
   int Line = 1, Col = 1;
 };

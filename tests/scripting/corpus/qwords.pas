@@ -20,4 +20,9 @@ begin
   i := 7;
   WriteLn(i div 2, ' ', b * b);
   if a > b then WriteLn('ordered');
+  { decimals above Int64's range are QWord constants }
+  a := 18446744073709551615;
+  WriteLn(a, ' ', 18446744073709551615 div 3, ' ', a = 18446744073709551615);
+  a := 9223372036854775808;
+  WriteLn(a, ' ', a > 9223372036854775807, ' ', 000000000000000000042);
 end.
