@@ -74,9 +74,12 @@ static uint8_t tw_select(void) {
   return hal_get_pin(DO);
 }
 
-static void tw_bits(uint32_t value, uint8_t bits) {
-  while (bits--) {
-    SM_PIN_SET(DI, (value >> bits) & 1u);
+/* Most significant bit first; at most 16 bits (a mask, as a variable shift
+ * of a long costs the 8051 a loop of its own). */
+static void tw_bits(uint16_t value, uint8_t bits) {
+  uint16_t mask = (uint16_t)(1u << (bits - 1u));
+  for (; mask; mask >>= 1) {
+    SM_PIN_SET(DI, value & mask);
     half();
     clk_high();
     half();
@@ -97,7 +100,7 @@ static uint16_t tw_in(uint8_t bits) {
   return value;
 }
 
-static void tw_instruction(uint8_t opcode, uint32_t field) {
+static void tw_instruction(uint8_t opcode, uint16_t field) {
   tw_bits(4u | opcode, 3);
   tw_bits(field, SM.AddressBits);
 }
@@ -105,11 +108,11 @@ static void tw_instruction(uint8_t opcode, uint32_t field) {
 /* Opcode 00 with the two top address bits. */
 static void tw_special(uint8_t top) {
   tw_select();
-  tw_instruction(0, (uint32_t)top << (SM.AddressBits - 2u));
+  tw_instruction(0, (uint16_t)((uint16_t)top << (SM.AddressBits - 2u)));
   tw_cs(0);
 }
 
-static uint8_t tw_read(uint32_t unit, uint16_t KV_XDATA* value) {
+static uint8_t tw_read(uint16_t unit, uint16_t KV_XDATA* value) {
   if (!tw_select()) {
     tw_cs(0);
     return 0;
@@ -152,7 +155,7 @@ static uint8_t tw_wait(uint8_t group) {
   return 1;
 }
 
-static uint8_t tw_read_block(uint32_t unit, uint8_t count, kv_frame out) {
+static uint8_t tw_read_block(uint16_t unit, uint8_t count, kv_frame out) {
   uint8_t i = 0;
   KV_XDATA uint16_t value;
   while (i < count) {
@@ -167,7 +170,7 @@ static uint8_t tw_read_block(uint32_t unit, uint8_t count, kv_frame out) {
   return KV_STATUS_OK;
 }
 
-static uint8_t tw_write(uint8_t group, uint32_t unit, uint8_t count, kv_cframe data, kv_frame rep) {
+static uint8_t tw_write(uint8_t group, uint16_t unit, uint8_t count, kv_cframe data, kv_frame rep) {
   const uint8_t width = SM.Org == 16 ? 2 : 1;
   uint8_t i, status = KV_STATUS_OK;
   uint16_t value;
@@ -379,8 +382,9 @@ uint8_t kv_mismem_command(kv_cframe req, kv_frame rep) {
   address = sm_get32(req + SM_ADDRESS);
   if (group == KV_GROUP_SDE) return sde_command(op, (uint8_t)address, count, req + SM_DATA, rep);
   tw_cs(0);
-  if (op == KV_MIS_WRITE) return tw_write(group, address, count, req + SM_DATA, rep);
-  if (tw_read_block(address, count, rep + SM_DATA) != KV_STATUS_OK) return MIS_STATUS_NO_ANSWER;
+  if (op == KV_MIS_WRITE) return tw_write(group, (uint16_t)address, count, req + SM_DATA, rep);
+  if (tw_read_block((uint16_t)address, count, rep + SM_DATA) != KV_STATUS_OK)
+    return MIS_STATUS_NO_ANSWER;
   rep[SM_COUNT] = count;
   return KV_STATUS_OK;
 }

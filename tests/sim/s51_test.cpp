@@ -223,11 +223,11 @@ protected:
     Sim.Dump("sfr", 0x80, 0xFF);
   }
 
-  // The base firmware with the serial-memory module at 0x1000, loaded over
+  // The base firmware with a serial-memory module at 0x1000, loaded over
   // the default image.
-  void LoadSerialMemoryModule() {
+  void LoadSerialMemoryModule(TModule which) {
     TBytes ram = DecodeImage(BaseFirmwareImage());
-    const TBytes module = DecodeImage(ModuleImage(tmEEPROM));
+    const TBytes module = DecodeImage(ModuleImage(which));
     ram.resize(module.size(), 0);
     std::copy(module.begin() + ProtocolModuleOffset, module.end(),
               ram.begin() + ProtocolModuleOffset);
@@ -243,10 +243,11 @@ protected:
   std::vector<double> ClockPeriods(const std::vector<std::uint8_t>& settings,
                                    const std::function<TFrameBytes(std::uint8_t)>& connect,
                                    std::uint16_t readCommand, std::uint8_t connectPins,
-                                   std::uint8_t readPins, double clocksPerByte) {
+                                   std::uint8_t readPins, double clocksPerByte,
+                                   TModule module = tmEEPROM) {
     constexpr int Short = 4, Long = 36;
     const std::uint8_t adcLow = static_cast<std::uint8_t>(~BOARD_ADC_DOUT);
-    LoadSerialMemoryModule();
+    LoadSerialMemoryModule(module);
     Enumerate();
     for (std::uint8_t half : settings) {
       Frame(connect(half), adcLow, connectPins);
@@ -482,6 +483,35 @@ TEST_F(S51, MicrowireClockOfTheCatalogueSetting) {
     std::printf("Microwire setting %d: CLK period %.2f us, promised %.0f us\n", settings[i],
                 periods[i], promisedUs);
     EXPECT_NEAR(periods[i], promisedUs, promisedUs * 0.1) << static_cast<int>(settings[i]);
+  }
+}
+
+// The three-wire loops of the older memories (one for the M6M, CAT64, TC89 and
+// CXK parts) at the catalogue's clock (100: a 200 us period) and a faster
+// one: the CLK period over a byte's whole instruction, CS phases included.
+// TC89101P, x8: per byte CS up, start bit, opcode, 8 address bits, 8 data bits,
+// CS down, 20 periods. The calls around each byte's instruction add about
+// 130 us a byte (6.7 us a period): within 10 % down to a 100 us period, never
+// faster than promised.
+TEST_F(S51, ThreeWireClockOfTheCatalogueSetting) {
+  const std::vector<std::uint8_t> settings = {100, 50};
+  const auto periods = ClockPeriods(
+      settings,
+      [](std::uint8_t half) {
+        TFrameBytes connect = Request(0x9001);
+        connect[10] = half;
+        connect[11] = 8;
+        connect[12] = 8;
+        return connect;
+      },
+      0x9002, 0xFF, 0xFF, 20, tmEEPROM_MIS);
+  ASSERT_EQ(periods.size(), settings.size());
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    const double promisedUs = 2.0 * settings[i];
+    std::printf("Three-wire setting %d: CLK period %.2f us, promised %.0f us\n", settings[i],
+                periods[i], promisedUs);
+    EXPECT_NEAR(periods[i], promisedUs, promisedUs * 0.1) << static_cast<int>(settings[i]);
+    EXPECT_GE(periods[i], promisedUs) << static_cast<int>(settings[i]);
   }
 }
 
