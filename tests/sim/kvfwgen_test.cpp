@@ -23,8 +23,8 @@ TEST(Kvfwgen, ModuleBitsStayInTheBaseFirmwaresBitByte) {
     for (const char* ext : {".ihx", ".map"})
       fs::copy_file(fs::path(KV_FW_DIR) / (std::string(name) + ext),
                     dir / (std::string(name) + ext), fs::copy_options::overwrite_existing);
-  const std::string run = std::string("'") + KV_KVFWGEN +
-                          "' out.cpp base.ihx kvboot.ihx . tmEEPROM_MIS=mismem.ihx";
+  const std::string run =
+      std::string("'") + KV_KVFWGEN + "' out.cpp base.ihx kvboot.ihx . tmEEPROM_MIS=mismem.ihx";
   EXPECT_TRUE(Tool(dir, run));
 
   std::stringstream map;
