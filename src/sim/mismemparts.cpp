@@ -10,7 +10,7 @@
 #include "sim/virtualsocket.h"
 
 void RegisterMisMemSocketParts() {
-  const char* help = "other serial memories: noack, busy, nostick, count=N";
+  const char* help = "M6M, CAT64, TC89, CXK and SDE2506 parts: noack, busy, nostick, count=N";
   for (const char* code : {"m6m8", "cat6", "sdes", "cxso", "tcto"}) {
     RegisterSocketPart(
         code,
