@@ -200,10 +200,13 @@ void TThreeWirePart::PinsChanged(const TPinModel& pins) {
   const bool p4 = pins.High(PinP4);
   const bool cs = pins.High(PinP7) != Traits.CsActiveLow;
   const bool clk = pins.High(PinP2);
+  const bool di = pins.High(PinP6);
   if (!Supply) {
     Supply = true;
     Cs = cs;
     Clk = clk;
+    Di = di;
+    DiChanged = Never;
     Osc = OrgHigh = p4;
     InReset = Traits.ResetPin && !p4;
     CsOff = ClkRose = ClkFell = Never;
@@ -242,13 +245,18 @@ void TThreeWirePart::PinsChanged(const TPinModel& pins) {
       Reset();
     }
   }
+  if (di != Di) {
+    Di = di;
+    DiChanged = static_cast<std::int64_t>(now);
+  }
   if (clk == Clk) return;
   Clk = clk;
   const bool listening = Cs && !Refused && !InReset;
   if (clk) {
     if (listening) {
-      if (Timed(ClkFell, now, Traits.MinHalfNs, "CLK low"))
-        Clock(pins.High(PinP6));
+      if (Timed(ClkFell, now, Traits.MinHalfNs, "CLK low") &&
+          Timed(DiChanged, now, DiSetupNs, "DI set-up"))
+        Clock(di);
       else
         refuse();
     }

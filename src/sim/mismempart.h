@@ -81,6 +81,8 @@ public:
   static const TTraits M6M, CAT64, TC89, CXK;
   // OSC may pause at most this long while a CXK write cycle runs.
   static constexpr std::uint64_t MaxOscGapUs = 2000;
+  // DI stable before the rising CLK edge (tDIS).
+  static constexpr std::uint32_t DiSetupNs = 400;
 
   TThreeWirePart(const TTraits& traits, std::size_t capacity, int addressBits);
 
@@ -119,8 +121,8 @@ private:
   std::uint64_t LastOsc = 0;
   TPending Pending = TPending::None;
 
-  bool Cs = false, Clk = false, Osc = false, Refused = false;
-  std::int64_t CsOff = Never, ClkRose = Never, ClkFell = Never;
+  bool Cs = false, Clk = false, Osc = false, Di = false, Refused = false;
+  std::int64_t CsOff = Never, ClkRose = Never, ClkFell = Never, DiChanged = Never;
 };
 
 // The virtual part for a catalogue entry of the miscellaneous serial memories

@@ -78,11 +78,12 @@ void TSDE2506Part::PinsChanged(const TPinModel& pins) {
     Bits = 0;
     Count = 0;
     Refused = false;
-    ClkRose = ClkFell = Never;
+    ClkRose = ClkFell = CeChanged = Never;
     return;
   }
   if (ce != Ce) {
     Ce = ce;
+    CeChanged = static_cast<std::int64_t>(now);
     if (ce) {
       // Chip reset: a phase still running is cut off unfinished.
       EndPhase(now, false);
@@ -106,7 +107,8 @@ void TSDE2506Part::PinsChanged(const TPinModel& pins) {
   };
   if (clk) {
     if (!Refused) {
-      if (Timed(ClkFell, now, MinHalfNs, "clock low"))
+      if (Timed(ClkFell, now, MinHalfNs, "clock low") &&
+          Timed(CeChanged, now, MinHalfNs, "CE to clock"))
         Rising(pins.High(PinP6), now);
       else
         refuse();

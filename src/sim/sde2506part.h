@@ -19,7 +19,7 @@
 class TSDE2506Part : public TMisMemPart {
 public:
   static constexpr std::uint64_t ProgramUs = 10000; // erase or write
-  static constexpr std::uint32_t MinHalfNs = 2000;  // clock high and low
+  static constexpr std::uint32_t MinHalfNs = 2000;  // clock high and low, CE to clock
 
   explicit TSDE2506Part(std::size_t capacity) : TMisMemPart(TMisProtocol::SDE2506, capacity) {}
 
@@ -42,5 +42,5 @@ private:
   bool PhaseRunning = false, PhaseErase = false;
   std::uint64_t PhaseStart = 0;
   bool Ce = false, Clk = false, Tp = false, Refused = false;
-  std::int64_t ClkRose = Never, ClkFell = Never;
+  std::int64_t ClkRose = Never, ClkFell = Never, CeChanged = Never;
 };

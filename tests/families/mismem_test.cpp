@@ -382,13 +382,30 @@ struct TPinBench {
     Pins.SetSupply(true);
   }
   void Set(int pin, bool high) { Pins.SetLogicState(pin, high ? LogicHigh : LogicLow); }
-  // One clock pulse with data on `dataPin`, 10 us a phase.
-  void Bit(int dataPin, bool b) {
+  // One clock pulse with data on `dataPin` set `setupUs` before it, 10 us a
+  // clock phase.
+  void Bit(int dataPin, bool b, std::uint64_t setupUs = 10) {
     Set(dataPin, b);
-    Clock.Advance(10);
+    Clock.Advance(setupUs);
     Set(PinP2, true);
     Clock.Advance(10);
     Set(PinP2, false);
+    Clock.Advance(10);
+  }
+  // A three-wire instruction: CS up, start bit, opcode, address and data
+  // (dataBits 0: none), most significant bit first, CS down.
+  void Instruction(int opcode, int address, int addressBits, int data, int dataBits,
+                   std::uint64_t setupUs = 10) {
+    Set(PinP7, true);
+    Clock.Advance(10);
+    for (int bit : {1, opcode >> 1, opcode & 1})
+      Bit(PinP6, bit != 0, setupUs);
+    for (int i = addressBits - 1; i >= 0; --i)
+      Bit(PinP6, ((address >> i) & 1) != 0, setupUs);
+    for (int i = dataBits - 1; i >= 0; --i)
+      Bit(PinP6, ((data >> i) & 1) != 0, setupUs);
+    Set(PinP7, false);
+    Clock.Advance(10);
   }
 };
 
@@ -399,20 +416,8 @@ TEST(MisMem, CxkWriteNeedsOscRunning) {
     SCOPED_TRACE(osc);
     TPinBench b("cxso", 64, 6);
     b.Set(PinP4, true);
-    const auto instruction = [&](int opcode, int address, int data) {
-      b.Set(PinP7, true);
-      b.Clock.Advance(10);
-      for (int bit : {1, opcode >> 1, opcode & 1})
-        b.Bit(PinP6, bit != 0);
-      for (int i = 5; i >= 0; --i)
-        b.Bit(PinP6, ((address >> i) & 1) != 0);
-      for (int i = 7; data >= 0 && i >= 0; --i)
-        b.Bit(PinP6, ((data >> i) & 1) != 0);
-      b.Set(PinP7, false);
-      b.Clock.Advance(10);
-    };
-    instruction(0, 0x30, -1); // EWEN
-    instruction(1, 0x05, 0x3C);
+    b.Instruction(0, 0x30, 6, 0, 0); // EWEN
+    b.Instruction(1, 0x05, 6, 0x3C, 8);
     for (int i = 0; i < 100; ++i) { // 25 ms
       if (osc) b.Set(PinP4, (i & 1) != 0);
       b.Clock.Advance(250);
@@ -420,6 +425,24 @@ TEST(MisMem, CxkWriteNeedsOscRunning) {
     b.Set(PinP7, true);
     EXPECT_EQ(b.Part->Cells[5], osc ? 0x3C : 0xFF);
     EXPECT_EQ(b.Part->Trace.empty(), osc);
+  }
+}
+
+// DI must be stable before the rising CLK edge: a bit that changes with the
+// edge is refused, the instruction dropped and the set-up named.
+TEST(MisMem, ThreeWireDataSetUpBeforeTheClock) {
+  for (const std::uint64_t setupUs : {10, 0}) {
+    SCOPED_TRACE(setupUs);
+    TPinBench b("tcto", 128, 8);     // ORG low: 8 bits
+    b.Instruction(0, 0xC0, 8, 0, 0); // EWEN
+    b.Instruction(1, 0x21, 8, 0x96, 8, setupUs);
+    b.Clock.Advance(20000);
+    b.Set(PinP7, true);
+    EXPECT_EQ(b.Part->Cells[0x21], setupUs ? 0x96 : 0xFF);
+    ASSERT_EQ(b.Part->Trace.empty(), setupUs != 0);
+    if (!setupUs) {
+      EXPECT_EQ(b.Part->Trace.front().rfind("DI set-up 0 ns", 0), 0u);
+    }
   }
 }
 
