@@ -326,6 +326,9 @@ static uint8_t mis_connect(uint8_t group, kv_cframe req, kv_frame rep) {
     if (connect_rows[i][0] == group) row = connect_rows[i];
   if (!row) return KV_STATUS_FRAME_ERROR;
   sm_connect_params(req, MIS_LOOP_US);
+  /* an instruction's address field: the two special bits, at most a word */
+  if (group != KV_GROUP_SDE && (SM.AddressBits < 2u || SM.AddressBits > 16u))
+    return KV_STATUS_FRAME_ERROR;
   hal_set_vdd(1);
   sm_delay_ms(SM.SetupMs);
   status = kv_check_pins(req, rep);

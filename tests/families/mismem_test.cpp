@@ -336,6 +336,20 @@ TEST(MisMem, AClockTooFastForThePartIsRefused) {
   }
 }
 
+// An address length no instruction can carry (the two special bits, at most
+// a word) is refused at connect, before the part sees a clock.
+TEST(MisMem, AnAddressLengthNoInstructionCarriesIsRefused) {
+  for (const std::uint8_t bits : {0, 1, 17}) {
+    SCOPED_TRACE(static_cast<int>(bits));
+    TMisFixture f("tcto01");
+    f.Dev->e2len = bits;
+    f.Frame().ReadBtn.Click();
+    EXPECT_EQ(TaskForm().TaskResult, trDevFrameError);
+    EXPECT_TRUE(f.Part->Trace.empty());
+    EXPECT_TRUE(f.TargetIdle());
+  }
+}
+
 // The faults by name, as --fault part:NAME gives them.
 TEST(MisMem, FaultsByName) {
   const struct {
