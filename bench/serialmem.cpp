@@ -22,6 +22,8 @@
 #include "sim/i2ceeprom.h"
 #include "sim/m25ppart.h"
 #include "sim/microwirepart.h"
+#include "sim/mismempart.h"
+#include "sim/sde2506part.h"
 #include "sim/simclock.h"
 #include "sim/virtualmodule.h"
 #include "sim/virtualsocket.h"
@@ -33,7 +35,7 @@ namespace {
 enum class TBenchOp { Read, Program };
 
 struct TRig : TBenchRig<TE2MEM> {
-  explicit TRig(const char* id) : TBenchRig(id, tmEEPROM) {}
+  TRig(const char* id, TModule module) : TBenchRig(id, module) {}
 };
 
 // The part's own bound for an operation over its whole array, in microseconds.
@@ -68,19 +70,42 @@ double M25PBound(TRig& rig, TBenchOp op) {
   return bytes * 8 * bitUs + (bytes / 256) * static_cast<double>(part->WriteCycleUs);
 }
 
+// The older memories: one instruction per word or byte (no sequential read),
+// and for a program its write cycle; the SDE2506 takes its address and
+// control bit, then shifts the byte out, and erases before it writes.
+double MisMemBound(TRig& rig, TBenchOp op) {
+  const double bitUs = 2.0 * (rig.Device->e2Tc & 0xFF);
+  const double bytes = rig.Device->e2cap;
+  if (const auto* part = rig.Socket->PartAs<TThreeWirePart>()) {
+    const double width = rig.Device->e2org == 16 ? 16 : 8;
+    const double units = bytes * 8 / width;
+    const double bits = 3 + rig.Device->e2len + width;
+    if (op == TBenchOp::Read) return units * bits * bitUs;
+    return units * (bits * bitUs + part->Facts().WriteCycleUs);
+  }
+  if (op == TBenchOp::Read) return bytes * 16 * bitUs;
+  return bytes * (16 * bitUs + 2.0 * TSDE2506Part::ProgramUs);
+}
+
 struct TBenchDevice {
   const char* Id;
   std::function<double(TRig&, TBenchOp)> Bound;
+  TModule Module = tmEEPROM;
 };
 
 const TBenchDevice Devices[] = {
-    {"i2cn256", I2CBound},      // 24C256
-    {"miwi86", MicrowireBound}, // 93C86
-    {"m25p80", M25PBound},      // M25P80
+    {"i2cn256", I2CBound},                    // 24C256
+    {"miwi86", MicrowireBound},               // 93C86
+    {"m25p80", M25PBound},                    // M25P80
+    {"m6m80041", MisMemBound, tmEEPROM_MIS},  // M6M80041
+    {"tcto02", MisMemBound, tmEEPROM_MIS},    // TC89102P
+    {"cat64lc40", MisMemBound, tmEEPROM_MIS}, // CAT64LC40
+    {"cxso13", MisMemBound, tmEEPROM_MIS},    // CXK1013
+    {"sdes06", MisMemBound, tmEEPROM_MIS},    // SDE2506
 };
 
 void SerialMemory(benchmark::State& state, const TBenchDevice& device, TBenchOp op) {
-  TRig rig(device.Id);
+  TRig rig(device.Id, device.Module);
   if (!rig.Ready) {
     state.SkipWithError("the device or its virtual part is not available");
     return;

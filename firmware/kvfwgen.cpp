@@ -9,8 +9,10 @@
 // and wraps the boot firmware in the FX2's EEPROM boot format for the boot
 // EEPROM image. Protocol modules written in C are SDCC builds too (header
 // and group list at 0x1000, entry at 0x1040): the generator fills in their
-// header, checks their groups against the plan and that their code ends
-// below the modules' variables at 0x3C00. Those not yet written in C are placeholders: our
+// header, checks their groups against the plan, that their code ends
+// below the modules' variables at 0x3C00 and that their bit variables stay in
+// the bit byte the base firmware keeps for bits (the linkers' maps beside the
+// images say where each image's bits are). Those not yet written in C are placeholders: our
 // header at 0x1000, the command groups they answer (the virtual module keeps
 // their command groups until then) and an entry at 0x1040 that answers
 // every frame with status 2, so that a real module never runs filler.
@@ -166,13 +168,52 @@ TBytes PlaceholderModule(const TModulePlan& plan, std::uint32_t seed) {
   return image;
 }
 
+// The bytes of internal RAM an SDCC image's bit variables take, [First, End),
+// from the linker's map beside its Intel HEX (BSEG_BYTES; none: an empty range
+// at 0x20).
+struct TBitBytes {
+  unsigned First = 0x20, End = 0x20;
+};
+
+bool ReadBitBytes(const std::string& ihxPath, TBitBytes& bits) {
+  const std::string path = ihxPath.substr(0, ihxPath.rfind('.')) + ".map";
+  std::ifstream in(path);
+  if (!in) return Fail("cannot read " + path + ", the linker's map beside " + ihxPath);
+  bits = {};
+  unsigned start = 0x20, length = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    unsigned value = 0;
+    char symbol[32] = {};
+    if (std::sscanf(line.c_str(), " C: %x %31s", &value, symbol) != 2) continue;
+    const std::string name = symbol;
+    if (name == "s_BSEG_BYTES") start = value;
+    if (name == "l_BSEG_BYTES") length = value;
+  }
+  bits = {start, start + length};
+  return true;
+}
+
 // A protocol module built by SDCC: the image from 0x1000 on, behind filler
-// where the base firmware lives.
-bool BuiltModule(const TModulePlan& plan, const std::string& path, std::uint32_t seed,
-                 TBytes& image) {
+// where the base firmware lives. Its bit variables share the bit-addressable
+// bytes from 0x20 with the base firmware's (both are function temporaries,
+// never live across the call into the module); past the base's bit bytes
+// lie the base's variables, which a module's bits must not reach.
+bool BuiltModule(const TModulePlan& plan, const std::string& path, const TBitBytes& baseBits,
+                 std::uint32_t seed, TBytes& image) {
   TBytes ram;
   if (!ReadIntelHex(path, ram)) return false;
   const std::string name = ModuleName(plan.Module);
+  TBitBytes bits;
+  if (!ReadBitBytes(path, bits)) return false;
+  if (bits.End > bits.First && bits.End > std::max(baseBits.End, baseBits.First)) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  ": its bit variables take internal RAM 0x%02X-0x%02X; from 0x%02X on that is "
+                  "the base firmware's data",
+                  bits.First, bits.End - 1, std::max(baseBits.End, baseBits.First));
+    return Fail(name + text);
+  }
   if (ram.size() > KV_SERMEM_AT)
     return Fail(name + ": the module ends at " + std::to_string(ram.size()) +
                 "; it must end below 0x3C00, where its variables are");
@@ -265,6 +306,8 @@ int main(int argc, char** argv) {
   }
   if (!PutHeader(base, KV_HEADER_AT, TImageKind::Base, tmNone, BaseVersion, "base firmware"))
     return 1;
+  TBitBytes baseBits;
+  if (!built.empty() && !ReadBitBytes(argv[2], baseBits)) return 1;
   TBytes updater = boot, eepromFirmware = boot;
   if (!PutHeader(updater, KV_HEADER_AT, TImageKind::BootUpdater, tmKVBoot, BootUpdaterVersion,
                  "boot firmware") ||
@@ -291,7 +334,7 @@ int main(int argc, char** argv) {
     TBytes image;
     if (it == built.end())
       image = PlaceholderModule(plan, seed);
-    else if (!BuiltModule(plan, it->second, seed, image))
+    else if (!BuiltModule(plan, it->second, baseBits, seed, image))
       return 1;
     ++seed;
     images.push_back({"Module_" + name, std::move(image)});

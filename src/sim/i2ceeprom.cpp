@@ -7,9 +7,10 @@
 #include "link/protocol/i2ccmds.h"
 #include "sim/commandfields.h"
 #include "sim/countfault.h"
+#include "sim/phasetiming.h"
+#include "sim/pinmodel.h"
 #include "sim/sermemfirmware.h"
 #include "sim/simclock.h"
-#include "sim/pinmodel.h"
 #include "sim/socketentry.h"
 #include "sim/virtualsocket.h"
 
@@ -61,11 +62,7 @@ void TI2CEeprom::Drop() {
 }
 
 bool TI2CEeprom::Timed(std::int64_t since, std::uint32_t minNs, const char* what) {
-  if (since == Never) return true;
-  const std::int64_t ns = (static_cast<std::int64_t>(Now()) - since) * 1000;
-  if (ns >= minNs) return true;
-  Trace.push_back(std::string(what) + " " + std::to_string(ns) + " ns, the part needs " +
-                  std::to_string(minNs) + " ns");
+  if (PhaseLongEnough(Trace, since, Now(), minNs, what)) return true;
   Drop();
   return false;
 }

@@ -1,5 +1,6 @@
 #include "sim/microwirepart.h"
 
+#include "sim/phasetiming.h"
 #include "sim/pinmodel.h"
 #include "sim/simclock.h"
 
@@ -208,11 +209,7 @@ std::uint64_t TMicrowirePart::Now() const {
 
 bool TMicrowirePart::Timed(std::int64_t since, std::uint64_t now, std::uint32_t minNs,
                            const char* what) {
-  if (since == Never) return true;
-  const std::int64_t ns = (static_cast<std::int64_t>(now) - since) * 1000;
-  if (ns >= minNs) return true;
-  Trace.push_back(std::string(what) + " " + std::to_string(ns) + " ns, the part needs " +
-                  std::to_string(minNs) + " ns");
+  if (PhaseLongEnough(Trace, since, now, minNs, what)) return true;
   Refused = true;
   State = TState::Idle;
   Pending = TPending::None;

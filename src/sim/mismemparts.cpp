@@ -1,58 +1,48 @@
 #include "sim/mismemparts.h"
 
 #include <algorithm>
+#include <string>
 
 #include "link/protocol/mismemcmds.h"
-#include "sim/cat64part.h"
-#include "sim/cxkpart.h"
-#include "sim/m6mpart.h"
-#include "sim/sde2506part.h"
-#include "sim/tc89part.h"
-#include "sim/virtualmodule.h"
+#include "sim/countfault.h"
+#include "sim/mismempart.h"
+#include "sim/sermemfirmware.h"
 #include "sim/virtualsocket.h"
 
-namespace {
-
-std::vector<std::pair<std::uint8_t, std::shared_ptr<TCommandGroup>>> MisMemGroups() {
-  auto session = std::make_shared<TMisMemSession>();
-  return {{MisGroupM6M, std::make_shared<TM6MCommands>(session)},
-          {MisGroupCat64, std::make_shared<TCAT64Commands>(session)},
-          {MisGroupSDE, std::make_shared<TSDE2506Commands>(session)},
-          {MisGroupCXK, std::make_shared<TCXKCommands>(session)},
-          {MisGroupTC89, std::make_shared<TTC89Commands>(session)}};
-}
-
-} // namespace
-
-void RegisterMisMemGroups(TVirtualModule& module) {
-  for (auto& [group, handler] : MisMemGroups())
-    module.RegisterGroup(group, handler);
-}
-
 void RegisterMisMemSocketParts() {
+  const char* help = "M6M, CAT64, TC89, CXK and SDE2506 parts: noack, busy, nostick, count=N";
   for (const char* code : {"m6m8", "cat6", "sdes", "cxso", "tcto"}) {
-    RegisterSocketPart(code, [code = std::string(code)](const TSocketPartDesc& partDesc) {
-      TSocketEntry entry;
-      auto part = MakeMisMemPart(code, partDesc.Capacity);
-      TMisMemPart* cells = part.get();
-      entry.Part = part;
-      entry.Dump = [cells] { return cells->Cells; };
-      entry.Load = [cells](const std::vector<std::uint8_t>& image) {
-        std::fill(cells->Cells.begin(), cells->Cells.end(), 0xFF);
-        std::copy_n(image.begin(), std::min(image.size(), cells->Cells.size()),
-                    cells->Cells.begin());
-      };
-      entry.Groups = MisMemGroups();
-      return entry;
-    });
+    RegisterSocketPart(
+        code,
+        [code = std::string(code)](const TSocketPartDesc& partDesc) {
+          TSocketEntry entry;
+          auto part = MakeMisMemPart(code, partDesc.Capacity, partDesc.AddressBits);
+          TMisMemPart* cells = part.get();
+          auto firmware = std::make_shared<TSerialMemFirmware>(TSerialMemFirmware::MisMem());
+          entry.Part = part;
+          entry.Dump = [cells] { return cells->Cells; };
+          entry.Load = [cells](const std::vector<std::uint8_t>& image) {
+            std::fill(cells->Cells.begin(), cells->Cells.end(), 0xFF);
+            std::copy_n(image.begin(), std::min(image.size(), cells->Cells.size()),
+                        cells->Cells.begin());
+          };
+          for (std::uint8_t group :
+               {MisGroupCat64, MisGroupTC89, MisGroupM6M, MisGroupCXK, MisGroupSDE})
+            entry.Groups.emplace_back(group, firmware);
+          entry.Fault = [cells, firmware](const std::string& name, std::string& error) {
+            auto& f = cells->Faults;
+            if (name == "noack")
+              f.Silent = true;
+            else if (name == "busy")
+              f.StaysBusy = true;
+            else if (name == "nostick")
+              f.WritesDoNotStick = true;
+            else
+              return ParseCountFault(name, firmware->ReplyFault.Count, error) == TCountFault::Ok;
+            return true;
+          };
+          return entry;
+        },
+        help);
   }
-}
-
-std::shared_ptr<TMisMemPart> MakeMisMemPart(const std::string& classCode, std::uint32_t capacity) {
-  if (classCode == "m6m8") return std::make_shared<TM6MPart>(capacity);
-  if (classCode == "cat6") return std::make_shared<TCAT64Part>(capacity);
-  if (classCode == "sdes") return std::make_shared<TSDE2506Part>(capacity);
-  if (classCode == "cxso") return std::make_shared<TCXKPart>(capacity);
-  if (classCode == "tcto") return std::make_shared<TTC89Part>(capacity);
-  return nullptr;
 }

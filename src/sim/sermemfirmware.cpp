@@ -1,7 +1,9 @@
 #include "sim/sermemfirmware.h"
 
+#include "../../firmware/mismem.h"
 #include "../../firmware/sermem.h"
 #include "link/protocol/i2ccmds.h"
+#include "link/protocol/mismemcmds.h"
 #include "link/protocol/serialmemframe.h"
 #include "sim/firmwarecontext.h"
 #include "sim/firmwarehal.h"
@@ -19,10 +21,16 @@ static_assert(SM_ADDRESS == FrameAddress && SM_COUNT == FrameCount && SM_DATA ==
 static_assert(KV_I2C_PIN7_WP == I2CPin7WriteProtect &&
               KV_I2C_PIN7_PROGRAMMING == I2CPin7ProgrammingTime && KV_I2C_PIN7_NONE == I2CPin7None);
 
+static_assert(KV_GROUP_CAT64 == MisGroupCat64 && KV_GROUP_TC89 == MisGroupTC89 &&
+              KV_GROUP_M6M == MisGroupM6M && KV_GROUP_CXK == MisGroupCXK &&
+              KV_GROUP_SDE == MisGroupSDE);
+static_assert(KV_MIS_CONNECT == MisOpConnect && KV_MIS_READ == MisOpRead &&
+              KV_MIS_WRITE == MisOpWrite && KV_MIS_CHIP_ERASE == MisOpChipErase);
+
 namespace {
 
 // The block commands, whose replies carry the count.
-bool BlockCommand(std::uint16_t command) {
+bool SerMemBlock(std::uint16_t command) {
   const std::uint8_t low = command & 0xFF;
   switch (command >> 8) {
   case KV_GROUP_I2C:
@@ -36,14 +44,25 @@ bool BlockCommand(std::uint16_t command) {
   }
 }
 
+bool MisMemBlock(std::uint16_t command) {
+  const std::uint8_t low = command & 0xFF;
+  return low == KV_MIS_READ || low == KV_MIS_WRITE;
+}
+
 } // namespace
+
+TSerialMemFirmware::TSerialMemFirmware() : TSerialMemFirmware(kv_sermem_command, SerMemBlock) {}
+
+TSerialMemFirmware TSerialMemFirmware::MisMem() {
+  return TSerialMemFirmware(kv_mismem_command, MisMemBlock);
+}
 
 std::uint8_t TSerialMemFirmware::Execute(TFirmwareContext& fw, const std::uint8_t* request,
                                          std::uint8_t* reply) {
   const TFirmwareHardware hw = FirmwareHardwareOf(fw);
   TFirmwareScope scope(hw);
-  const std::uint8_t status = kv_sermem_command(request, reply);
-  if (status == StatusOk && BlockCommand(static_cast<std::uint16_t>(request[0] | request[1] << 8)))
+  const std::uint8_t status = Entry(request, reply);
+  if (status == StatusOk && Block(static_cast<std::uint16_t>(request[0] | request[1] << 8)))
     ReplyFault.Apply(reply);
   return status;
 }

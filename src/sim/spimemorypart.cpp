@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/phasetiming.h"
 #include "sim/pinmodel.h"
 #include "sim/simclock.h"
 
@@ -147,11 +148,7 @@ std::uint64_t TSpiMemoryPart::ClockUs() const {
 }
 
 bool TSpiMemoryPart::Timed(std::int64_t since, std::uint64_t now, const char* what) {
-  if (since == Never) return true;
-  const std::int64_t ns = (static_cast<std::int64_t>(now) - since) * 1000;
-  if (ns >= MinNs) return true;
-  Trace.push_back(std::string(what) + " " + std::to_string(ns) + " ns, the part needs " +
-                  std::to_string(MinNs) + " ns");
+  if (PhaseLongEnough(Trace, since, now, MinNs, what)) return true;
   Refused = true;
   OutOn = false;
   return false;

@@ -9,9 +9,12 @@
 
 #include "families/e2mismem.h"
 #include "familyrig.h"
-#include "sim/mismemcommands.h"
+#include "sim/commandfields.h"
 #include "sim/mismempart.h"
 #include "sim/pinmodel.h"
+#include "sim/sde2506part.h"
+#include "sim/sermemfirmware.h"
+#include "sim/simclock.h"
 
 namespace {
 
@@ -270,7 +273,7 @@ TEST(MisMem, ReplyCountOutOfRange) {
     TMisFixture f(c.Id);
     for (auto& [group, handler] : f.Socket->Current().Groups)
       if (group == c.Group)
-        std::dynamic_pointer_cast<TMisMemCommands>(handler)->ReplyFault.Count = c.Count;
+        std::dynamic_pointer_cast<TSerialMemFirmware>(handler)->ReplyFault.Count = c.Count;
     std::fill_n(f.Buffer.Data(), f.Buffer.DataSize(), 0x42);
     const auto before = f.BufferBytes();
     (c.Op == TOp::Read ? f.Frame().ReadBtn : f.Frame().ProgramBtn).Click();
@@ -308,6 +311,196 @@ TEST(MisMem, OperationsTakeTheirBusTime) {
   t0 = f.V.Now();
   f.Frame().ProgramBtn.Click();
   EXPECT_GE(f.V.Now() - t0, 16 * 10000u);
+}
+
+// The firmware's bus phases follow the connect's clock: one faster than the
+// part allows is refused at its pins, named in its trace, and the read fails.
+TEST(MisMem, AClockTooFastForThePartIsRefused) {
+  const struct {
+    const char* Id;
+    TTaskResult Result;
+  } cases[] = {{"m6m80011", trDevTimeout},
+               {"tcto02B", trDevTimeout},
+               {"cxso11", trDevTimeout},
+               {"sdes06", trACKError}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Id);
+    TMisFixture f(c.Id);
+    f.Dev->e2Tc = 1; // half periods of 1 us, below the parts' 2 us
+    f.Frame().ReadBtn.Click();
+    EXPECT_EQ(TaskForm().TaskResult, c.Result);
+    ASSERT_FALSE(f.Part->Trace.empty());
+    EXPECT_NE(f.Part->Trace.front().find("the part needs"), std::string::npos)
+        << f.Part->Trace.front();
+    EXPECT_TRUE(f.TargetIdle());
+  }
+}
+
+// An address length no instruction can carry (the two special bits, at most
+// a word) is refused at connect, before the part sees a clock.
+TEST(MisMem, AnAddressLengthNoInstructionCarriesIsRefused) {
+  for (const std::uint8_t bits : {0, 1, 17}) {
+    SCOPED_TRACE(static_cast<int>(bits));
+    TMisFixture f("tcto01");
+    f.Dev->e2len = bits;
+    f.Frame().ReadBtn.Click();
+    EXPECT_EQ(TaskForm().TaskResult, trDevFrameError);
+    EXPECT_TRUE(f.Part->Trace.empty());
+    EXPECT_TRUE(f.TargetIdle());
+  }
+}
+
+// The faults by name, as --fault part:NAME gives them.
+TEST(MisMem, FaultsByName) {
+  const struct {
+    const char* Id;
+    const char* Fault;
+    TOp Op;
+    TTaskResult Result;
+  } cases[] = {
+      {"m6m80021", "noack", TOp::Read, trDevTimeout},
+      {"sdes06", "noack", TOp::Read, trACKError},
+      {"tcto02", "busy", TOp::Program, trDevTimeout},
+      {"cxso13", "busy", TOp::Program, trDevWriteError},
+      {"cat64lc20", "nostick", TOp::Program, trDevWriteError},
+      {"m6m80011", "count=0", TOp::Read, trDevFrameError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Id) + " " + c.Fault);
+    TMisFixture f(c.Id);
+    std::string error;
+    ASSERT_TRUE(f.Socket->AddFault(c.Fault, error)) << error;
+    std::fill_n(f.Buffer.Data(), f.Buffer.DataSize(), 0x42);
+    (c.Op == TOp::Read ? f.Frame().ReadBtn : f.Frame().ProgramBtn).Click();
+    EXPECT_EQ(TaskForm().TaskResult, c.Result);
+    EXPECT_EQ(TaskForm().ErrorCount, 1);
+    EXPECT_TRUE(f.TargetIdle());
+  }
+  TMisFixture f("m6m80011");
+  std::string error;
+  EXPECT_FALSE(f.Socket->AddFault("sda-low", error));
+  EXPECT_NE(error.find("noack, busy, nostick, count=N"), std::string::npos) << error;
+}
+
+// The parts at their pins, clocked by hand as a faulty firmware would.
+struct TPinBench {
+  TSimClock Clock;
+  TPinModel Pins;
+  std::shared_ptr<TMisMemPart> Part;
+  explicit TPinBench(const char* code, std::uint32_t capacity, int addressBits)
+      : Part(MakeMisMemPart(code, capacity, addressBits)) {
+    Pins.AttachTarget(Part.get());
+    Part->AttachClock(&Clock);
+    for (int pin = PinP2; pin <= PinP8; ++pin)
+      Pins.SetLogicState(pin, LogicLow);
+    Pins.SetSupply(true);
+  }
+  void Set(int pin, bool high) { Pins.SetLogicState(pin, high ? LogicHigh : LogicLow); }
+  // One clock pulse with data on `dataPin` set `setupUs` before it, 10 us a
+  // clock phase.
+  void Bit(int dataPin, bool b, std::uint64_t setupUs = 10) {
+    Set(dataPin, b);
+    Clock.Advance(setupUs);
+    Set(PinP2, true);
+    Clock.Advance(10);
+    Set(PinP2, false);
+    Clock.Advance(10);
+  }
+  // A three-wire instruction: CS up, start bit, opcode, address and data
+  // (dataBits 0: none), most significant bit first, CS down.
+  void Instruction(int opcode, int address, int addressBits, int data, int dataBits,
+                   std::uint64_t setupUs = 10) {
+    Set(PinP7, true);
+    Clock.Advance(10);
+    for (int bit : {1, opcode >> 1, opcode & 1})
+      Bit(PinP6, bit != 0, setupUs);
+    for (int i = addressBits - 1; i >= 0; --i)
+      Bit(PinP6, ((address >> i) & 1) != 0, setupUs);
+    for (int i = dataBits - 1; i >= 0; --i)
+      Bit(PinP6, ((data >> i) & 1) != 0, setupUs);
+    Set(PinP7, false);
+    Clock.Advance(10);
+  }
+};
+
+// A CXK write cycle runs on the OSC clock: stopped, the cell keeps its value
+// and the part says why; kept running, the write takes.
+TEST(MisMem, CxkWriteNeedsOscRunning) {
+  for (const bool osc : {false, true}) {
+    SCOPED_TRACE(osc);
+    TPinBench b("cxso", 64, 6);
+    b.Set(PinP4, true);
+    b.Instruction(0, 0x30, 6, 0, 0); // EWEN
+    b.Instruction(1, 0x05, 6, 0x3C, 8);
+    for (int i = 0; i < 100; ++i) { // 25 ms
+      if (osc) b.Set(PinP4, (i & 1) != 0);
+      b.Clock.Advance(250);
+    }
+    b.Set(PinP7, true);
+    EXPECT_EQ(b.Part->Cells[5], osc ? 0x3C : 0xFF);
+    EXPECT_EQ(b.Part->Trace.empty(), osc);
+  }
+}
+
+// DI must be stable before the rising CLK edge: a bit that changes with the
+// edge is refused, the instruction dropped and the set-up named.
+TEST(MisMem, ThreeWireDataSetUpBeforeTheClock) {
+  for (const std::uint64_t setupUs : {10, 0}) {
+    SCOPED_TRACE(setupUs);
+    TPinBench b("tcto", 128, 8);     // ORG low: 8 bits
+    b.Instruction(0, 0xC0, 8, 0, 0); // EWEN
+    b.Instruction(1, 0x21, 8, 0x96, 8, setupUs);
+    b.Clock.Advance(20000);
+    b.Set(PinP7, true);
+    EXPECT_EQ(b.Part->Cells[0x21], setupUs ? 0x96 : 0xFF);
+    ASSERT_EQ(b.Part->Trace.empty(), setupUs != 0);
+    if (!setupUs) {
+      EXPECT_EQ(b.Part->Trace.front().rfind("DI set-up 0 ns", 0), 0u);
+    }
+  }
+}
+
+// An SDE2506 erase or write phase shorter than 10 ms changes nothing and is
+// named in the trace; a write alone programs zeros only.
+TEST(MisMem, Sde2506ProgrammingPhases) {
+  const struct {
+    std::uint64_t EraseUs, WriteUs;
+    std::uint8_t Expect;
+    bool Traced;
+  } cases[] = {
+      {10000, 10000, 0xA5, false},
+      {2000, 10000, 0x5A & 0xA5, true}, // the erase was too short
+      {0, 10000, 0x5A & 0xA5, false},   // write alone
+      {10000, 3000, 0xFF, true},        // erased, the write too short
+  };
+  for (const auto& c : cases) {
+    TPinBench b("sdes", 128, 7);
+    b.Part->Cells[0x11] = 0x5A;
+    b.Set(PinP7, true); // CE high: entry
+    for (int i = 0; i < 8; ++i)
+      b.Bit(PinP6, ((0xA5 >> i) & 1) != 0);
+    for (int i = 0; i < 8; ++i)
+      b.Bit(PinP6, (((0x11 | 0x80) >> i) & 1) != 0);
+    b.Set(PinP7, false);
+    b.Clock.Advance(10);
+    if (c.EraseUs) {
+      b.Set(PinP6, true);
+      b.Set(PinP2, true);
+      b.Clock.Advance(c.EraseUs);
+      b.Set(PinP2, false);
+      b.Clock.Advance(10);
+    }
+    b.Set(PinP6, false);
+    b.Set(PinP2, true);
+    b.Clock.Advance(c.WriteUs);
+    b.Set(PinP2, false);
+    b.Clock.Advance(10);
+    b.Set(PinP2, true);
+    b.Clock.Advance(10);
+    b.Set(PinP2, false);
+    EXPECT_EQ(b.Part->Cells[0x11], c.Expect) << c.EraseUs << " " << c.WriteUs;
+    EXPECT_EQ(!b.Part->Trace.empty(), c.Traced);
+  }
 }
 
 } // namespace

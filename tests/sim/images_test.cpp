@@ -113,7 +113,7 @@ TEST(Images, EveryModuleDecodesToItsOwnValidHeader) {
     claimed |= groups;
     // The modules written in C end below their variables; until a module is,
     // its 8051 entry answers status 2 (MOV DPL,#2; RET).
-    if (module == tmEEPROM) {
+    if (module == tmEEPROM || module == tmEEPROM_MIS) {
       EXPECT_LE(image.size(), std::size_t{0x3C00});
       continue;
     }

@@ -223,11 +223,11 @@ protected:
     Sim.Dump("sfr", 0x80, 0xFF);
   }
 
-  // The base firmware with the serial-memory module at 0x1000, loaded over
+  // The base firmware with a serial-memory module at 0x1000, loaded over
   // the default image.
-  void LoadSerialMemoryModule() {
+  void LoadSerialMemoryModule(TModule which) {
     TBytes ram = DecodeImage(BaseFirmwareImage());
-    const TBytes module = DecodeImage(ModuleImage(tmEEPROM));
+    const TBytes module = DecodeImage(ModuleImage(which));
     ram.resize(module.size(), 0);
     std::copy(module.begin() + ProtocolModuleOffset, module.end(),
               ram.begin() + ProtocolModuleOffset);
@@ -243,10 +243,11 @@ protected:
   std::vector<double> ClockPeriods(const std::vector<std::uint8_t>& settings,
                                    const std::function<TFrameBytes(std::uint8_t)>& connect,
                                    std::uint16_t readCommand, std::uint8_t connectPins,
-                                   std::uint8_t readPins, double clocksPerByte) {
+                                   std::uint8_t readPins, double clocksPerByte,
+                                   TModule module = tmEEPROM) {
     constexpr int Short = 4, Long = 36;
     const std::uint8_t adcLow = static_cast<std::uint8_t>(~BOARD_ADC_DOUT);
-    LoadSerialMemoryModule();
+    LoadSerialMemoryModule(module);
     Enumerate();
     for (std::uint8_t half : settings) {
       Frame(connect(half), adcLow, connectPins);
@@ -271,6 +272,34 @@ protected:
                         (clocksPerByte * (Long - Short)));
     }
     return periods;
+  }
+
+  // A Microwire-style loop's CLK period at each setting, within 10 % of its
+  // promise (and with neverFaster, not below it): a connect of `connect`'s
+  // group with x8 and `addressBits`, then its READ (the connect's command + 1).
+  void ExpectClockOfSettings(const char* name, std::uint16_t connect, std::uint8_t addressBits,
+                             std::uint8_t connectPins, double clocksPerByte, TModule module,
+                             const std::vector<std::uint8_t>& settings, bool neverFaster) {
+    const auto periods = ClockPeriods(
+        settings,
+        [&](std::uint8_t half) {
+          TFrameBytes request = Request(connect);
+          request[10] = half;
+          request[11] = 8;
+          request[12] = addressBits;
+          return request;
+        },
+        static_cast<std::uint16_t>(connect + 1), connectPins, 0xFF, clocksPerByte, module);
+    ASSERT_EQ(periods.size(), settings.size());
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+      const double promisedUs = 2.0 * settings[i];
+      std::printf("%s setting %d: CLK period %.2f us, promised %.0f us\n", name, settings[i],
+                  periods[i], promisedUs);
+      EXPECT_NEAR(periods[i], promisedUs, promisedUs * 0.1) << static_cast<int>(settings[i]);
+      if (neverFaster) {
+        EXPECT_GE(periods[i], promisedUs) << static_cast<int>(settings[i]);
+      }
+    }
   }
 
   // A direct call of a delay primitive, returning into the breakpoint.
@@ -308,7 +337,6 @@ protected:
   std::string Dir;
   TS51 Sim;
 };
-
 
 std::string Bytes(const TFrameBytes& f) {
   std::string s;
@@ -462,27 +490,21 @@ TEST_F(S51, DelaysTakeTheTimeTheyPromiseAt48MHz) {
 }
 
 // The Microwire loops at the catalogue's clock: the CLK period of a READ's
-// data bits, within 10 % of the setting (the 93Cxx allow far faster).
+// data bits, within 10 % of the setting (the 93Cxx allow far faster). ORG is
+// driven low for x8: the board shows what is driven.
 TEST_F(S51, MicrowireClockOfTheCatalogueSetting) {
-  const std::vector<std::uint8_t> settings = {100, 25};
-  // ORG is driven low for x8: the board shows what is driven.
-  const auto periods = ClockPeriods(
-      settings,
-      [](std::uint8_t half) {
-        TFrameBytes connect = Request(0x8001);
-        connect[10] = half;
-        connect[11] = 8;
-        connect[12] = 7;
-        return connect;
-      },
-      0x8002, static_cast<std::uint8_t>(0xFF & ~DataBits[2]), 0xFF, 8);
-  ASSERT_EQ(periods.size(), settings.size());
-  for (std::size_t i = 0; i < settings.size(); ++i) {
-    const double promisedUs = 2.0 * settings[i];
-    std::printf("Microwire setting %d: CLK period %.2f us, promised %.0f us\n", settings[i],
-                periods[i], promisedUs);
-    EXPECT_NEAR(periods[i], promisedUs, promisedUs * 0.1) << static_cast<int>(settings[i]);
-  }
+  ExpectClockOfSettings("Microwire", 0x8001, 7, static_cast<std::uint8_t>(0xFF & ~DataBits[2]), 8,
+                        tmEEPROM, {100, 25}, false);
+}
+
+// The older memories' three-wire loop (one for the M6M, CAT64, TC89 and CXK
+// parts) at the catalogue's clock (100: a 200 us period) and a faster one:
+// the period over a byte's whole instruction, TC89101P x8: CS up, start bit,
+// opcode, 8 address bits, 8 data bits, CS down, 20 periods. The calls around
+// each instruction add about 130 us a byte (6.7 us a period): within 10 %
+// down to a 100 us period, never faster than promised.
+TEST_F(S51, ThreeWireClockOfTheCatalogueSetting) {
+  ExpectClockOfSettings("Three-wire", 0x9001, 8, 0xFF, 20, tmEEPROM_MIS, {100, 50}, true);
 }
 
 // The SPI byte loop on the 8051: within 10 % of the setting where the setting
