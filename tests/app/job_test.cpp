@@ -104,9 +104,9 @@ TEST_F(Job, ABadJobNamesFileLineAndKeyAndChangesNothing) {
     SCOPED_TRACE(c.Text);
     WriteJob(c.Text);
     for (const char* action : {"check", "run"}) {
-      const TRun run = RunShell("cd " + Dir.string() + " && " + KVPROG_CLI + " --virtual job " +
-                                action + " job.kvjob --target-dump " + P("dump.bin") +
-                                " 2>&1 >/dev/null </dev/null");
+      const TRun run =
+          RunShell("cd " + Dir.string() + " && " + KVPROG_CLI + " --virtual job " + action +
+                   " job.kvjob --target-dump " + P("dump.bin") + " 2>&1 >/dev/null </dev/null");
       EXPECT_EQ(run.Code, 2) << action;
       EXPECT_NE(run.Out.find(c.Says), std::string::npos) << action << "\n" << run.Out;
     }
@@ -130,9 +130,9 @@ TEST_F(Job, ABadJobNamesFileLineAndKeyAndChangesNothing) {
 // station and operator, every number once, every part a row.
 TEST_F(Job, RunProgramsPartsAsTheJobSays) {
   WriteJob(Usual());
-  const TRun checked = RunShell("cd / && " + std::string(KVPROG_CLI) +
-                                " --virtual=4 job check " + P("job.kvjob") +
-                                " --station st1 --module EZUSB-2 2>/dev/null </dev/null");
+  const TRun checked =
+      RunShell("cd / && " + std::string(KVPROG_CLI) + " --virtual=4 job check " + P("job.kvjob") +
+               " --station st1 --module EZUSB-2 2>/dev/null </dev/null");
   EXPECT_EQ(checked.Code, 0) << checked.Out;
   EXPECT_EQ(checked.Out, P("job.kvjob") + ": job \"board-a 2.1\" is ready; each part runs as\n" +
                              "kvprog-cli -y --virtual=4 --module EZUSB-2 program -d 24C02 -i " +
@@ -176,8 +176,8 @@ TEST_F(Job, RunProgramsPartsAsTheJobSays) {
 // that is not there ends it.
 TEST_F(Job, FailedPartsGoOnAndAMissingModuleEndsTheJob) {
   WriteJob(Usual());
-  const TRun failing = RunCli("-q --virtual --fault part:nostick job run " + P("job.kvjob") +
-                              " --count 2");
+  const TRun failing =
+      RunCli("-q --virtual --fault part:nostick job run " + P("job.kvjob") + " --count 2");
   EXPECT_EQ(failing.Code, 1);
   EXPECT_TRUE(failing.Has("Job \"board-a 2.1\": 0 parts passed, 2 failed")) << failing.Out;
   const TRun next = RunCli("-q --virtual job run " + P("job.kvjob"));
@@ -196,7 +196,8 @@ TEST_F(Job, FailedPartsGoOnAndAMissingModuleEndsTheJob) {
   std::vector<std::string> states;
   while (numbers.Row(error))
     states.push_back(std::to_string(numbers.Int(0)) + " " + numbers.Text(1));
-  EXPECT_EQ(states, std::vector<std::string>{"1000 used"}) << "a failed part's number goes out again";
+  EXPECT_EQ(states, std::vector<std::string>{"1000 used"})
+      << "a failed part's number goes out again";
 }
 
 } // namespace

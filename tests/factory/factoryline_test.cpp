@@ -6,8 +6,8 @@
 
 #include "support/clirun.h"
 
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,8 +102,7 @@ protected:
       for (std::size_t b = 0; b < batches[static_cast<std::size_t>(m)].size(); ++b) {
         const int count = batches[static_cast<std::size_t>(m)][b];
         if (count == 0) continue;
-        script += std::string(KVPROG_CLI) + " -q --virtual=4 --module EZUSB-" +
-                  std::to_string(m) +
+        script += std::string(KVPROG_CLI) + " -q --virtual=4 --module EZUSB-" + std::to_string(m) +
                   (failing.count({m, static_cast<int>(b)}) ? " --fault part:nostick" : "") +
                   " job run " + P("board.kvjob") + " --station " + name + " --count " +
                   std::to_string(count) + " >>" + P((name + "-" + std::to_string(m)).c_str()) +
@@ -134,7 +133,8 @@ TEST_F(FactoryLine, TwoStationsProgramAThousandPartsAndOneIsKilledOnTheWay) {
   // Station b dies in the middle of its run, while parts hold their numbers.
   {
     const auto start = std::chrono::steady_clock::now();
-    while (!fs::exists(P("line.db")) && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+    while (!fs::exists(P("line.db")) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     TLineDb db(P("line.db"));
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
@@ -162,8 +162,8 @@ TEST_F(FactoryLine, TwoStationsProgramAThousandPartsAndOneIsKilledOnTheWay) {
                      "'station-b'"),
             0);
   // Station b starts again and programs what it had left.
-  const long done =
-      db.Count("SELECT count(*) FROM operations WHERE station = 'station-b' AND exit_code IS NOT NULL");
+  const long done = db.Count(
+      "SELECT count(*) FROM operations WHERE station = 'station-b' AND exit_code IS NOT NULL");
   const long left = 500 - done;
   ASSERT_GT(left, 0);
   std::vector<std::vector<int>> rest(4);
@@ -175,10 +175,11 @@ TEST_F(FactoryLine, TwoStationsProgramAThousandPartsAndOneIsKilledOnTheWay) {
 
   // Every operation is one row: 500 a station, and the killed parts' rows.
   for (const char* station : {"station-a", "station-b"})
-    EXPECT_EQ(db.Count(std::string("SELECT count(*) FROM operations WHERE exit_code IS NOT NULL AND "
-                                    "station = '") +
-                       station + "'"),
-              500)
+    EXPECT_EQ(
+        db.Count(std::string("SELECT count(*) FROM operations WHERE exit_code IS NOT NULL AND "
+                             "station = '") +
+                 station + "'"),
+        500)
         << station;
   EXPECT_EQ(db.Count("SELECT count(*) FROM operations"), 1000 + aborted);
   // About a tenth failed: station a's 50 and what station b had done of its own.

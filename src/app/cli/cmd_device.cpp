@@ -509,7 +509,8 @@ std::vector<std::string> PanelOptionNames() {
   return names;
 }
 
-bool CheckPanelOptions(TDevice& device, const std::vector<std::pair<std::string, std::string>>& panel,
+bool CheckPanelOptions(TDevice& device,
+                       const std::vector<std::pair<std::string, std::string>>& panel,
                        TPanelOptionError& error) {
   TXHexEdit buffer;
   TFramedPage page;

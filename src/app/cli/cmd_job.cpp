@@ -112,8 +112,8 @@ int RunJob(TCliContext& ctx, const TJobOptions& o) {
   for (int part = 1; o.Count == 0 || part <= o.Count; ++part) {
     if (part > 1 && !ctx.Virtual) {
       // A real socket needs the next part put in by hand.
-      std::cout << "Put part " << part << " in the socket and press Enter (q and Enter ends the job)"
-                << std::endl;
+      std::cout << "Put part " << part
+                << " in the socket and press Enter (q and Enter ends the job)" << std::endl;
       std::string answer;
       if (!std::getline(std::cin, answer) || answer == "q" || answer == "Q") break;
     }

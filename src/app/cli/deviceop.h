@@ -45,5 +45,6 @@ struct TPanelOptionError {
 };
 // Sets `panel` on a page of the device as the operation would; false with the
 // first option refused.
-bool CheckPanelOptions(TDevice& device, const std::vector<std::pair<std::string, std::string>>& panel,
+bool CheckPanelOptions(TDevice& device,
+                       const std::vector<std::pair<std::string, std::string>>& panel,
                        TPanelOptionError& error);

@@ -112,7 +112,8 @@ bool HasType(const toml::node& node, TType type) {
   if (node.is_string()) return true;
   const toml::array* array = node.as_array();
   return array && !array->empty() &&
-         std::all_of(array->begin(), array->end(), [](const toml::node& n) { return n.is_string(); });
+         std::all_of(array->begin(), array->end(),
+                     [](const toml::node& n) { return n.is_string(); });
 }
 
 // The checked values of one table, each with the line it stands on.
@@ -130,8 +131,8 @@ public:
 
 private:
   void Error(int line, const std::string& key, const std::string& text) {
-    Found.emplace_back(line, Path + (line > 0 ? ":" + std::to_string(line) : std::string()) +
-                                 ": " + key + ": " + text);
+    Found.emplace_back(line, Path + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
+                                 key + ": " + text);
   }
   void Error(const std::string& key, const std::string& text) { Error(Line(key), key, text); }
   int Line(const std::string& key) const {
@@ -168,7 +169,7 @@ private:
   std::vector<std::string>& Errors;
   std::vector<std::pair<int, std::string>> Found; // line, message
   fs::path Folder;
-  std::map<std::string, TValue> Values;   // "table.key", type checked
+  std::map<std::string, TValue> Values;  // "table.key", type checked
   std::map<std::string, int> TableLines; // the tables present, by their header's line
 };
 
@@ -195,8 +196,8 @@ void TJobReader::CheckKeys(const toml::table& root) {
       for (const std::string& k : all)
         bare.push_back(k.substr(k.find('.') + 1));
       const std::string near = NearestKey(table, bare);
-      const std::string full = all[static_cast<std::size_t>(
-          std::find(bare.begin(), bare.end(), near) - bare.begin())];
+      const std::string full =
+          all[static_cast<std::size_t>(std::find(bare.begin(), bare.end(), near) - bare.begin())];
       Error(line, table,
             "unknown key outside every table (did you mean " + full + ", under [" +
                 full.substr(0, full.find('.')) + "]?)");
@@ -212,20 +213,21 @@ void TJobReader::CheckKeys(const toml::table& root) {
     for (const TKeySpec& k : spec->Keys)
       known.emplace_back(k.Key);
     for (const auto& [keyName, value] : *keys) {
-      const std::string key = table + "." + std::string(keyName.str());
+      const std::string bare(keyName.str());
+      const std::string key = table + "." + bare;
       const int keyLine = static_cast<int>(keyName.source().begin.line);
       const auto ks = std::find_if(spec->Keys.begin(), spec->Keys.end(),
-                                   [&](const TKeySpec& k) { return keyName.str() == k.Key; });
+                                   [&](const TKeySpec& k) { return bare == k.Key; });
       if (ks == spec->Keys.end()) {
         Error(keyLine, key,
-              "unknown key (did you mean " + table + "." +
-                  NearestKey(std::string(keyName.str()), known) + "?)");
+              "unknown key (did you mean " + table + "." + NearestKey(bare, known) + "?)");
         continue;
       }
       if (!HasType(value, ks->Type)) {
-        Error(keyLine, key, std::string("expected ") + TypeName(ks->Type) + ", found " +
-                                (value.is_array() && value.as_array()->empty() ? "an empty array"
-                                                                               : TypeFound(value)));
+        Error(keyLine, key,
+              std::string("expected ") + TypeName(ks->Type) + ", found " +
+                  (value.is_array() && value.as_array()->empty() ? "an empty array"
+                                                                 : TypeFound(value)));
         continue;
       }
       Values[key] = {&value, keyLine};
@@ -373,7 +375,8 @@ void TJobReader::CheckSerial(TJob& job) {
   }
   if (const auto format = Text("serial.format")) {
     if (!ParseSerialFormat(*format))
-      Error("serial.format", "'" + *format + "': dec-ascii, hex-ascii, u16le, u16be, u32le or u32be");
+      Error("serial.format",
+            "'" + *format + "': dec-ascii, hex-ascii, u16le, u16be, u32le or u32be");
     else
       p.SerialFormat = *format;
   }
@@ -428,8 +431,9 @@ void TJobReader::CheckModule(TJob& job) {
   if (const auto name = Text("module.name")) job.ModuleName = *name;
   if (const auto serial = Text("module.serial")) {
     if (!ParseHexText(*serial, 8))
-      Error("module.serial", "'" + *serial + "': a module's serial number is up to eight "
-                                             "hexadecimal digits, as kvprog-cli modules lists it");
+      Error("module.serial", "'" + *serial +
+                                 "': a module's serial number is up to eight "
+                                 "hexadecimal digits, as kvprog-cli modules lists it");
     job.ModuleSerial = *serial;
   }
   if (Get("module.name") && Get("module.serial"))
@@ -452,8 +456,8 @@ bool TJobReader::Read(TJob& job) {
     root = toml::parse(text.str(), Path);
   } catch (const toml::parse_error& e) {
     const auto& at = e.source().begin;
-    Errors.push_back(Path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
-                     ": " + std::string(e.description()));
+    Errors.push_back(Path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+                     std::string(e.description()));
     return false;
   }
   CheckKeys(root);
