@@ -200,5 +200,22 @@ TEST_F(Job, FailedPartsGoOnAndAMissingModuleEndsTheJob) {
       << "a failed part's number goes out again";
 }
 
+// The job's module unless the line names another; a count that never ends
+// needs a real module.
+TEST_F(Job, TheLineChoosesTheModuleOverTheJob) {
+  WriteJob(Usual() + "[module]\nname = \"EZUSB-1\"\n");
+  EXPECT_EQ(RunCli("-q --virtual=2 job run " + P("job.kvjob")).Code, 0);
+  EXPECT_EQ(RunCli("-q --virtual=2 --serial 0123ABCD job run " + P("job.kvjob")).Code, 0);
+  EXPECT_EQ(RunCli("-q --virtual=2 job run " + P("job.kvjob") + " --count 0").Code, 2);
+  TFactoryDb db;
+  std::string error;
+  ASSERT_TRUE(db.Open("sqlite:" + P("line.db"), error)) << error;
+  TDbStatement rows(db, "SELECT module FROM operations ORDER BY id");
+  std::vector<std::string> modules;
+  while (rows.Row(error))
+    modules.push_back(rows.Text(0));
+  EXPECT_EQ(modules, (std::vector<std::string>{"0123ABCE", "0123ABCD"}));
+}
+
 } // namespace
 #endif
