@@ -8,7 +8,7 @@ DEB_PACKAGES := cmake ninja-build g++ ccache pkg-config make \
                 libusb-1.0-0-dev libcli11-dev libsqlite3-dev \
                 libgtest-dev libgmock-dev libbenchmark-dev \
                 srecord binutils sdcc sdcc-ucsim gputils avra binutils-m68hc1x \
-                fp-compiler nodejs liblua5.4-dev \
+                fp-compiler nodejs liblua5.4-dev libtomlplusplus-dev \
                 qt6-base-dev libgl-dev libqscintilla2-qt6-dev libqt6svg6 \
                 qt6-pdf-dev libqt6pdf6 libqt6pdfwidgets6 \
                 groff-base dpkg-dev file locales \

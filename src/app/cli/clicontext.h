@@ -58,6 +58,7 @@ void AddScriptCommands(CLI::App& app, TCliContext& ctx);   // run
 void AddToolCommands(CLI::App& app, TCliContext& ctx); // scope, pulse, voltmeter, hwtest, selftest
 void AddMcuCommands(CLI::App& app, TCliContext& ctx);  // test-connection, config, autobaud
 void AddLogCommands(CLI::App& app, TCliContext& ctx);  // log export
+void AddJobCommands(CLI::App& app, TCliContext& ctx);  // job run, job check
 
 // The --fault grammar, for --help.
 std::string FaultGrammarHelp();

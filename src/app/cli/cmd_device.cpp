@@ -20,6 +20,7 @@
 #include "cliinterrupt.h"
 #include "clipaths.h"
 #include "clisession.h"
+#include "deviceop.h"
 #include "devices/connection.h"
 #include "devices/devlist.h"
 #include "devices/fileplace.h"
@@ -37,7 +38,8 @@
 
 namespace {
 
-enum class TOp { Read, Program, Verify, Blank, Erase };
+using TOp = TDeviceOp;
+using TOpOptions = TDeviceOpOptions;
 
 // The panel options in the order they are applied: the power preset, the
 // area and the other inputs that decide the range's limit, the range last.
@@ -54,18 +56,6 @@ constexpr TPanelOptionInfo PanelOptions[] = {
     {"baud", "baud box", "the baud box: a rate in bits per second"},
     {"security", "security bytes", "the security bytes: XX-XX-XX-XX-XX-XX-XX-XX or none"},
     {"range", "range", "START:END, hexadecimal buffer offsets (default: the panel's range)"},
-};
-
-struct TOpOptions {
-  std::string Device;
-  std::string File;
-  bool ModifiedOnly = false;
-  bool Raw = false;
-  std::string Format; // --format hex|srec|raw
-  bool NoVerify = false;
-  bool AllowZeroRead = false;
-  std::vector<std::pair<std::string, std::string>> Panel; // option, value as given
-  TProductionOptions Production;
 };
 
 // The captions of a panel's erase button, whichever the family's panel has.
@@ -137,23 +127,40 @@ TPanelButton* OperationButton(TPanel& panel, TOp op) {
 }
 
 // Sets the given panel options on the connection panel or the panel in
-// front; a usage error names the device when its panel lacks one.
-int ApplyPanelOptions(TFramedPage& page, TPanel& front, const TDevice& device,
-                      const TOpOptions& o) {
+// front; false with the option the device's panel lacks or refuses.
+bool SetPanelOptions(TFramedPage& page, TPanel& front, const TDevice& device,
+                     const std::vector<std::pair<std::string, std::string>>& given,
+                     TPanelOptionError& failure) {
   for (const TPanelOptionInfo& known : PanelOptions) {
-    for (const auto& [option, value] : o.Panel) {
+    for (const auto& [option, value] : given) {
       if (option != known.Option) continue;
       TPanel* panel = page.ConnectionPanel.HasInput(option) ? &page.ConnectionPanel
                       : front.HasInput(option)              ? &front
                                                             : nullptr;
-      if (!panel)
-        return Fail("--" + option + ": the " + device.Name + "'s panel has no " + known.Noun);
+      failure.Option = option;
+      failure.Value = value;
+      if (!panel) {
+        failure.Missing = true;
+        failure.Text = "the " + device.Name + "'s panel has no " + known.Noun;
+        return false;
+      }
       std::string error;
-      if (!panel->SetInput(option, value, error))
-        return Fail("--" + option + " " + value + ": " + device.Name + ": " + error);
+      if (!panel->SetInput(option, value, error)) {
+        failure.Text = device.Name + ": " + error;
+        return false;
+      }
     }
   }
-  return ExitOk;
+  return true;
+}
+
+// The same, a usage error naming the option.
+int ApplyPanelOptions(TFramedPage& page, TPanel& front, const TDevice& device,
+                      const TOpOptions& o) {
+  TPanelOptionError failure;
+  if (SetPanelOptions(page, front, device, o.Panel, failure)) return ExitOk;
+  if (failure.Missing) return Fail("--" + failure.Option + ": " + failure.Text);
+  return Fail("--" + failure.Option + " " + failure.Value + ": " + failure.Text);
 }
 
 // The CRC-32 of the buffer's bytes inside the panel's range.
@@ -275,6 +282,20 @@ int RunOperation(TCliContext& ctx, TOp op, const char* name, const TOpOptions& o
   if (op == TOp::Read) {
     std::string why;
     if (!CheckOutputPath("-o", o.File, why)) return Fail(why);
+  }
+  if (o.CheckOnly) {
+    // The production checks without a file or database opened: the numbers'
+    // place and size as if they came from the first number.
+    TProductionOptions checks = o.Production;
+    checks.Log.clear();
+    if (!checks.Db.empty() || !checks.SerialFile.empty()) {
+      checks.Db.clear();
+      checks.SerialFile.clear();
+      if (checks.SerialNumber.empty()) checks.SerialNumber = "0";
+    }
+    return TProductionRun(checks, name, device->Name)
+        .Prepare(fileCrc, range ? range->RangeStart : 0,
+                 range ? range->RangeEnd : buffer.DataSize() - 1);
   }
   {
     const int code = production.Prepare(fileCrc, range ? range->RangeStart : 0,
@@ -474,6 +495,31 @@ std::vector<std::string> CliAreaWords(const std::string& key) {
     }
   device->DetachPage(&page);
   return words;
+}
+
+int RunDeviceOperation(TCliContext& ctx, TDeviceOp op, const TDeviceOpOptions& o) {
+  constexpr const char* Names[] = {"read", "program", "verify", "blank", "erase"};
+  return RunOperation(ctx, op, Names[static_cast<int>(op)], o);
+}
+
+std::vector<std::string> PanelOptionNames() {
+  std::vector<std::string> names;
+  for (const TPanelOptionInfo& known : PanelOptions)
+    names.emplace_back(known.Option);
+  return names;
+}
+
+bool CheckPanelOptions(TDevice& device,
+                       const std::vector<std::pair<std::string, std::string>>& panel,
+                       TPanelOptionError& error) {
+  TXHexEdit buffer;
+  TFramedPage page;
+  page.XHexEdit1 = &buffer;
+  page.AttachDevice(&device);
+  TPanel* front = page.FrontPanel();
+  const bool ok = !front || SetPanelOptions(page, *front, device, panel, error);
+  device.DetachPage(&page);
+  return ok;
 }
 
 void AddDeviceOpCommands(CLI::App& app, TCliContext& ctx) {

@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
   AddToolCommands(app, ctx);
   AddMcuCommands(app, ctx);
   AddLogCommands(app, ctx);
+  AddJobCommands(app, ctx);
   if (int rc = 0; WriteCliDoc(app, argc, argv, rc)) return rc;
 
   try {
