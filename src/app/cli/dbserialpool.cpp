@@ -11,7 +11,7 @@
 
 namespace {
 
-// Numbers are SQLite integers: signed 64 bits.
+// Numbers are the databases' integers: signed 64 bits.
 constexpr std::uint64_t MaxNumber = std::numeric_limits<std::int64_t>::max();
 
 // A process that was killed but not yet reaped (a zombie) is gone too.
@@ -31,8 +31,11 @@ std::int64_t Now() {
 
 } // namespace
 
-bool TDbSerialPool::Check(const TSerialScheme& scheme, std::string& error) {
-  TDbStatement pool(Db, "SELECT step, format, width FROM pools WHERE product = ?");
+bool TDbSerialPool::Check(const TSerialScheme& scheme, std::string& error, std::int64_t* next) {
+  // Taking a number (`next` asked for) holds the pool's row until the commit.
+  TDbStatement pool(Db, std::string("SELECT step, format, width, next_number FROM pools WHERE "
+                                    "product = ?") +
+                            (next ? Db.LockRows() : ""));
   pool.Bind(1, scheme.Product);
   if (!pool.Row(error)) {
     if (!error.empty()) return false;
@@ -45,7 +48,8 @@ bool TDbSerialPool::Check(const TSerialScheme& scheme, std::string& error) {
       error = "--serial-number: the database keeps numbers up to " + std::to_string(MaxNumber);
       return false;
     }
-    return true;
+    if (next) error = "--db: no serial-number pool for product '" + scheme.Product + "'";
+    return !next;
   }
   const auto step = static_cast<std::uint64_t>(pool.Int(0));
   const std::string format = pool.Text(1);
@@ -61,12 +65,16 @@ bool TDbSerialPool::Check(const TSerialScheme& scheme, std::string& error) {
             " --serial-step " + std::to_string(scheme.Step) + " (--product names another pool)";
     return false;
   }
+  if (next) *next = pool.Int(3);
   return true;
 }
 
 bool TDbSerialPool::MarkAbandoned(const std::string& product, const std::string& station,
                                   std::vector<std::uint64_t>& abandoned, std::string& error) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> dead; // number, operation row
+  struct TDead {
+    std::int64_t Number, Pid, Operation;
+  };
+  std::vector<TDead> dead;
   {
     TDbStatement taken(
         Db, "SELECT number, pid, operation FROM serials WHERE product = ? AND station = ? AND "
@@ -74,14 +82,17 @@ bool TDbSerialPool::MarkAbandoned(const std::string& product, const std::string&
     taken.Bind(1, product).Bind(2, station);
     while (taken.Row(error))
       if (!ProcessAlive(taken.Int(1)))
-        dead.emplace_back(taken.Int(0), taken.IsNull(2) ? -1 : taken.Int(2));
+        dead.push_back({taken.Int(0), taken.Int(1), taken.IsNull(2) ? -1 : taken.Int(2)});
     if (!error.empty()) return false;
   }
-  for (const auto& [number, operation] : dead) {
-    TDbStatement mark(
-        Db, "UPDATE serials SET state = 'abandoned', changed = ? WHERE product = ? AND number = ?");
-    mark.Bind(1, Now()).Bind(2, product).Bind(3, number);
+  for (const auto& [number, pid, operation] : dead) {
+    // Only while it is still taken by that process: on a server, a process
+    // may have kept its number and ended between the read and the check.
+    TDbStatement mark(Db, "UPDATE serials SET state = 'abandoned', changed = ? WHERE product = ? "
+                          "AND number = ? AND state = 'taken' AND pid = ?");
+    mark.Bind(1, Now()).Bind(2, product).Bind(3, number).Bind(4, pid);
     if (!mark.Run(error)) return false;
+    if (Db.Changes() == 0) continue;
     if (operation >= 0) {
       TDbStatement op(Db, "UPDATE operations SET result = 'abandoned: the process ended without a "
                           "result' WHERE id = ? AND ended IS NULL");
@@ -98,8 +109,20 @@ bool TDbSerialPool::Take(const TSerialScheme& scheme, const std::string& station
                          std::vector<std::uint64_t>& abandoned, std::string& error) {
   TDbTransaction transaction(Db, error);
   if (!transaction.Begun()) return false;
-  // Checked again inside the lock: another station may have made the pool meanwhile.
-  if (!Check(scheme, error)) return false;
+  // The pool made when it is not there yet, then read and held until the
+  // commit: checked again inside the lock, as another station may have made
+  // it meanwhile with another scheme.
+  if (scheme.Start && *scheme.Start <= MaxNumber) {
+    TDbStatement make(Db, "INSERT INTO pools(product, next_number, step, format, width) "
+                          "VALUES(?, ?, ?, ?, ?) ON CONFLICT(product) DO NOTHING");
+    make.Bind(1, scheme.Product)
+        .Bind(2, scheme.Start)
+        .Bind(3, static_cast<std::int64_t>(scheme.Step));
+    make.Bind(4, scheme.Format).Bind(5, scheme.Width);
+    if (!make.Run(error)) return false;
+  }
+  std::int64_t next = 0;
+  if (!Check(scheme, error, &next)) return false;
   if (!MarkAbandoned(scheme.Product, station, abandoned, error)) return false;
   TDbStatement returned(Db, "SELECT min(number) FROM serials WHERE product = ? AND state = "
                             "'returned'");
@@ -114,22 +137,7 @@ bool TDbSerialPool::Take(const TSerialScheme& scheme, const std::string& station
     if (!take.Run(error)) return false;
     return transaction.Commit(error);
   }
-  {
-    TDbStatement make(Db, "INSERT OR IGNORE INTO pools(product, next_number, step, format, width) "
-                          "VALUES(?, ?, ?, ?, ?)");
-    make.Bind(1, scheme.Product)
-        .Bind(2, scheme.Start)
-        .Bind(3, static_cast<std::int64_t>(scheme.Step));
-    make.Bind(4, scheme.Format).Bind(5, scheme.Width);
-    if (scheme.Start && !make.Run(error)) return false;
-  }
-  TDbStatement next(Db, "SELECT next_number FROM pools WHERE product = ?");
-  next.Bind(1, scheme.Product);
-  if (!next.Row(error)) {
-    if (error.empty()) error = "--db: no serial-number pool for product '" + scheme.Product + "'";
-    return false;
-  }
-  number = static_cast<std::uint64_t>(next.Int(0));
+  number = static_cast<std::uint64_t>(next);
   if (number > MaxNumber - scheme.Step) {
     error = "--db: the serial numbers of product '" + scheme.Product + "' have run out";
     return false;

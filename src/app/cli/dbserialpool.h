@@ -30,7 +30,8 @@ public:
 
   // Checks the scheme against the pool without changing anything: a pool
   // made with another step, format or width, or no pool and no start.
-  bool Check(const TSerialScheme& scheme, std::string& error);
+  // Inside Take's transaction, `next` gets the pool's next new number.
+  bool Check(const TSerialScheme& scheme, std::string& error, std::int64_t* next = nullptr);
   // Takes a number for `pid` of `station` (the operation row `operation`, if
   // any). `abandoned` gets the numbers this take found abandoned.
   bool Take(const TSerialScheme& scheme, const std::string& station, pid_t pid,
