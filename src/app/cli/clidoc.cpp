@@ -134,7 +134,9 @@ void WriteManPage(std::ostream& out, CLI::App& app) {
          ".TP\n\\fIPATH\\fR of \\fB\\-\\-db sqlite:\\fR\\fIPATH\\fR\n"
          "The factory database (SQLite): the serial\\-number pools and one row per operation, "
          "shared by every process that names it; \\fBlog export\\fR writes the rows as the "
-         "CSV log.\n";
+         "CSV log. Stations on several computers use a PostgreSQL database instead, "
+         "\\fB\\-\\-db postgresql://\\fR\\fIUSER\\fR\\fB@\\fR\\fIHOST\\fR\\fB/\\fR\\fIDB\\fR "
+         "(its tables made on first use).\n";
   out << ".SH EXAMPLES\n"
          "Read a 24C02 into an Intel HEX file:\n"
          ".PP\n.nf\n.RS\nkvprog\\-cli read \\-d 24C02 \\-o part.hex\n.RE\n.fi\n"
@@ -153,6 +155,12 @@ void WriteManPage(std::ostream& out, CLI::App& app) {
          "kvprog\\-cli \\-y \\-\\-serial 0123ABCD program \\-d 24C02 \\-i image.hex \\e\n"
          "  \\-\\-serial\\-at 1F0 \\-\\-serial\\-number 1000 \\-\\-db sqlite:line.db\n"
          "kvprog\\-cli log export \\-\\-db sqlite:line.db \\-o line.csv\n"
+         ".RE\n.fi\n"
+         ".PP\nA station of a line whose stations share one PostgreSQL database:\n"
+         ".PP\n.nf\n.RS\n"
+         "kvprog\\-cli \\-y \\-\\-serial 0123ABCD program \\-d 24C02 \\-i image.hex \\e\n"
+         "  \\-\\-serial\\-at 1F0 \\-\\-serial\\-number 1000 \\-\\-station line2 \\e\n"
+         "  \\-\\-db postgresql://line@dbhost/factory\n"
          ".RE\n.fi\n"
          ".PP\nRun a script on a programmer page with a device and a file:\n"
          ".PP\n.nf\n.RS\nkvprog\\-cli \\-y run check.ksc \\-\\-page 24C02 \\-i "
