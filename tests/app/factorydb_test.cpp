@@ -467,13 +467,39 @@ TEST_P(FactoryDb, AKilledProcessLeavesItsNumberAbandoned) {
 // The pool as processes of two stations share it: a dead process's number is
 // abandoned only by its own station (another station cannot see its
 // processes), and an abandoned number can neither be kept nor given back.
-TEST(DbSerialPool, OnlyTheOwnStationAbandonsADeadProcessesNumber) {
-  const fs::path dir = fs::temp_directory_path() / ("kv_pool_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+// The pool itself, on each back end.
+class DbSerialPool : public ::testing::TestWithParam<std::string> {
+protected:
+  fs::path Dir;
+  std::string Url;
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    Dir = fs::temp_directory_path() / ("kv_pool_" + std::to_string(::getpid()) + "_" + name);
+    fs::create_directories(Dir);
+    if (GetParam() == "sqlite") {
+      Url = "sqlite:" + (Dir / "pool.db").string();
+      return;
+    }
+    std::string why;
+    TPgCluster* cluster = SharedCluster(why);
+    if (!cluster) GTEST_SKIP() << "PostgreSQL: " << why;
+    static int count = 0;
+    const std::string db = "pool" + std::to_string(++count);
+    ASSERT_TRUE(cluster->CreateDb(db, why)) << why;
+    Url = cluster->Url(db);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbSerialPool, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(DbSerialPool, OnlyTheOwnStationAbandonsADeadProcessesNumber) {
   {
     TFactoryDb db;
     std::string error;
-    ASSERT_TRUE(db.Open("sqlite:" + (dir / "pool.db").string(), error)) << error;
+    ASSERT_TRUE(db.Open(Url, error)) << error;
     TDbSerialPool pool(db);
     TSerialScheme scheme;
     scheme.Product = "default";
@@ -507,7 +533,65 @@ TEST(DbSerialPool, OnlyTheOwnStationAbandonsADeadProcessesNumber) {
     EXPECT_EQ(abandoned, std::vector<std::uint64_t>{25});
     ::waitpid(zombie, nullptr, 0);
   }
-  fs::remove_all(dir);
+}
+
+// Eight processes take numbers at once, give every third back and keep the
+// rest: a number given back goes out again, but never to two processes at a
+// time, and none is skipped.
+TEST_P(DbSerialPool, ProcessesTakingAtOnceNeverHoldANumberTogether) {
+  constexpr int Processes = 8, Takes = 18;
+  {
+    TFactoryDb db; // the tables made before the processes start
+    std::string error;
+    ASSERT_TRUE(db.Open(Url, error)) << error;
+  }
+  std::vector<pid_t> children;
+  for (int p = 0; p < Processes; ++p) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      TFactoryDb db;
+      std::string error;
+      if (!db.Open(Url, error)) ::_exit(2);
+      TDbSerialPool pool(db);
+      TSerialScheme scheme;
+      scheme.Product = "default";
+      scheme.Start = 1;
+      scheme.Format = "u32le";
+      std::ofstream kept(Dir / ("kept" + std::to_string(p)));
+      for (int k = 0; k < Takes; ++k) {
+        std::uint64_t number = 0;
+        std::vector<std::uint64_t> abandoned;
+        if (!pool.Take(scheme, "s", ::getpid(), std::nullopt, number, abandoned, error))
+          ::_exit(3);
+        if ((p + k) % 3 == 0) {
+          if (!pool.GiveBack("default", number, error)) ::_exit(4);
+        } else {
+          if (!pool.Keep("default", number, error)) ::_exit(5);
+          kept << number << "\n";
+        }
+      }
+      kept.close();
+      ::_exit(kept ? 0 : 6);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::multiset<std::uint64_t> kept;
+  for (int p = 0; p < Processes; ++p)
+    for (const std::string& line : Lines((Dir / ("kept" + std::to_string(p))).string()))
+      kept.insert(std::stoull(line));
+  EXPECT_EQ(std::set<std::uint64_t>(kept.begin(), kept.end()).size(), kept.size())
+      << "a number kept by two processes";
+  std::uint64_t expected = 1;
+  for (const auto& [number, state] : SerialStates(Url)) {
+    EXPECT_EQ(number, expected++);
+    EXPECT_EQ(state, kept.count(number) ? "used" : "returned") << number;
+  }
+  EXPECT_EQ(kept.size(), static_cast<std::size_t>(Processes * Takes - Processes * Takes / 3));
 }
 
 } // namespace

@@ -31,11 +31,9 @@ std::int64_t Now() {
 
 } // namespace
 
-bool TDbSerialPool::Check(const TSerialScheme& scheme, std::string& error, std::int64_t* next) {
-  // Taking a number (`next` asked for) holds the pool's row until the commit.
-  TDbStatement pool(Db, std::string("SELECT step, format, width, next_number FROM pools WHERE "
-                                    "product = ?") +
-                            (next ? Db.LockRows() : ""));
+bool TDbSerialPool::Check(const TSerialScheme& scheme, std::string& error, bool* found) {
+  if (found) *found = false;
+  TDbStatement pool(Db, "SELECT step, format, width FROM pools WHERE product = ?");
   pool.Bind(1, scheme.Product);
   if (!pool.Row(error)) {
     if (!error.empty()) return false;
@@ -48,8 +46,7 @@ bool TDbSerialPool::Check(const TSerialScheme& scheme, std::string& error, std::
       error = "--serial-number: the database keeps numbers up to " + std::to_string(MaxNumber);
       return false;
     }
-    if (next) error = "--db: no serial-number pool for product '" + scheme.Product + "'";
-    return !next;
+    return true;
   }
   const auto step = static_cast<std::uint64_t>(pool.Int(0));
   const std::string format = pool.Text(1);
@@ -65,7 +62,7 @@ bool TDbSerialPool::Check(const TSerialScheme& scheme, std::string& error, std::
             " --serial-step " + std::to_string(scheme.Step) + " (--product names another pool)";
     return false;
   }
-  if (next) *next = pool.Int(3);
+  if (found) *found = true;
   return true;
 }
 
@@ -104,52 +101,71 @@ bool TDbSerialPool::MarkAbandoned(const std::string& product, const std::string&
   return true;
 }
 
+// On a server, the row a number comes from is locked by the UPDATE that
+// takes it, as late as it can be (only the number's insert and the commit
+// follow); that UPDATE waits for another process's lock and then checks the
+// row again (a returned number another took meanwhile is no longer
+// 'returned'; the pool's next number is the new one). SQLite's write
+// transaction holds the whole file anyway.
 bool TDbSerialPool::Take(const TSerialScheme& scheme, const std::string& station, pid_t pid,
                          std::optional<std::int64_t> operation, std::uint64_t& number,
                          std::vector<std::uint64_t>& abandoned, std::string& error) {
   TDbTransaction transaction(Db, error);
   if (!transaction.Begun()) return false;
-  // The pool made when it is not there yet, then read and held until the
-  // commit: checked again inside the lock, as another station may have made
-  // it meanwhile with another scheme.
-  if (scheme.Start && *scheme.Start <= MaxNumber) {
+  // Checked again here: another station may have made the pool meanwhile. A
+  // pool's scheme never changes once it is made.
+  bool found = false;
+  if (!Check(scheme, error, &found)) return false;
+  if (!found) {
     TDbStatement make(Db, "INSERT INTO pools(product, next_number, step, format, width) "
                           "VALUES(?, ?, ?, ?, ?) ON CONFLICT(product) DO NOTHING");
     make.Bind(1, scheme.Product)
         .Bind(2, scheme.Start)
         .Bind(3, static_cast<std::int64_t>(scheme.Step));
     make.Bind(4, scheme.Format).Bind(5, scheme.Width);
-    if (!make.Run(error)) return false;
+    if (!make.Run(error) || !Check(scheme, error)) return false;
   }
-  std::int64_t next = 0;
-  if (!Check(scheme, error, &next)) return false;
   if (!MarkAbandoned(scheme.Product, station, abandoned, error)) return false;
-  TDbStatement returned(Db, "SELECT min(number) FROM serials WHERE product = ? AND state = "
-                            "'returned'");
-  returned.Bind(1, scheme.Product);
+  // Each statement is done before the commit (SQLite does not commit under a
+  // statement still running).
+  return (TakeReturned(scheme.Product, station, pid, operation, number, error) ||
+          (error.empty() && TakeNew(scheme, station, pid, operation, number, error))) &&
+         transaction.Commit(error);
+}
+
+bool TDbSerialPool::TakeReturned(const std::string& product, const std::string& station, pid_t pid,
+                                 std::optional<std::int64_t> operation, std::uint64_t& number,
+                                 std::string& error) {
+  TDbStatement returned(
+      Db, "UPDATE serials SET state = 'taken', station = ?, pid = ?, operation = ?, changed = ? "
+          "WHERE product = ? AND state = 'returned' AND number = (SELECT min(number) FROM "
+          "serials WHERE product = ? AND state = 'returned') RETURNING number");
+  returned.Bind(1, station).Bind(2, pid).Bind(3, operation).Bind(4, Now());
+  returned.Bind(5, product).Bind(6, product);
   if (!returned.Row(error)) return false;
-  if (!returned.IsNull(0)) {
-    number = static_cast<std::uint64_t>(returned.Int(0));
-    TDbStatement take(Db, "UPDATE serials SET state = 'taken', station = ?, pid = ?, "
-                          "operation = ?, changed = ? WHERE product = ? AND number = ?");
-    take.Bind(1, station).Bind(2, pid).Bind(3, operation).Bind(4, Now()).Bind(5, scheme.Product);
-    take.Bind(6, static_cast<std::int64_t>(number));
-    if (!take.Run(error)) return false;
-    return transaction.Commit(error);
+  number = static_cast<std::uint64_t>(returned.Int(0));
+  return true;
+}
+
+bool TDbSerialPool::TakeNew(const TSerialScheme& scheme, const std::string& station, pid_t pid,
+                            std::optional<std::int64_t> operation, std::uint64_t& number,
+                            std::string& error) {
+  {
+    TDbStatement advance(Db, "UPDATE pools SET next_number = next_number + step WHERE product = "
+                             "? AND next_number <= ? RETURNING next_number - step");
+    advance.Bind(1, scheme.Product).Bind(2, static_cast<std::int64_t>(MaxNumber - scheme.Step));
+    if (!advance.Row(error)) {
+      if (error.empty())
+        error = "--db: the serial numbers of product '" + scheme.Product + "' have run out";
+      return false;
+    }
+    number = static_cast<std::uint64_t>(advance.Int(0));
   }
-  number = static_cast<std::uint64_t>(next);
-  if (number > MaxNumber - scheme.Step) {
-    error = "--db: the serial numbers of product '" + scheme.Product + "' have run out";
-    return false;
-  }
-  TDbStatement advance(Db, "UPDATE pools SET next_number = ? WHERE product = ?");
-  advance.Bind(1, static_cast<std::int64_t>(number + scheme.Step)).Bind(2, scheme.Product);
   TDbStatement take(Db, "INSERT INTO serials(product, number, state, station, pid, operation, "
                         "changed) VALUES(?, ?, 'taken', ?, ?, ?, ?)");
   take.Bind(1, scheme.Product).Bind(2, static_cast<std::int64_t>(number)).Bind(3, station);
   take.Bind(4, pid).Bind(5, operation).Bind(6, Now());
-  if (!advance.Run(error) || !take.Run(error)) return false;
-  return transaction.Commit(error);
+  return take.Run(error);
 }
 
 bool TDbSerialPool::SetState(const std::string& product, std::uint64_t number, const char* state,

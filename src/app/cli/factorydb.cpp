@@ -102,7 +102,6 @@ public:
     return std::make_unique<TSqliteCursor>(Db, sql, Path);
   }
   int Changes() const override { return sqlite3_changes(Db); }
-  const char* LockRows() const override { return ""; }
   bool Begin(std::string& error) override { return Exec("BEGIN IMMEDIATE", error); }
   bool Commit(std::string& error) override { return Exec("COMMIT", error); }
   void Rollback() override { sqlite3_exec(Db, "ROLLBACK", nullptr, nullptr, nullptr); }
@@ -236,10 +235,6 @@ bool TFactoryDb::Exec(const char* sql, std::string& error) {
 
 int TFactoryDb::Changes() const {
   return Backend->Changes();
-}
-
-const char* TFactoryDb::LockRows() const {
-  return Backend->LockRows();
 }
 
 bool TFactoryDb::Open(const std::string& url, std::string& error, bool existing) {

@@ -38,9 +38,6 @@ public:
   bool Exec(const char* sql, std::string& error);
   // Rows the last INSERT, UPDATE or DELETE changed.
   int Changes() const;
-  // What a SELECT adds to lock the rows it reads until the transaction ends
-  // (PostgreSQL; SQLite's write transaction holds the whole file).
-  const char* LockRows() const;
 
 private:
   friend class TDbTransaction;
@@ -79,8 +76,9 @@ private:
 
 // The write transaction. SQLite: BEGIN IMMEDIATE, the write lock taken at
 // once (waiting up to the busy timeout), so two processes never both read a
-// pool and then both write it. PostgreSQL: BEGIN; what must not be read by
-// two at once is read with LockRows(). Rolled back unless committed. One
+// pool and then both write it. PostgreSQL: BEGIN; a row is locked by the
+// UPDATE that changes it, which waits for another's (up to 30 s) and checks
+// the row again. Rolled back unless committed. One
 // inside another joins the outer one, whose commit then writes both (one sync
 // to the disk instead of two).
 class TDbTransaction {

@@ -29,7 +29,6 @@ public:
   // Never null: a statement that did not prepare reports it from Row.
   virtual std::unique_ptr<TDbCursor> Prepare(const std::string& sql) = 0;
   virtual int Changes() const = 0;
-  virtual const char* LockRows() const = 0;
   virtual bool Begin(std::string& error) = 0;
   virtual bool Commit(std::string& error) = 0;
   virtual void Rollback() = 0;

@@ -132,7 +132,6 @@ public:
     return std::make_unique<TPgCursor>(*this, sql);
   }
   int Changes() const override { return Changed; }
-  const char* LockRows() const override { return " FOR UPDATE"; }
   bool Begin(std::string& error) override { return Exec("BEGIN", error); }
   bool Commit(std::string& error) override {
     PGresult* result = PQexec(Conn, "COMMIT");
