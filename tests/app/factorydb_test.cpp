@@ -414,7 +414,8 @@ TEST_F(FactoryDbPostgres, BadServersAndDatabasesChangeNothing) {
     EXPECT_NE(exported.Out.find(c.Says), std::string::npos) << exported.Out;
   }
   // Export reads: an empty database is not made a factory database by it.
-  const TRun exported = RunCli("log export --db " + empty + " -o " + P("x.csv"), TCliOutput::Stderr);
+  const TRun exported =
+      RunCli("log export --db " + empty + " -o " + P("x.csv"), TCliOutput::Stderr);
   EXPECT_EQ(exported.Code, 2);
   EXPECT_NE(exported.Out.find("holds no kvprog-cli factory database yet"), std::string::npos)
       << exported.Out;
@@ -561,8 +562,7 @@ TEST_P(DbSerialPool, ProcessesTakingAtOnceNeverHoldANumberTogether) {
       for (int k = 0; k < Takes; ++k) {
         std::uint64_t number = 0;
         std::vector<std::uint64_t> abandoned;
-        if (!pool.Take(scheme, "s", ::getpid(), std::nullopt, number, abandoned, error))
-          ::_exit(3);
+        if (!pool.Take(scheme, "s", ::getpid(), std::nullopt, number, abandoned, error)) ::_exit(3);
         if ((p + k) % 3 == 0) {
           if (!pool.GiveBack("default", number, error)) ::_exit(4);
         } else {

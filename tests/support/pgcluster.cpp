@@ -24,7 +24,8 @@ std::string ServerBin() {
   std::vector<fs::path> found;
   std::error_code ec;
   for (const auto& version : fs::directory_iterator("/usr/lib/postgresql", ec))
-    if (fs::exists(version.path() / "bin" / "initdb") && fs::exists(version.path() / "bin" / "pg_ctl"))
+    if (fs::exists(version.path() / "bin" / "initdb") &&
+        fs::exists(version.path() / "bin" / "pg_ctl"))
       found.push_back(version.path() / "bin");
   if (found.empty()) return {};
   std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
@@ -118,8 +119,8 @@ bool TPgCluster::Start(bool durable, std::string& why) {
     const std::string options = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port) +
                                 " -k " + Dir + " -c max_connections=60" +
                                 (durable ? "" : " -c fsync=off -c synchronous_commit=off");
-    if (Run("pg_ctl", "-D " + Dir + "/data -l " + Dir + "/server.log -w -t 30 -o '" + options +
-                          "' start",
+    if (Run("pg_ctl",
+            "-D " + Dir + "/data -l " + Dir + "/server.log -w -t 30 -o '" + options + "' start",
             true, out) == 0) {
       Port = port;
       return true;

@@ -49,7 +49,10 @@ void AddLogCommands(CLI::App& app, TCliContext& ctx) {
       "log", "export: write the factory database's operations as the CSV log that --log writes "
              "(one line per operation, oldest first)");
   log->add_option("action", o->Action, "export")->required()->check(CLI::IsMember({"export"}));
-  log->add_option("--db", o->Db, "the factory database, sqlite:PATH or postgresql://USER@HOST[:PORT]/DB")->type_name("URL")->required();
+  log->add_option("--db", o->Db,
+                  "the factory database, sqlite:PATH or postgresql://USER@HOST[:PORT]/DB")
+      ->type_name("URL")
+      ->required();
   log->add_option("-o,--output", o->Output, "the CSV file to write (replaced whole)")
       ->type_name("FILE")
       ->required();

@@ -77,8 +77,7 @@ public:
   // another process opens it too can report "locked" without waiting: that
   // is tried again, for as long as the busy timeout.
   bool MakeSchema(bool existing, std::string& error) override {
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
     for (;;) {
       TablesCode = SQLITE_OK;
       if (Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;", error) &&
@@ -179,7 +178,8 @@ CREATE TABLE serials(
 );
 CREATE INDEX serials_by_state ON serials(product, state, number);
 CREATE TABLE operations(
-  )sql") + idColumn + R"sql(,
+  )sql") +
+         idColumn + R"sql(,
   started BIGINT NOT NULL,
   ended BIGINT,
   station TEXT NOT NULL,

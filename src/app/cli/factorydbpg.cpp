@@ -102,7 +102,8 @@ public:
       return false;
     }
     // Notices (e.g. of a server's ROLLBACK outside a transaction) are not the user's business.
-    PQsetNoticeProcessor(Conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        Conn, [](void*, const char*) {}, nullptr);
     return Exec(SessionSettings, error);
   }
 
