@@ -93,9 +93,16 @@ public:
   ~TPostgresDb() override { PQfinish(Conn); }
 
   bool Open(std::string& error) {
-    // The URL's own connect_timeout, if any, comes after ours and wins.
-    const char* const keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* const values[] = {"10", "kvprog-cli", Url.c_str(), nullptr};
+    // A server that went away mid-part is noticed within about 25 s, not the
+    // system's two hours. The URL's own settings come after ours and win.
+    const char* const keys[] = {"connect_timeout",
+                                "keepalives_idle",
+                                "keepalives_interval",
+                                "keepalives_count",
+                                "application_name",
+                                "dbname",
+                                nullptr};
+    const char* const values[] = {"10", "10", "5", "3", "kvprog-cli", Url.c_str(), nullptr};
     Conn = PQconnectdbParams(keys, values, 1);
     if (!Conn || PQstatus(Conn) != CONNECTION_OK) {
       error = Shown + ": " + (Conn ? OneLine(PQerrorMessage(Conn)) : "out of memory");
