@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -162,7 +163,24 @@ public:
     return made;
   }
 
-  PGconn* Connection() const { return Conn; }
+  // A statement with its parameters: prepared on the server the first time
+  // (a line runs the same few statements for every part), then only run.
+  PGresult* Execute(const std::string& sql, const std::vector<const char*>& values) {
+    auto prepared = Prepared.find(sql);
+    if (prepared == Prepared.end()) {
+      const std::string name = "kv" + std::to_string(Prepared.size());
+      PGresult* made = PQprepare(Conn, name.c_str(), sql.c_str(), 0, nullptr);
+      const bool ok = made && PQresultStatus(made) == PGRES_COMMAND_OK;
+      PQclear(made);
+      // Not prepared (e.g. inside a failed transaction): run as it is, for its message.
+      if (!ok)
+        return PQexecParams(Conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                            values.data(), nullptr, nullptr, 0);
+      prepared = Prepared.emplace(sql, name).first;
+    }
+    return PQexecPrepared(Conn, prepared->second.c_str(), static_cast<int>(values.size()),
+                          values.data(), nullptr, nullptr, 0);
+  }
 
 private:
   bool CheckOrMake(bool existing, std::string& error) {
@@ -199,6 +217,7 @@ private:
   std::string Url, Shown, Message;
   PGconn* Conn = nullptr;
   int Changed = 0;
+  std::map<std::string, std::string> Prepared; // statement -> its name on the server
 };
 
 bool TPgCursor::Row(std::string& error) {
@@ -206,8 +225,7 @@ bool TPgCursor::Row(std::string& error) {
     std::vector<const char*> values;
     for (const auto& p : Params)
       values.push_back(p ? p->c_str() : nullptr);
-    Result = PQexecParams(Db.Connection(), Sql.c_str(), static_cast<int>(values.size()), nullptr,
-                          values.data(), nullptr, nullptr, 0);
+    Result = Db.Execute(Sql, values);
     if (!Db.Check(Result, error)) return false;
   }
   if (Next >= PQntuples(Result)) return false;
