@@ -3,7 +3,9 @@
 // server is one of the benchmark's own, started with initdb/pg_ctl, on
 // 127.0.0.1): 8 processes each take and keep numbers from one pool as a
 // line's processes do, every commit synced. Items are numbers. The anchor:
-// the same processes taking numbers from one serial file.
+// the same processes taking numbers from one serial file. A second server
+// that does not sync its commits shows what the database's own work allows
+// when the disk is not the limit (no production server runs so).
 
 #include <benchmark/benchmark.h>
 
@@ -99,12 +101,14 @@ template <class F> void RunProcesses(benchmark::State& state, F station) {
 
 // The database's URL for the back end asked for, with its tables made once
 // before the clock runs; empty (the benchmark skipped) when there is none.
-std::string MakeDb(benchmark::State& state, bool postgres, const fs::path& dir) {
+// `server` 0: SQLite; 1: PostgreSQL; 2: PostgreSQL without syncs.
+std::string MakeDb(benchmark::State& state, int server, const fs::path& dir) {
   std::string url = "sqlite:" + (dir / "line.db").string(), why;
-  if (postgres) {
-    static TPgCluster cluster;
+  if (server != 0) {
+    static TPgCluster clusters[2];
     static int count = 0;
-    if (!cluster.Running() && !cluster.Start(true, why)) {
+    TPgCluster& cluster = clusters[server - 1];
+    if (!cluster.Running() && !cluster.Start(server == 1, why)) {
       state.SkipWithError(("PostgreSQL: " + why).c_str());
       return {};
     }
@@ -125,11 +129,11 @@ std::string MakeDb(benchmark::State& state, bool postgres, const fs::path& dir) 
 
 void NumbersFromOnePool(benchmark::State& state) {
   const bool rows = state.range(0) != 0;
-  const bool postgres = state.range(1) != 0;
+  const int server = static_cast<int>(state.range(1));
   const fs::path dir =
       fs::temp_directory_path() / ("kv_bench_factorydb_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string url = MakeDb(state, postgres, dir);
+  const std::string url = MakeDb(state, server, dir);
   if (!url.empty())
     for (auto _ : state)
       RunProcesses(state, [&] { return RunStation(url, NumbersEach, rows); });
@@ -151,10 +155,10 @@ void NumbersFromOneFile(benchmark::State& state) {
 }
 
 // rows 0: the number only (take, keep); 1: with the operation's row as program
-// writes it. pg 0: SQLite; 1: PostgreSQL.
+// writes it. pg 0: SQLite; 1: PostgreSQL; 2: PostgreSQL without syncs.
 BENCHMARK(NumbersFromOnePool)
     ->ArgNames({"rows", "pg"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
