@@ -24,6 +24,7 @@
 #include "cli/dboplog.h"
 #include "cli/dbserialpool.h"
 #include "cli/factorydb.h"
+#include "cli/factorydbbackend.h"
 
 namespace {
 
@@ -468,6 +469,20 @@ TEST_P(FactoryDb, AKilledProcessLeavesItsNumberAbandoned) {
 // The pool as processes of two stations share it: a dead process's number is
 // abandoned only by its own station (another station cannot see its
 // processes), and an abandoned number can neither be kept nor given back.
+// Messages name the database by its URL, never with its password.
+TEST(FactoryDbUrl, PasswordsAreNotShown) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"postgresql://line:s3cret@db.example/factory", "postgresql://line:***@db.example/factory"},
+      {"postgres://line:s3cret@db:5433", "postgres://line:***@db:5433"},
+      {"postgresql://line@db/factory?password=s3cret&sslmode=require",
+       "postgresql://line@db/factory?password=***&sslmode=require"},
+      {"postgresql://line@db/factory", "postgresql://line@db/factory"},
+      {"postgresql:///factory?host=/run/postgresql", "postgresql:///factory?host=/run/postgresql"},
+  };
+  for (const auto& [url, shown] : cases)
+    EXPECT_EQ(PostgresUrlShown(url), shown) << url;
+}
+
 // The pool itself, on each back end.
 class DbSerialPool : public ::testing::TestWithParam<std::string> {
 protected:
