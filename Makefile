@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 
 # Every Debian package the build, the tests and the benchmarks need.
 DEB_PACKAGES := cmake ninja-build g++ ccache pkg-config make \
-                libusb-1.0-0-dev libcli11-dev libsqlite3-dev \
+                libusb-1.0-0-dev libcli11-dev libsqlite3-dev libpq-dev postgresql \
                 libgtest-dev libgmock-dev libbenchmark-dev \
                 srecord binutils sdcc sdcc-ucsim gputils avra binutils-m68hc1x \
                 fp-compiler nodejs liblua5.4-dev libtomlplusplus-dev \

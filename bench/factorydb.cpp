@@ -1,7 +1,11 @@
-// Serial numbers handed out by the factory database (SQLite, on the disk of
-// the temporary folder): 8 processes each take and keep numbers from one pool
-// as a line's processes do, every commit synced. Items are numbers. The
-// anchor: the same processes taking numbers from one serial file.
+// Serial numbers handed out by the factory database, SQLite and PostgreSQL
+// side by side (both on the disk of the temporary folder; the PostgreSQL
+// server is one of the benchmark's own, started with initdb/pg_ctl, on
+// 127.0.0.1): 8 processes each take and keep numbers from one pool as a
+// line's processes do, every commit synced. Items are numbers. The anchor:
+// the same processes taking numbers from one serial file. A second server
+// that does not sync its commits shows what the database's own work allows
+// when the disk is not the limit (no production server runs so).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +21,7 @@
 #include "cli/dbserialpool.h"
 #include "cli/factorydb.h"
 #include "cli/serialnumbers.h"
+#include "support/pgcluster.h"
 
 namespace fs = std::filesystem;
 
@@ -94,19 +99,44 @@ template <class F> void RunProcesses(benchmark::State& state, F station) {
   if (!ok) state.SkipWithError("a process failed");
 }
 
+// The database's URL for the back end asked for, with its tables made once
+// before the clock runs; empty (the benchmark skipped) when there is none.
+// `server` 0: SQLite; 1: PostgreSQL; 2: PostgreSQL without syncs.
+std::string MakeDb(benchmark::State& state, int server, const fs::path& dir) {
+  std::string url = "sqlite:" + (dir / "line.db").string(), why;
+  if (server != 0) {
+    static TPgCluster clusters[2];
+    static int count = 0;
+    TPgCluster& cluster = clusters[server - 1];
+    if (!cluster.Running() && !cluster.Start(server == 1, why)) {
+      state.SkipWithError(("PostgreSQL: " + why).c_str());
+      return {};
+    }
+    const std::string name = "bench" + std::to_string(++count);
+    if (!cluster.CreateDb(name, why)) {
+      state.SkipWithError(why.c_str());
+      return {};
+    }
+    url = cluster.Url(name);
+  }
+  TFactoryDb db;
+  if (!db.Open(url, why)) {
+    state.SkipWithError(why.c_str());
+    return {};
+  }
+  return url;
+}
+
 void NumbersFromOnePool(benchmark::State& state) {
   const bool rows = state.range(0) != 0;
+  const int server = static_cast<int>(state.range(1));
   const fs::path dir =
       fs::temp_directory_path() / ("kv_bench_factorydb_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string url = "sqlite:" + (dir / "line.db").string();
-  {
-    TFactoryDb db; // the schema made once, before the clock runs
-    std::string error;
-    if (!db.Open(url, error)) state.SkipWithError(error.c_str());
-  }
-  for (auto _ : state)
-    RunProcesses(state, [&] { return RunStation(url, NumbersEach, rows); });
+  const std::string url = MakeDb(state, server, dir);
+  if (!url.empty())
+    for (auto _ : state)
+      RunProcesses(state, [&] { return RunStation(url, NumbersEach, rows); });
   state.SetItemsProcessed(state.iterations() * Processes * NumbersEach);
   fs::remove_all(dir);
 }
@@ -124,8 +154,13 @@ void NumbersFromOneFile(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
-// 0: the number only (take, keep); 1: with the operation's row as program writes it.
-BENCHMARK(NumbersFromOnePool)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// rows 0: the number only (take, keep); 1: with the operation's row as program
+// writes it. pg 0: SQLite; 1: PostgreSQL; 2: PostgreSQL without syncs.
+BENCHMARK(NumbersFromOnePool)
+    ->ArgNames({"rows", "pg"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(NumbersFromOneFile)->UseRealTime()->Unit(benchmark::kMillisecond);
 

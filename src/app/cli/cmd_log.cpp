@@ -22,13 +22,15 @@ struct TLogOptions {
 
 int RunExport(const TLogOptions& o, bool quiet) {
   std::string error;
-  const auto path = TFactoryDb::SqlitePath(o.Db, error);
-  if (!path) return CliFail(error);
-  // Export reads: a database that is not there is a mistake, not a new one.
-  if (std::string why; !CheckInputPath("--db", *path, why)) return CliFail(why);
+  if (!TFactoryDb::IsPostgres(o.Db)) {
+    const auto path = TFactoryDb::SqlitePath(o.Db, error);
+    if (!path) return CliFail(error);
+    // Export reads: a database that is not there is a mistake, not a new one.
+    if (std::string why; !CheckInputPath("--db", *path, why)) return CliFail(why);
+  }
   if (std::string why; !CheckOutputPath("-o", o.Output, why)) return CliFail(why);
   TFactoryDb db;
-  if (!db.Open(o.Db, error)) return CliFail(error);
+  if (!db.Open(o.Db, error, true)) return CliFail(error);
   std::size_t rows = 0;
   if (!TDbOpLog(db).Export(o.Output, rows, error)) return CliFail(error, ExitFailure);
   if (!quiet) std::cout << "Exported " << rows << " operations to " << o.Output << "\n";
@@ -47,7 +49,10 @@ void AddLogCommands(CLI::App& app, TCliContext& ctx) {
       "log", "export: write the factory database's operations as the CSV log that --log writes "
              "(one line per operation, oldest first)");
   log->add_option("action", o->Action, "export")->required()->check(CLI::IsMember({"export"}));
-  log->add_option("--db", o->Db, "the factory database, sqlite:PATH")->type_name("URL")->required();
+  log->add_option("--db", o->Db,
+                  "the factory database, sqlite:PATH or postgresql://USER@HOST[:PORT]/DB")
+      ->type_name("URL")
+      ->required();
   log->add_option("-o,--output", o->Output, "the CSV file to write (replaced whole)")
       ->type_name("FILE")
       ->required();

@@ -7,7 +7,8 @@
 
 bool TDbOpLog::Begin(const TDbOperation& op, std::int64_t& id, std::string& error) {
   TDbStatement add(Db, "INSERT INTO operations(started, station, module, device, operation, "
-                       "image, image_crc, product, operator) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                       "image, image_crc, product, operator) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                       "RETURNING id");
   add.Bind(1, static_cast<std::int64_t>(op.Started)).Bind(2, op.Station).Bind(3, op.Entry.Module);
   add.Bind(4, op.Entry.Device).Bind(5, op.Entry.Operation);
   if (op.Image.empty())
@@ -20,10 +21,11 @@ bool TDbOpLog::Begin(const TDbOperation& op, std::int64_t& id, std::string& erro
   else
     add.Bind(8, op.Product);
   add.Bind(9, op.Operator);
-  if (!add.Run(error)) return false;
-  TDbStatement last(Db, "SELECT last_insert_rowid()");
-  if (!last.Row(error)) return false;
-  id = last.Int(0);
+  if (!add.Row(error)) {
+    if (error.empty()) error = Db.LastError();
+    return false;
+  }
+  id = add.Int(0);
   return true;
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-// Numbers are SQLite integers: signed 64 bits.
+// Numbers are the databases' integers: signed 64 bits.
 constexpr std::uint64_t MaxNumber = std::numeric_limits<std::int64_t>::max();
 
 // A process that was killed but not yet reaped (a zombie) is gone too.
@@ -31,7 +31,8 @@ std::int64_t Now() {
 
 } // namespace
 
-bool TDbSerialPool::Check(const TSerialScheme& scheme, std::string& error) {
+bool TDbSerialPool::Check(const TSerialScheme& scheme, std::string& error, bool* found) {
+  if (found) *found = false;
   TDbStatement pool(Db, "SELECT step, format, width FROM pools WHERE product = ?");
   pool.Bind(1, scheme.Product);
   if (!pool.Row(error)) {
@@ -61,12 +62,16 @@ bool TDbSerialPool::Check(const TSerialScheme& scheme, std::string& error) {
             " --serial-step " + std::to_string(scheme.Step) + " (--product names another pool)";
     return false;
   }
+  if (found) *found = true;
   return true;
 }
 
 bool TDbSerialPool::MarkAbandoned(const std::string& product, const std::string& station,
                                   std::vector<std::uint64_t>& abandoned, std::string& error) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> dead; // number, operation row
+  struct TDead {
+    std::int64_t Number, Pid, Operation;
+  };
+  std::vector<TDead> dead;
   {
     TDbStatement taken(
         Db, "SELECT number, pid, operation FROM serials WHERE product = ? AND station = ? AND "
@@ -74,14 +79,17 @@ bool TDbSerialPool::MarkAbandoned(const std::string& product, const std::string&
     taken.Bind(1, product).Bind(2, station);
     while (taken.Row(error))
       if (!ProcessAlive(taken.Int(1)))
-        dead.emplace_back(taken.Int(0), taken.IsNull(2) ? -1 : taken.Int(2));
+        dead.push_back({taken.Int(0), taken.Int(1), taken.IsNull(2) ? -1 : taken.Int(2)});
     if (!error.empty()) return false;
   }
-  for (const auto& [number, operation] : dead) {
-    TDbStatement mark(
-        Db, "UPDATE serials SET state = 'abandoned', changed = ? WHERE product = ? AND number = ?");
-    mark.Bind(1, Now()).Bind(2, product).Bind(3, number);
+  for (const auto& [number, pid, operation] : dead) {
+    // Only while it is still taken by that process: on a server, a process
+    // may have kept its number and ended between the read and the check.
+    TDbStatement mark(Db, "UPDATE serials SET state = 'abandoned', changed = ? WHERE product = ? "
+                          "AND number = ? AND state = 'taken' AND pid = ?");
+    mark.Bind(1, Now()).Bind(2, product).Bind(3, number).Bind(4, pid);
     if (!mark.Run(error)) return false;
+    if (Db.Changes() == 0) continue;
     if (operation >= 0) {
       TDbStatement op(Db, "UPDATE operations SET result = 'abandoned: the process ended without a "
                           "result' WHERE id = ? AND ended IS NULL");
@@ -93,55 +101,71 @@ bool TDbSerialPool::MarkAbandoned(const std::string& product, const std::string&
   return true;
 }
 
+// On a server, the row a number comes from is locked by the UPDATE that
+// takes it, as late as it can be (only the number's insert and the commit
+// follow); that UPDATE waits for another process's lock and then checks the
+// row again (a returned number another took meanwhile is no longer
+// 'returned'; the pool's next number is the new one). SQLite's write
+// transaction holds the whole file anyway.
 bool TDbSerialPool::Take(const TSerialScheme& scheme, const std::string& station, pid_t pid,
                          std::optional<std::int64_t> operation, std::uint64_t& number,
                          std::vector<std::uint64_t>& abandoned, std::string& error) {
   TDbTransaction transaction(Db, error);
   if (!transaction.Begun()) return false;
-  // Checked again inside the lock: another station may have made the pool meanwhile.
-  if (!Check(scheme, error)) return false;
-  if (!MarkAbandoned(scheme.Product, station, abandoned, error)) return false;
-  TDbStatement returned(Db, "SELECT min(number) FROM serials WHERE product = ? AND state = "
-                            "'returned'");
-  returned.Bind(1, scheme.Product);
-  if (!returned.Row(error)) return false;
-  if (!returned.IsNull(0)) {
-    number = static_cast<std::uint64_t>(returned.Int(0));
-    TDbStatement take(Db, "UPDATE serials SET state = 'taken', station = ?, pid = ?, "
-                          "operation = ?, changed = ? WHERE product = ? AND number = ?");
-    take.Bind(1, station).Bind(2, pid).Bind(3, operation).Bind(4, Now()).Bind(5, scheme.Product);
-    take.Bind(6, static_cast<std::int64_t>(number));
-    if (!take.Run(error)) return false;
-    return transaction.Commit(error);
-  }
-  {
-    TDbStatement make(Db, "INSERT OR IGNORE INTO pools(product, next_number, step, format, width) "
-                          "VALUES(?, ?, ?, ?, ?)");
+  // Checked again here: another station may have made the pool meanwhile. A
+  // pool's scheme never changes once it is made.
+  bool found = false;
+  if (!Check(scheme, error, &found)) return false;
+  if (!found) {
+    TDbStatement make(Db, "INSERT INTO pools(product, next_number, step, format, width) "
+                          "VALUES(?, ?, ?, ?, ?) ON CONFLICT(product) DO NOTHING");
     make.Bind(1, scheme.Product)
         .Bind(2, scheme.Start)
         .Bind(3, static_cast<std::int64_t>(scheme.Step));
     make.Bind(4, scheme.Format).Bind(5, scheme.Width);
-    if (scheme.Start && !make.Run(error)) return false;
+    if (!make.Run(error) || !Check(scheme, error)) return false;
   }
-  TDbStatement next(Db, "SELECT next_number FROM pools WHERE product = ?");
-  next.Bind(1, scheme.Product);
-  if (!next.Row(error)) {
-    if (error.empty()) error = "--db: no serial-number pool for product '" + scheme.Product + "'";
-    return false;
+  if (!MarkAbandoned(scheme.Product, station, abandoned, error)) return false;
+  // Each statement is done before the commit (SQLite does not commit under a
+  // statement still running).
+  return (TakeReturned(scheme.Product, station, pid, operation, number, error) ||
+          (error.empty() && TakeNew(scheme, station, pid, operation, number, error))) &&
+         transaction.Commit(error);
+}
+
+bool TDbSerialPool::TakeReturned(const std::string& product, const std::string& station, pid_t pid,
+                                 std::optional<std::int64_t> operation, std::uint64_t& number,
+                                 std::string& error) {
+  TDbStatement returned(
+      Db, "UPDATE serials SET state = 'taken', station = ?, pid = ?, operation = ?, changed = ? "
+          "WHERE product = ? AND state = 'returned' AND number = (SELECT min(number) FROM "
+          "serials WHERE product = ? AND state = 'returned') RETURNING number");
+  returned.Bind(1, station).Bind(2, pid).Bind(3, operation).Bind(4, Now());
+  returned.Bind(5, product).Bind(6, product);
+  if (!returned.Row(error)) return false;
+  number = static_cast<std::uint64_t>(returned.Int(0));
+  return true;
+}
+
+bool TDbSerialPool::TakeNew(const TSerialScheme& scheme, const std::string& station, pid_t pid,
+                            std::optional<std::int64_t> operation, std::uint64_t& number,
+                            std::string& error) {
+  {
+    TDbStatement advance(Db, "UPDATE pools SET next_number = next_number + step WHERE product = "
+                             "? AND next_number <= ? RETURNING next_number - step");
+    advance.Bind(1, scheme.Product).Bind(2, static_cast<std::int64_t>(MaxNumber - scheme.Step));
+    if (!advance.Row(error)) {
+      if (error.empty())
+        error = "--db: the serial numbers of product '" + scheme.Product + "' have run out";
+      return false;
+    }
+    number = static_cast<std::uint64_t>(advance.Int(0));
   }
-  number = static_cast<std::uint64_t>(next.Int(0));
-  if (number > MaxNumber - scheme.Step) {
-    error = "--db: the serial numbers of product '" + scheme.Product + "' have run out";
-    return false;
-  }
-  TDbStatement advance(Db, "UPDATE pools SET next_number = ? WHERE product = ?");
-  advance.Bind(1, static_cast<std::int64_t>(number + scheme.Step)).Bind(2, scheme.Product);
   TDbStatement take(Db, "INSERT INTO serials(product, number, state, station, pid, operation, "
                         "changed) VALUES(?, ?, 'taken', ?, ?, ?, ?)");
   take.Bind(1, scheme.Product).Bind(2, static_cast<std::int64_t>(number)).Bind(3, station);
   take.Bind(4, pid).Bind(5, operation).Bind(6, Now());
-  if (!advance.Run(error) || !take.Run(error)) return false;
-  return transaction.Commit(error);
+  return take.Run(error);
 }
 
 bool TDbSerialPool::SetState(const std::string& product, std::uint64_t number, const char* state,

@@ -30,7 +30,8 @@ public:
 
   // Checks the scheme against the pool without changing anything: a pool
   // made with another step, format or width, or no pool and no start.
-  bool Check(const TSerialScheme& scheme, std::string& error);
+  // `found`: whether the pool is there.
+  bool Check(const TSerialScheme& scheme, std::string& error, bool* found = nullptr);
   // Takes a number for `pid` of `station` (the operation row `operation`, if
   // any). `abandoned` gets the numbers this take found abandoned.
   bool Take(const TSerialScheme& scheme, const std::string& station, pid_t pid,
@@ -48,6 +49,13 @@ public:
 private:
   bool SetState(const std::string& product, std::uint64_t number, const char* state,
                 std::string& error);
+  // The lowest returned number; false with `error` empty when there is none.
+  bool TakeReturned(const std::string& product, const std::string& station, pid_t pid,
+                    std::optional<std::int64_t> operation, std::uint64_t& number,
+                    std::string& error);
+  // The pool's next new number.
+  bool TakeNew(const TSerialScheme& scheme, const std::string& station, pid_t pid,
+               std::optional<std::int64_t> operation, std::uint64_t& number, std::string& error);
   // Marks the taken numbers of the station's dead processes abandoned.
   bool MarkAbandoned(const std::string& product, const std::string& station,
                      std::vector<std::uint64_t>& abandoned, std::string& error);

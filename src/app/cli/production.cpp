@@ -24,9 +24,10 @@ void AddProductionOptions(CLI::App& cmd, TProductionOptions& o, bool program) {
                  "operation, result, errors, crc32, serial, exit)")
       ->type_name("FILE");
   cmd.add_option("--db", o.Db,
-                 "the factory database, sqlite:PATH: one row per operation in its operations "
-                 "table and, with --serial-at, the serial numbers from its pool for --product "
-                 "(shared by every process and station using the file)")
+                 "the factory database, sqlite:PATH (one computer) or "
+                 "postgresql://USER@HOST[:PORT]/DB (stations on several computers): one row per "
+                 "operation in its operations table and, with --serial-at, the serial numbers "
+                 "from its pool for --product (shared by every process and station using it)")
       ->type_name("URL");
   cmd.add_option("--station", o.Station,
                  "the station's name in the database's rows (default: the host's name)")

@@ -27,7 +27,7 @@ struct TProductionOptions {
   std::uint64_t SerialStep = 1;
   int SerialWidth = 8; // characters of the text formats
   std::string SerialFile;
-  std::string Db; // "sqlite:PATH": the pool of the numbers and the log of the operations
+  std::string Db; // "sqlite:PATH" or "postgresql://...": the pool of the numbers and the log of the operations
   std::string Product = "default"; // the pool in the database
   std::string Station;             // empty: the host's name
   std::string Operator;
