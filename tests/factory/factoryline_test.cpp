@@ -208,11 +208,13 @@ TEST_F(FactoryLine, TwoStationsProgramAThousandPartsAndOneIsKilledOnTheWay) {
   std::set<long> abandoned, unfinished;
   for (const auto& [number, state] : states)
     if (state == "abandoned") abandoned.insert(number);
-  for (const auto& row : db.Rows("SELECT s.number, o.station, o.result FROM operations o JOIN "
-                                 "serials s ON s.operation = o.id WHERE o.exit_code IS NULL")) {
+  for (const auto& row :
+       db.Rows("SELECT s.number, o.station, o.result, o.serial FROM operations o JOIN serials s "
+               "ON s.operation = o.id WHERE o.exit_code IS NULL")) {
     unfinished.insert(Number(row[0]));
     EXPECT_EQ(row[1], "station-b");
     EXPECT_EQ(row[2], "abandoned: the process ended without a result");
+    EXPECT_EQ(row[3], row[0]) << "the killed part's row names the number it held";
   }
   EXPECT_EQ(static_cast<long>(unfinished.size()), aborted);
   // A failed part's number came back: out again on a passed part, waiting,

@@ -128,9 +128,17 @@ bool TDbSerialPool::Take(const TSerialScheme& scheme, const std::string& station
   if (!MarkAbandoned(scheme.Product, station, abandoned, error)) return false;
   // Each statement is done before the commit (SQLite does not commit under a
   // statement still running).
-  return (TakeReturned(scheme.Product, station, pid, operation, number, error) ||
-          (error.empty() && TakeNew(scheme, station, pid, operation, number, error))) &&
-         transaction.Commit(error);
+  if (!(TakeReturned(scheme.Product, station, pid, operation, number, error) ||
+        (error.empty() && TakeNew(scheme, station, pid, operation, number, error))))
+    return false;
+  // The operation's row names its number from the start, so a part whose
+  // process is killed is still traced to the number it held.
+  if (operation) {
+    TDbStatement named(Db, "UPDATE operations SET serial = ? WHERE id = ?");
+    named.Bind(1, static_cast<std::int64_t>(number)).Bind(2, *operation);
+    if (!named.Run(error)) return false;
+  }
+  return transaction.Commit(error);
 }
 
 bool TDbSerialPool::TakeReturned(const std::string& product, const std::string& station, pid_t pid,
