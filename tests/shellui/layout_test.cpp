@@ -208,8 +208,7 @@ TEST_F(WindowLayout, RunAndStopShareTheMainRowAt1024) {
     QWidget* button = bar->widgetForAction(Form->QtAction(command));
     ASSERT_NE(button, nullptr) << command;
     EXPECT_TRUE(button->isVisible()) << command << " is folded into the overflow menu";
-    EXPECT_LE(button->mapTo(Form.get(), QPoint(button->width(), 0)).x(), Form->width())
-        << command;
+    EXPECT_LE(button->mapTo(Form.get(), QPoint(button->width(), 0)).x(), Form->width()) << command;
   }
   for (auto* bar : Form->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
     for (auto* button : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
