@@ -25,6 +25,8 @@ TEST_F(ManualShots, EachPageAt1024x768And1600x1000) {
   for (const auto& [w, h] : sizes) {
     SCOPED_TRACE(w);
     const std::string suffix = "_" + std::to_string(w);
+    // The tool bars as a first start on a screen of this size lays them out.
+    Form->ApplyFirstStartLayout(QRect(0, 0, w, h));
     Form->resize(w, h);
     Form->show();
     Pump();
