@@ -56,6 +56,15 @@ public:
   // family whose buffer places a word elsewhere than its files do moves it.
   virtual void FileToBuffer(std::vector<std::uint8_t>& bytes) const { (void)bytes; }
   virtual void BufferToFile(std::vector<std::uint8_t>& bytes) const { (void)bytes; }
+  // How the chosen memory sits in the buffer: two bytes a word, and which
+  // comes first, where the part is word-organised (a PIC's program memory,
+  // an AVR's flash, an x16 Microwire memory); one byte otherwise. The hex
+  // view's word view follows it.
+  struct TBufferWords {
+    int Bytes = 1;
+    bool LowFirst = true;
+  };
+  virtual TBufferWords BufferWords() const { return {}; }
   // What an erased part holds at a buffer offset (a PIC's blank word is 3FFFh,
   // not FFFFh): the bytes a file leaves out.
   virtual std::uint8_t BlankByte(int offset) const {

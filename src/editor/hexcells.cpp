@@ -51,6 +51,28 @@ std::string THexCellFormat::DataText(uint8_t value) const {
   return {};
 }
 
+std::string THexCellFormat::WordText(uint16_t value) const {
+  switch (HexMode) {
+  case hmHex:
+    return Format("%4.4x", {static_cast<int>(value)});
+  case hmDec:
+    return Format("%5.5d", {static_cast<int>(value)});
+  case hmOctal:
+    return Radix(value, 3, 6);
+  case hmBin:
+    return Radix(value, 1, 16);
+  }
+  return {};
+}
+
+std::string THexCellFormat::CellText(const uint8_t* data, int32_t size, int32_t offset) const {
+  if (WordBytes != 2) return DataText(data[offset]);
+  const int32_t first = offset - offset % 2;
+  if (first + 1 >= size) return DataText(data[first]);
+  const uint8_t a = data[first], b = data[first + 1];
+  return WordText(static_cast<uint16_t>(WordLowFirst ? (b << 8 | a) : (a << 8 | b)));
+}
+
 int THexCellFormat::DataTextWidth() const {
   return HexMode == hmHex ? 2 : HexMode == hmBin ? 8 : 3;
 }

@@ -18,6 +18,10 @@ struct THexCellFormat {
   THexMode HexMode = hmHex;
   char TextMaskChar = '.';
   bool TextAllChars = false;
+  // Word view: each data cell shows WordBytes bytes as one number (1: bytes),
+  // in the order the device's buffer holds a word.
+  int WordBytes = 1;
+  bool WordLowFirst = true;
 
   // N + 1 digits, one more when N > 4 (N = 6 gives 8).
   int DecimalOffsetDigits() const { return OffsetDigits + 1 + (OffsetDigits > 4 ? 1 : 0); }
@@ -27,6 +31,11 @@ struct THexCellFormat {
   // "%2.2x", "%3.3d", 3 octal digits or 8 binary digits.
   std::string DataText(uint8_t value) const;
   int DataTextWidth() const; // 2, 3, 3 or 8
+  // A word's text: "%4.4x", 5 decimal, 6 octal or 16 binary digits.
+  std::string WordText(uint16_t value) const;
+  // The data cell of the byte at `offset`: its byte, or in word view the
+  // word starting at offset - offset % WordBytes (a lone last byte as a byte).
+  std::string CellText(const uint8_t* data, int32_t size, int32_t offset) const;
   // The text column's character (TextMaskChar outside 20h..7Eh unless TextAllChars).
   char CharText(uint8_t value) const;
 };

@@ -16,15 +16,17 @@ std::string OffsetSampleText(const THexCellFormat& format) {
   return format.OffsetSeparator;
 }
 
-std::string DataSampleText(THexMode mode) {
+std::string DataSampleText(THexMode mode, int wordBytes) {
+  const bool word = wordBytes == 2;
   switch (mode) {
   case hmHex:
-    return "AA";
+    return word ? "AAAA" : "AA";
   case hmDec:
+    return word ? "00000" : "000";
   case hmOctal:
-    return "000";
+    return word ? "000000" : "000";
   case hmBin:
-    return "00000000";
+    return std::string(word ? 16 : 8, '0');
   }
   return "AA";
 }
@@ -35,13 +37,14 @@ void THexLayout::Compute() {
   BytesPerLine = std::max(BytesPerLine, 1);
   HexGroup = std::max(HexGroup, 1);
   WideGroup = std::max(WideGroup, 0);
+  WordBytes = std::clamp(WordBytes, 1, 2);
   Metrics.RowHeight = std::max(Metrics.RowHeight, 1);
   DataSize = std::max(DataSize, 0);
   int x = LeftMargin;
   if (OffsetVisible) x += Metrics.OffsetWidth + (HexPos == -1 ? Gap() : std::max(HexPos, 0));
   DataStart = x;
-  CellStarts.resize(static_cast<size_t>(BytesPerLine));
-  for (int i = 0; i < BytesPerLine; ++i)
+  CellStarts.resize(static_cast<size_t>(DataCells()));
+  for (int i = 0; i < DataCells(); ++i)
     CellStarts[static_cast<size_t>(i)] = DataX(i);
   if (HexVisible)
     TextStart = DataEnd() + (TextPos == -1 ? Gap() : std::max(TextPos, 0));
@@ -56,12 +59,13 @@ int THexLayout::Gap() const {
 
 int THexLayout::DataX(int cell) const {
   // The wide gap only where it splits groups: after 8 bytes, not inside a group of 16.
-  const int wide = WideGroup > HexGroup && WideGroup % HexGroup == 0 ? cell / WideGroup : 0;
+  const int wideCells = WideGroup / WordBytes;
+  const int wide = wideCells > HexGroup && wideCells % HexGroup == 0 ? cell / wideCells : 0;
   return DataStart + cell * Metrics.DataWidth + (cell / HexGroup + wide) * Gap();
 }
 
 int THexLayout::DataEnd() const {
-  return HexVisible ? DataX(BytesPerLine - 1) + Metrics.DataWidth : DataStart;
+  return HexVisible ? DataX(DataCells() - 1) + Metrics.DataWidth : DataStart;
 }
 
 int THexLayout::TextX(int cell) const {
@@ -117,8 +121,9 @@ THexHit THexLayout::HitTest(int x, int y, int32_t firstOffset) const {
       // The last cell starting at or left of x; a gap belongs to the cell before it.
       const auto cells = static_cast<int>(
           std::upper_bound(CellStarts.begin(), CellStarts.end(), x) - CellStarts.begin());
-      cell = std::clamp(cells - 1, 0, BytesPerLine - 1);
-      hit.OnCell = x < DataX(cell) + Metrics.DataWidth;
+      const int dataCell = std::clamp(cells - 1, 0, DataCells() - 1);
+      hit.OnCell = x < DataX(dataCell) + Metrics.DataWidth;
+      cell = dataCell * WordBytes; // a word's first byte
     }
   } else if (ShowsText() && x >= TextStart && x < textEnd && Metrics.TextWidth > 0) {
     cell = std::min((x - TextStart) / Metrics.TextWidth, BytesPerLine - 1);
@@ -141,17 +146,20 @@ THexHit THexLayout::HitTest(int x, int y, int32_t firstOffset) const {
 
 // ---------------------------------------------------------------- keyboard
 
-THexMove THexLayout::Move(THexMoveKey key, int32_t caret, int32_t firstOffset) const {
+THexMove THexLayout::Move(THexMoveKey key, int32_t caret, int32_t firstOffset, bool inText) const {
   // One page is at least one row, so paging never gets stuck on a low view.
   const int32_t page = std::max(PageBytes(), BytesPerLine);
+  // Sideways the data column's caret goes from word to word.
+  const int step = inText ? 1 : WordBytes;
+  const int32_t cellStart = caret - caret % step;
   int64_t to = caret;
   int32_t first = ClampFirstOffset(firstOffset);
   switch (key) {
   case mkLeft:
-    to = int64_t{caret} - 1;
+    to = caret == cellStart ? int64_t{caret} - step : cellStart;
     break;
   case mkRight:
-    to = int64_t{caret} + 1;
+    to = int64_t{cellStart} + step;
     break;
   case mkUp:
     to = int64_t{caret} - BytesPerLine;
@@ -164,6 +172,7 @@ THexMove THexLayout::Move(THexMoveKey key, int32_t caret, int32_t firstOffset) c
     break;
   case mkEnd:
     to = std::min(RowStart(caret) + BytesPerLine - 1, std::max(RowStart(caret), DataSize - 1));
+    to -= (to - RowStart(caret)) % step;
     break;
   case mkCtrlHome:
     to = 0;

@@ -19,7 +19,7 @@ struct THexMetrics {
 // The strings whose widths make the cells: the widest offset with its
 // separator, and the widest data text.
 std::string OffsetSampleText(const THexCellFormat& format);
-std::string DataSampleText(THexMode mode);
+std::string DataSampleText(THexMode mode, int wordBytes = 1);
 
 // Where a point of the view lands.
 struct THexHit {
@@ -59,7 +59,8 @@ public:
   // ---- settings (call Compute after changing any of them)
   int BytesPerLine = 16;
   int HexGroup = 1; // gap after every HexGroup data cells
-  int WideGroup = 0; // one more gap after every WideGroup data cells (0: none), eight in the view
+  int WideGroup = 0; // one more gap after every WideGroup bytes (0: none), eight in the view
+  int WordBytes = 1; // bytes a data cell shows: 2 in word view (BytesPerLine a multiple of it)
   int HexGap = 4;   // -1: half the width of "W"
   int HexPos = -1;  // extra space before the data column; -1: the gap
   int TextPos = -1; // extra space before the text column; -1: the gap
@@ -76,6 +77,10 @@ public:
 
   // ---- columns (content x, before horizontal scrolling)
   int Gap() const;
+  int DataCells() const { return (BytesPerLine + WordBytes - 1) / WordBytes; }
+  // The data cell of a byte's place in its row, and where its cell starts.
+  int CellOf(int byteInRow) const { return byteInRow / WordBytes; }
+  int DataXOfByte(int byteInRow) const { return DataX(CellOf(byteInRow)); }
   bool ShowsText() const { return TextVisible || !HexVisible; }
   int OffsetX() const { return LeftMargin; }
   int DataX(int cell) const;
@@ -98,13 +103,13 @@ public:
   // ---- hit testing (x in content coordinates, y in viewport coordinates)
   THexHit HitTest(int x, int y, int32_t firstOffset) const;
 
-  // ---- keyboard
-  THexMove Move(THexMoveKey key, int32_t caret, int32_t firstOffset) const;
+  // ---- keyboard (in word view the data column's caret steps a word sideways)
+  THexMove Move(THexMoveKey key, int32_t caret, int32_t firstOffset, bool inText = false) const;
 
 private:
   int DataStart = 0;
   int TextStart = 0;
-  std::vector<int> CellStarts; // DataX of each cell, for hit testing
+  std::vector<int> CellStarts; // DataX of each data cell, for hit testing
 };
 
 // Printing: margins kept on the page with room for a line, and the lines a

@@ -227,14 +227,101 @@ int TXHexEdit::DigitsPerByte(THexMode mode) {
   return 2;
 }
 
+int TXHexEdit::DigitsPerWord(THexMode mode) {
+  switch (mode) {
+  case hmHex:
+    return 4;
+  case hmDec:
+    return 5;
+  case hmOctal:
+    return 6;
+  case hmBin:
+    return 16;
+  }
+  return 4;
+}
+
+void TXHexEdit::SetWordView(int wordBytes, bool lowFirst) {
+  WordBytesValue = wordBytes == 2 ? 2 : 1;
+  WordLowFirstValue = lowFirst;
+  DigitCount = 0;
+}
+
 void TXHexEdit::Beep() {
   if (OnBeep) OnBeep(*this);
 }
 
 // ---------------------------------------------------------------- typing
 
+void TXHexEdit::WordBytesOf(uint16_t word, uint8_t out[2]) const {
+  const auto low = static_cast<uint8_t>(word), high = static_cast<uint8_t>(word >> 8);
+  out[0] = WordLowFirstValue ? low : high;
+  out[1] = WordLowFirstValue ? high : low;
+}
+
+uint16_t TXHexEdit::WordAt(int32_t offset) const {
+  const uint8_t a = GetByte(offset), b = GetByte(offset + 1);
+  return static_cast<uint16_t>(WordLowFirstValue ? (b << 8 | a) : (a << 8 | b));
+}
+
+bool TXHexEdit::TypesWord() const {
+  if (WordBytesValue != 2 || CaretInText) return false;
+  // A word in progress sits at the caret; a lone last byte is typed as a byte.
+  if (DigitCount > 0) return Caret + 1 < Size;
+  int32_t first, last;
+  return NormalisedSelection(first, last) || SharedInsertMode || Caret >= Size ||
+         Caret - Caret % 2 + 1 < Size;
+}
+
+void TXHexEdit::TypeWordDigit(uint8_t digit) {
+  static const int Base[] = {16, 10, 8, 2};
+  uint8_t bytes[2];
+  if (DigitCount > 0) {
+    const uint32_t typed =
+        uint32_t{WordAt(Caret)} * static_cast<uint32_t>(Base[HexModeValue]) + digit;
+    if (typed > 0xFFFF) {
+      DigitCount = 0;
+      Beep();
+      return;
+    }
+    WordBytesOf(static_cast<uint16_t>(typed), bytes);
+    ReplaceRecorded(Caret, 2, bytes, 2);
+    if (++DigitCount >= DigitsPerWord(HexModeValue)) DigitCount = 0;
+  } else {
+    WordBytesOf(digit, bytes);
+    int32_t first, last;
+    if (NormalisedSelection(first, last)) {
+      ReplaceRecorded(first, last - first + 1, bytes, 2);
+      Caret = first;
+      SetSelection(false, SelStart, SelEnd);
+    } else if (Caret >= Size) {
+      ReplaceRecorded(Caret, 0, bytes, 2);
+    } else {
+      Caret -= Caret % 2; // words start at even offsets
+      ReplaceRecorded(Caret, SharedInsertMode ? 0 : 2, bytes, 2);
+    }
+    DigitCount = 1;
+  }
+  if (OnChange) {
+    OnChange(*this, Storage[static_cast<size_t>(Caret)], Caret);
+    OnChange(*this, Storage[static_cast<size_t>(Caret) + 1], Caret + 1);
+  }
+  if (DigitCount == 0) Caret = std::min(Caret + 2, Size);
+  if (OnMoveCaret) OnMoveCaret(*this, Caret);
+}
+
 void TXHexEdit::TypeChar(char c) {
   if (ReadOnly) return;
+  if (TypesWord()) {
+    if (!IsDigitChar(c)) {
+      Beep();
+      return;
+    }
+    TypeWordDigit(static_cast<uint8_t>(HexDigitValue(c)));
+    SetModified(true);
+    RefreshView();
+    return;
+  }
   uint8_t value;
   if (CaretInText) {
     if (static_cast<uint8_t>(c) < 0x20) return;
@@ -314,8 +401,11 @@ bool TXHexEdit::DeleteAtCaret() {
     SetSelection(false, SelStart, SelEnd);
     SetCaretOffset(first);
   } else if (Caret < Size) {
-    ReplaceRecorded(Caret, 1, nullptr, 0);
-    SetCaretOffset(Caret);
+    // In word view the data column deletes the caret's whole word.
+    const bool word = WordBytesValue == 2 && !CaretInText;
+    const int32_t at = word ? Caret - Caret % 2 : Caret;
+    ReplaceRecorded(at, std::min(word ? 2 : 1, Size - at), nullptr, 0);
+    SetCaretOffset(at);
   } else {
     return false;
   }
@@ -330,7 +420,9 @@ bool TXHexEdit::Backspace() {
   int32_t first, last;
   if (!NormalisedSelection(first, last)) {
     if (Caret == 0) return false;
-    SetCaretOffset(Caret - 1);
+    // In word view the data column takes the word before the caret.
+    const bool word = WordBytesValue == 2 && !CaretInText;
+    SetCaretOffset(word ? (Caret - 1) - (Caret - 1) % 2 : Caret - 1);
   }
   return DeleteAtCaret();
 }

@@ -111,6 +111,14 @@ public:
   void TypeChar(char c);
   void EndByteInProgress() { DigitCount = 0; }
   int DigitsTyped() const { return DigitCount; }
+  // Word view: the data column types two-byte words (4 hex digits, 5
+  // decimal, 6 octal, 16 binary) in the buffer's byte order, each digit one
+  // step over both bytes; Delete and Backspace there take a whole word.
+  // 1 (bytes) or 2; the text column stays byte by byte.
+  void SetWordView(int wordBytes, bool lowFirst = true);
+  int WordBytes() const { return WordBytesValue; }
+  bool WordLowFirst() const { return WordLowFirstValue; }
+  static int DigitsPerWord(THexMode mode); // 4, 5, 6, 16
 
   // ---- editing operations (one undo step each)
   bool DeleteAtCaret();
@@ -195,6 +203,10 @@ private:
   bool ReplaceSelectionInPlace(const std::vector<uint8_t>& bytes, int32_t first);
   void Beep();
   void HistoryChanged(bool canUndo, bool canRedo);
+  bool TypesWord() const; // the next digit goes into a word (word view, data column)
+  void TypeWordDigit(uint8_t digit);
+  void WordBytesOf(uint16_t word, uint8_t out[2]) const;
+  uint16_t WordAt(int32_t offset) const;
 
   std::vector<uint8_t> Storage;
   int32_t Size = 0;
@@ -207,6 +219,8 @@ private:
   int32_t Caret = 0;
   THexMode HexModeValue = hmHex;
   int DigitCount = 0;
+  int WordBytesValue = 1;
+  bool WordLowFirstValue = true;
   THistory HistoryValue;
   std::mt19937 Random;
 };

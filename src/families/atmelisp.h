@@ -65,6 +65,12 @@ public:
   TTaskResult CalibrationBtnClick();
 
   bool EepromSelected() const { return MemoryFrame && !MemoryFrame->FlashSelected; }
+  // An AVR's flash is words, low byte first, as its files hold them; the
+  // EEPROM and the AT89S memories are bytes.
+  TBufferWords BufferWords() const override {
+    if (e2org != 16 || !MemoryFrame || !MemoryFrame->FlashSelected) return {};
+    return {2, true};
+  }
   // The EEPROM as the AVR toolchain's files place it, at 810000h (an 8051
   // class without one says so).
   std::vector<TFileWindow> FileWindows() const override;

@@ -16,6 +16,10 @@ public:
   // takes the word below it, so no byte lands in the wrong half.
   TTaskResult ReadBlock(int& address, std::uint8_t* buffer) override;
   TTaskResult WriteBlock(int& address, const std::uint8_t* data, std::uint8_t count) override;
+  // An x16 part's words, high byte first as the part shifts them.
+  TBufferWords BufferWords() const override {
+    return e2org == 16 ? TBufferWords{2, false} : TBufferWords{};
+  }
 
 protected:
   std::uint16_t ReadCommand() const override { return CmdMwRead; }

@@ -56,6 +56,8 @@ public:
 
   // The bits of a word's high byte the part keeps, by word width.
   std::uint8_t HighMask() const;
+  // Every area is words in the buffer, low byte first (EEPROM bytes as 00xxh words).
+  TBufferWords BufferWords() const override { return {2, true}; }
   // Blank words: 3FFFh (0FFFh on baseline parts); an EEPROM word 00FFh.
   std::uint8_t BlankByte(int offset) const override;
   // A blank calibration word in the buffer is one no file gave: the part's

@@ -50,6 +50,7 @@ const TActionDef ActionDefs[] = {
     {"ReplaceAction", "Replace", "", "Replace the match", false},
     {"ReplaceAllAction", "Replace All", "", "Replace every match", false},
     {"NumPerLineAction", "&Numbers per Line", "", "Bytes per line", false},
+    {"WordViewAction", "&Word View", "", "Show the words of a word-organised part", true},
     {"MonitorBarAction", "&Monitor", "", "Show the monitor", true},
     {"FindBarAction", "&Find/Replace", "", "Show the find bar", true},
     {"ShowMsgsAction", "M&essages", "", "Show or hide the messages", true},
@@ -160,6 +161,7 @@ const std::vector<std::string>& TActionBinder::PageBoundNames() {
                                                  "SaveAsAction",
                                                  "MarkModifiedAction",
                                                  "NumPerLineAction",
+                                                 "WordViewAction",
                                                  "ZoomInAction",
                                                  "ZoomOutAction",
                                                  "FitInWindowAction",
@@ -202,6 +204,8 @@ const std::vector<std::string>& TActionBinder::TextFormatNames() {
 }
 
 void TActionBinder::DisconnectPageActions(TMenuModel& actionsMenu) {
+  // Another page kind has no word view to show as on.
+  (*this)["WordViewAction"].Checked = false;
   for (const auto& name : PageBoundNames())
     (*this)[name].Unbind();
   // Without a text page there is no format at a caret to show.

@@ -67,6 +67,36 @@ TEST(HexCells, CellTexts) {
   EXPECT_EQ(octal.OffsetText(8, true), "00000010:") << "8 digits in print";
 }
 
+// A word cell shows the word at its first byte, in the buffer's byte order;
+// a lone last byte stays a byte.
+TEST(HexCells, WordCells) {
+  const uint8_t data[] = {0xFF, 0x3F, 0x34, 0x12, 0x7A};
+  struct {
+    const char* Name;
+    THexMode Mode;
+    bool LowFirst;
+    int32_t Offset;
+    const char* Text;
+  } const cases[] = {
+      {"PIC blank word, low byte first", hmHex, true, 0, "3FFF"},
+      {"a word's second byte shows the same word", hmHex, true, 1, "3FFF"},
+      {"high byte first", hmHex, false, 2, "3412"},
+      {"decimal", hmDec, true, 2, "04660"},
+      {"octal", hmOctal, true, 0, "037777"},
+      {"binary", hmBin, true, 2, "0001001000110100"},
+      {"a lone last byte", hmHex, true, 4, "7A"},
+  };
+  for (const auto& c : cases) {
+    THexCellFormat f;
+    f.HexMode = c.Mode;
+    f.WordBytes = 2;
+    f.WordLowFirst = c.LowFirst;
+    EXPECT_EQ(f.CellText(data, sizeof data, c.Offset), c.Text) << c.Name;
+  }
+  THexCellFormat bytes;
+  EXPECT_EQ(bytes.CellText(data, sizeof data, 1), "3F") << "byte view";
+}
+
 TEST(HexCells, CopyDumpTakesWholeRows) {
   TXHexEdit e;
   const char text[] = "ABCDEFGHIJ\x01";

@@ -33,6 +33,10 @@ TEST(HexLayout, SampleTexts) {
   EXPECT_EQ(DataSampleText(hmDec), "000");
   EXPECT_EQ(DataSampleText(hmOctal), "000");
   EXPECT_EQ(DataSampleText(hmBin), "00000000");
+  EXPECT_EQ(DataSampleText(hmHex, 2), "AAAA");
+  EXPECT_EQ(DataSampleText(hmDec, 2), "00000");
+  EXPECT_EQ(DataSampleText(hmOctal, 2), "000000");
+  EXPECT_EQ(DataSampleText(hmBin, 2), std::string(16, '0'));
 }
 
 TEST(HexLayout, ColumnPositions) {
@@ -242,6 +246,64 @@ TEST(HexLayout, MovementKeys) {
     EXPECT_EQ(m.Caret, c.ToCaret) << c.Name;
     EXPECT_EQ(m.FirstOffset, c.ToFirst) << c.Name;
   }
+}
+
+// Word view: eight cells of two bytes a row (cells 32 wide), the wide gap
+// after four of them; the data column's caret goes from word to word, the
+// text column's from byte to byte.
+TEST(HexLayout, WordViewCellsHitsAndMoves) {
+  THexLayout l = MakeLayout(1000);
+  l.Metrics.DataWidth = 32;
+  l.WordBytes = 2;
+  l.WideGroup = 8;
+  l.Compute();
+  ASSERT_EQ(l.DataCells(), 8);
+  EXPECT_EQ(l.DataX(1), 63 + 36);
+  EXPECT_EQ(l.DataX(4), 63 + 4 * 36 + 4) << "the wide gap after eight bytes";
+  EXPECT_EQ(l.DataXOfByte(9), l.DataX(4)) << "byte 9 is in the fifth word";
+  EXPECT_EQ(l.DataEnd(), l.DataX(7) + 32);
+  EXPECT_EQ(l.TextX(0), l.DataEnd() + 4);
+  EXPECT_EQ(l.TextEnd(), l.TextX(0) + 16 * 8) << "the text column keeps a cell per byte";
+
+  struct {
+    const char* Name;
+    int X;
+    int32_t Offset;
+    bool InText, OnCell;
+  } const hits[] = {
+      {"first word", 63 + 5, 0, false, true},
+      {"right half of the second word: its first byte", 63 + 36 + 30, 2, false, true},
+      {"the gap after a word belongs to it", 63 + 36 + 33, 2, false, false},
+      {"last word", l.DataX(7) + 1, 14, false, true},
+      {"text cell of byte 3", l.TextX(3) + 2, 3, true, true},
+  };
+  for (const auto& h : hits) {
+    const THexHit hit = l.HitTest(h.X, 2, 0);
+    EXPECT_EQ(hit.Offset, h.Offset) << h.Name;
+    EXPECT_EQ(hit.InText, h.InText) << h.Name;
+    EXPECT_EQ(hit.OnCell, h.OnCell) << h.Name;
+  }
+
+  struct {
+    const char* Name;
+    THexMoveKey Key;
+    bool InText;
+    int32_t Caret, ToCaret;
+  } const moves[] = {
+      {"right: the next word", mkRight, false, 330, 332},
+      {"right from a word's second byte: the next word", mkRight, false, 331, 332},
+      {"left: the word before", mkLeft, false, 332, 330},
+      {"left from a word's second byte: its first", mkLeft, false, 333, 332},
+      {"left at 0 stays", mkLeft, false, 0, 0},
+      {"up keeps the column", mkUp, false, 340, 324},
+      {"end: the row's last word", mkEnd, false, 333, 334},
+      {"end on a short last row of odd length", mkEnd, false, 995, 998},
+      {"text column: right by a byte", mkRight, true, 330, 331},
+      {"text column: left by a byte", mkLeft, true, 333, 332},
+      {"text column: end on the row's last byte", mkEnd, true, 333, 335},
+  };
+  for (const auto& m : moves)
+    EXPECT_EQ(l.Move(m.Key, m.Caret, 320, m.InText).Caret, m.ToCaret) << m.Name;
 }
 
 TEST(HexLayout, PagingNeverStallsOnAOneRowView) {

@@ -151,21 +151,41 @@ TEST(XHexEditBuffer, KeyboardSelectionFollowsTheAnchor) {
 
 // ---------------------------------------------------------------- typing
 
+// Keys typed at a caret into a buffer, and what the buffer, caret and beeps are after.
+struct TTypingCase {
+  const char* Name;
+  THexMode Mode;
+  bool TextColumn;
+  bool Insert;
+  TBytes Start;
+  int32_t Caret;
+  std::string Keys;
+  TBytes Expected;
+  int32_t CaretAfter;
+  int Beeps;
+  int WordBytes = 1; // 2: the word view, in this byte order
+  bool LowFirst = true;
+};
+
+void ExpectTyping(const TTypingCase& c) {
+  TXHexEdit e;
+  int beeps = 0;
+  e.OnBeep = [&](TXHexEdit&) { ++beeps; };
+  e.SetHexMode(c.Mode);
+  e.SetWordView(c.WordBytes, c.LowFirst);
+  TXHexEdit::SetInsertMode(c.Insert);
+  e.CaretInText = c.TextColumn;
+  Fill(e, c.Start);
+  e.SetCaretOffset(c.Caret);
+  Type(e, c.Keys);
+  EXPECT_EQ(Bytes(e), c.Expected) << c.Name;
+  EXPECT_EQ(e.CaretOffset(), c.CaretAfter) << c.Name;
+  EXPECT_EQ(beeps, c.Beeps) << c.Name;
+}
+
 TEST(XHexEditTyping, DigitsAndCharacters) {
   TSharedModes restore;
-  struct TCase {
-    const char* Name;
-    THexMode Mode;
-    bool TextColumn;
-    bool Insert;
-    TBytes Start;
-    int32_t Caret;
-    std::string Keys;
-    TBytes Expected;
-    int32_t CaretAfter;
-    int Beeps;
-  };
-  const TCase cases[] = {
+  const TTypingCase cases[] = {
       {"hex 4 then 1 over 00", hmHex, false, false, {0, 0}, 0, "41", {0x41, 0}, 1, 0},
       {"hex first digit only", hmHex, false, false, {0xFF}, 0, "4", {0x04}, 0, 0},
       {"hex lower-case digits", hmHex, false, false, {0, 0}, 0, "ab", {0xAB, 0}, 1, 0},
@@ -180,19 +200,88 @@ TEST(XHexEditTyping, DigitsAndCharacters) {
       {"text column types the code", hmHex, true, false, {0, 0, 0}, 0, "Hi", {'H', 'i', 0}, 2, 0},
       {"text column ignores control codes", hmHex, true, false, {0}, 0, "\t", {0}, 0, 0},
   };
-  for (const auto& c : cases) {
-    TXHexEdit e;
-    int beeps = 0;
-    e.OnBeep = [&](TXHexEdit&) { ++beeps; };
-    e.SetHexMode(c.Mode);
-    TXHexEdit::SetInsertMode(c.Insert);
-    e.CaretInText = c.TextColumn;
-    Fill(e, c.Start);
-    e.SetCaretOffset(c.Caret);
-    Type(e, c.Keys);
-    EXPECT_EQ(Bytes(e), c.Expected) << c.Name;
-    EXPECT_EQ(e.CaretOffset(), c.CaretAfter) << c.Name;
-    EXPECT_EQ(beeps, c.Beeps) << c.Name;
+  for (const auto& c : cases)
+    ExpectTyping(c);
+}
+
+// Word view: digits make a two-byte word in the buffer's order, the first
+// digit starting a new word at the caret's word.
+TEST(XHexEditTyping, WordViewTypesWholeWords) {
+  TSharedModes restore;
+  const TTypingCase cases[] = {
+      {"hex, low byte first", hmHex, false, false, {0xFF, 0x3F, 0xFF, 0x3F}, 0, "1234",
+       {0x34, 0x12, 0xFF, 0x3F}, 2, 0, 2, true},
+      {"hex, high byte first", hmHex, false, false, {0xFF, 0xFF}, 0, "1234", {0x12, 0x34}, 2, 0, 2,
+       false},
+      {"the first digit starts a new word", hmHex, false, false, {0xFF, 0x3F}, 0, "7",
+       {0x07, 0x00}, 0, 0, 2},
+      {"a caret on a word's second byte types that word", hmHex, false, false, {0, 0, 0, 0}, 3,
+       "ABCD", {0, 0, 0xCD, 0xAB}, 4, 0, 2},
+      {"decimal 65535", hmDec, false, false, {0, 0}, 0, "65535", {0xFF, 0xFF}, 2, 0, 2},
+      {"decimal 70000 beeps and keeps 7000", hmDec, false, false, {0, 0}, 0, "70000",
+       {0x58, 0x1B}, 0, 1, 2},
+      {"octal six digits", hmOctal, false, false, {0, 0}, 0, "177777", {0xFF, 0xFF}, 2, 0, 2},
+      {"binary sixteen digits", hmBin, false, false, {0, 0}, 0, "1000000000000001",
+       {0x01, 0x80}, 2, 0, 2},
+      {"a word appended at the end", hmHex, false, false, {1, 2}, 2, "ABCD", {1, 2, 0xCD, 0xAB},
+       4, 0, 2},
+      {"insert mode inserts a word", hmHex, false, true, {1, 2, 3, 4}, 3, "BEEF",
+       {1, 2, 0xEF, 0xBE, 3, 4}, 4, 0, 2},
+      {"a lone last byte is typed as a byte", hmHex, false, false, {0, 0, 0}, 2, "5A",
+       {0, 0, 0x5A}, 3, 0, 2},
+      {"an invalid digit beeps", hmHex, false, false, {1, 2}, 0, "g", {1, 2}, 0, 1, 2},
+      {"the text column types bytes", hmHex, true, false, {0, 0, 0}, 0, "Hi", {'H', 'i', 0}, 2,
+       0, 2},
+  };
+  for (const auto& c : cases)
+    ExpectTyping(c);
+}
+
+// Each digit is one step over both bytes, both bytes are announced (the
+// page marks them modified), a selection becomes the word, and Delete and
+// Backspace in the data column take whole words.
+TEST(XHexEditTyping, WordViewStepsMarksSelectionAndDeletes) {
+  TSharedModes restore;
+  TXHexEdit e;
+  e.SetWordView(2, true);
+  std::vector<int32_t> changed;
+  e.OnChange = [&](TXHexEdit&, uint8_t, int32_t offset) { changed.push_back(offset); };
+  Fill(e, {0xFF, 0x3F, 0xFF, 0x3F});
+  e.SetCaretOffset(2);
+  Type(e, "12");
+  EXPECT_EQ(Bytes(e), (TBytes{0xFF, 0x3F, 0x12, 0x00}));
+  EXPECT_EQ(changed, (std::vector<int32_t>{2, 3, 2, 3}));
+  e.Undo();
+  EXPECT_EQ(Bytes(e), (TBytes{0xFF, 0x3F, 0x01, 0x00}));
+  e.Undo();
+  EXPECT_EQ(Bytes(e), (TBytes{0xFF, 0x3F, 0xFF, 0x3F}));
+
+  Fill(e, {1, 2, 3, 4, 5, 6});
+  e.SetSelection(true, 1, 4);
+  Type(e, "A");
+  EXPECT_EQ(Bytes(e), (TBytes{1, 0x0A, 0x00, 6}));
+  EXPECT_EQ(e.CaretOffset(), 1);
+  EXPECT_FALSE(e.SelActive());
+
+  struct {
+    const char* Name;
+    bool Backspace, TextColumn;
+    int32_t Caret;
+    TBytes Expected;
+    int32_t CaretAfter;
+  } const deletes[] = {
+      {"delete on a word's second byte", false, false, 3, {1, 2, 5, 6}, 2},
+      {"backspace after a word", true, false, 4, {1, 2, 5, 6}, 2},
+      {"backspace at the end", true, false, 6, {1, 2, 3, 4}, 4},
+      {"the text column deletes a byte", false, true, 3, {1, 2, 3, 5, 6}, 3},
+  };
+  for (const auto& d : deletes) {
+    Fill(e, {1, 2, 3, 4, 5, 6});
+    e.CaretInText = d.TextColumn;
+    e.SetCaretOffset(d.Caret);
+    EXPECT_TRUE(d.Backspace ? e.Backspace() : e.DeleteAtCaret()) << d.Name;
+    EXPECT_EQ(Bytes(e), d.Expected) << d.Name;
+    EXPECT_EQ(e.CaretOffset(), d.CaretAfter) << d.Name;
   }
 }
 

@@ -1,12 +1,15 @@
 // The pictures of the user manual, taken from the program itself at the two
 // window sizes the manual is checked at.
+#include <QAction>
 #include <QComboBox>
-#include <QToolButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "editor/ui/xhexeditview.h"
 #include "pagefixture.h"
 #include "scripting/ui/scripteditor.h"
 #include "scripting/ui/scriptpage.h"
@@ -15,24 +18,15 @@
 
 namespace {
 
-class ManualShots : public TProgrammerPageTest {
-protected:
-  // A new page with the device picked from the whole catalogue (All, then its entry).
-  THepPage* PageShowing(const QString& device) {
-    THepPage* page = NewPage();
-    if (!page) return nullptr;
-    page->AllDevicesButton()->click();
-    Pump();
-    ChooseInGroupList(page, device);
-    return page;
-  }
-};
+using ManualShots = TProgrammerPageTest;
 
 TEST_F(ManualShots, EachPageAt1024x768And1600x1000) {
   const std::pair<int, int> sizes[] = {{1024, 768}, {1600, 1000}};
   for (const auto& [w, h] : sizes) {
     SCOPED_TRACE(w);
     const std::string suffix = "_" + std::to_string(w);
+    // The tool bars as a first start on a screen of this size lays them out.
+    Form->ApplyFirstStartLayout(QRect(0, 0, w, h));
     Form->resize(w, h);
     Form->show();
     Pump();
@@ -56,6 +50,23 @@ TEST_F(ManualShots, EachPageAt1024x768And1600x1000) {
     THepPage* mcu = PageShowing("MC68HC05B6");
     ASSERT_NE(mcu, nullptr);
     SaveScreenshot(Form.get(), "manual_microcontroller" + suffix);
+
+    // A PIC's program words after a read, in the word view.
+    THepPage* pic = PageShowing("PIC16F84");
+    ASSERT_NE(pic, nullptr);
+    std::vector<std::uint8_t> part = PartContents();
+    const std::uint16_t program[] = {0x2805, 0x0000, 0x0000, 0x0000, 0x1683, 0x3000,
+                                     0x0086, 0x1283, 0x30A5, 0x0086, 0x2809};
+    for (std::size_t i = 0; i < std::size(program) && 2 * i + 1 < part.size(); ++i) {
+      part[2 * i] = static_cast<std::uint8_t>(program[i]);
+      part[2 * i + 1] = static_cast<std::uint8_t>(program[i] >> 8);
+    }
+    LoadPart(part);
+    ClickFrameButton(pic, "Read");
+    EXPECT_TRUE(Lines().last().startsWith("Reading: Success")) << Lines().last().toStdString();
+    Form->QtAction("WordViewAction")->trigger();
+    EXPECT_EQ(pic->HexView()->WordBytes(), 2);
+    SaveScreenshot(Form.get(), "manual_wordview" + suffix);
 
     auto* script = qobject_cast<TScriptPage*>(Form->NewPage(TPageKind::Script));
     ASSERT_NE(script, nullptr);

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <fstream>
 
 #include "devices/socketpart.h"
@@ -108,6 +110,15 @@ THepPage* TProgrammerPageTest::PageWith(const QString& device) {
   return page;
 }
 
+THepPage* TProgrammerPageTest::PageShowing(const QString& device) {
+  THepPage* page = NewPage();
+  if (!page) return nullptr;
+  page->AllDevicesButton()->click();
+  Pump();
+  ChooseInGroupList(page, device);
+  return page;
+}
+
 void TProgrammerPageTest::PressKey(QWidget* widget, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
   QApplication::sendEvent(widget, &press);
@@ -129,7 +140,18 @@ void TProgrammerPageTest::Type(QWidget* widget, const QString& text) {
 }
 
 void TProgrammerPageTest::ClickFrameButton(THepPage* page, const QString& caption) {
-  QPushButton* button = MemoryView(page)->FindButton(caption);
+  QPushButton* button = nullptr;
+  QWidget* front = page->Frames()->currentWidget();
+  const bool otherPanel = front && front != page->PanelView(Te2memoryFrame::KindName) &&
+                          page->FrontPanel() &&
+                          page->FrontPanel()->Kind != Te2memoryFrame::KindName;
+  if (otherPanel) {
+    // Another family's panel in front: its button of that caption.
+    for (QPushButton* b : front->findChildren<QPushButton*>())
+      if (b->text() == caption) button = b;
+  } else {
+    button = MemoryView(page)->FindButton(caption);
+  }
   ASSERT_NE(button, nullptr) << caption.toStdString();
   ASSERT_TRUE(button->isEnabled()) << caption.toStdString();
   button->click();

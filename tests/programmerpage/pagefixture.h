@@ -38,6 +38,8 @@ protected:
   void ChooseInGroupList(THepPage* page, const QString& name);
   // A new page with the device chosen from the list of all devices.
   THepPage* PageWith(const QString& device);
+  // The same, whatever device the page starts with: All, then the entry.
+  THepPage* PageShowing(const QString& device);
   // Types into a widget key by key (it has the focus first).
   static void Type(QWidget* widget, const QString& text);
   static void PressKey(QWidget* widget, int key);

@@ -189,4 +189,55 @@ TEST_F(WindowLayout, EveryPageKindFitsAt1024x768) {
   }
 }
 
+// At 1024 pixels Run and Stop sit in the main row beside Open and Save: a
+// page-kind bar takes room only beside the bars its page shows with it, so
+// the wide Format bar no longer pushes the others onto a row of their own.
+TEST_F(WindowLayout, RunAndStopShareTheMainRowAt1024) {
+  Form->ApplyFirstStartLayout(QRect(0, 0, 1024, 740));
+  ASSERT_NE(Form->NewPage(TPageKind::Script), nullptr);
+  QApplication::processEvents();
+  QToolBar* file = Form->FindToolBar("File");
+  QToolBar* script = Form->FindToolBar("Script");
+  ASSERT_TRUE(script->isVisible());
+  EXPECT_EQ(script->y(), file->y()) << "one row of tool bars";
+  const std::pair<QToolBar*, const char*> commands[] = {{file, "OpenAction"},
+                                                        {file, "SaveAction"},
+                                                        {script, "ScriptRunAction"},
+                                                        {script, "ScriptStopAction"}};
+  for (const auto& [bar, command] : commands) {
+    QWidget* button = bar->widgetForAction(Form->QtAction(command));
+    ASSERT_NE(button, nullptr) << command;
+    EXPECT_TRUE(button->isVisible()) << command << " is folded into the overflow menu";
+    EXPECT_LE(button->mapTo(Form.get(), QPoint(button->width(), 0)).x(), Form->width()) << command;
+  }
+  for (auto* bar : Form->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+    for (auto* button : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+      EXPECT_FALSE(button->isVisible()) << bar->windowTitle().toStdString();
+  Screenshot(Form.get(), "layout_1024_run_stop");
+}
+
+// A layout the user arranged and the program stored comes back as it was:
+// the first-start rows are only the start before any stored layout.
+TEST_F(WindowLayout, AStoredToolBarLayoutIsKept) {
+  Form->ApplyFirstStartLayout(QRect(0, 0, 1024, 740));
+  QToolBar* script = Form->FindToolBar("Script");
+  QToolBar* misc = Form->FindToolBar("Miscellaneous");
+  ASSERT_FALSE(Form->toolBarBreak(script));
+  // The user drags Run and Stop onto a row of their own and Miscellaneous
+  // below them.
+  Form->insertToolBarBreak(script);
+  Form->removeToolBar(misc);
+  Form->addToolBar(Qt::TopToolBarArea, misc);
+  Form->insertToolBarBreak(misc);
+  misc->show();
+  const QByteArray state = Form->saveState();
+
+  TMainForm next; // starts with the first-start rows, then takes the stored ones
+  next.ApplyFirstStartLayout(QRect(0, 0, 1024, 740));
+  ASSERT_TRUE(next.restoreState(state));
+  EXPECT_TRUE(next.toolBarBreak(next.FindToolBar("Script")));
+  EXPECT_TRUE(next.toolBarBreak(next.FindToolBar("Miscellaneous")));
+  EXPECT_EQ(next.toolBarArea(next.FindToolBar("Miscellaneous")), Qt::TopToolBarArea);
+}
+
 } // namespace

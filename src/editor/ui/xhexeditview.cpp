@@ -165,7 +165,7 @@ TXHexEditView* TXHexEditView::LastFocused() {
 
 void TXHexEditView::SetBytesPerLine(int n) {
   if (n <= 0 || n >= 255) return;
-  Format.BytesPerLine = n;
+  Format.BytesPerLine = n + n % Format.WordBytes; // whole words on a row
   Relayout();
   ScrollToCaret();
   viewport()->update();
@@ -279,6 +279,18 @@ void TXHexEditView::SetOffsetDigits(int digits) {
   viewport()->update();
 }
 
+void TXHexEditView::SetWordView(int wordBytes, bool lowFirst) {
+  wordBytes = wordBytes == 2 ? 2 : 1;
+  if (Format.WordBytes == wordBytes && Format.WordLowFirst == lowFirst) return;
+  Format.WordBytes = wordBytes;
+  Format.WordLowFirst = lowFirst;
+  BufferValue.SetWordView(wordBytes, lowFirst);
+  Format.BytesPerLine += Format.BytesPerLine % wordBytes;
+  Relayout();
+  ScrollToCaret();
+  viewport()->update();
+}
+
 // ---------------------------------------------------------------- layout
 
 void TXHexEditView::Relayout() {
@@ -287,10 +299,12 @@ void TXHexEditView::Relayout() {
   const QFontMetrics fo(OffsetFont), fh(HexFont), ft(TextFont);
   THexMetrics& m = LayoutValue.Metrics;
   m.OffsetWidth = fo.horizontalAdvance(QString::fromStdString(OffsetSampleText(Format)));
-  m.DataWidth = fh.horizontalAdvance(QString::fromStdString(DataSampleText(Format.HexMode)));
+  m.DataWidth = fh.horizontalAdvance(
+      QString::fromStdString(DataSampleText(Format.HexMode, Format.WordBytes)));
   m.TextWidth = m.WWidth = ft.horizontalAdvance(QLatin1Char('W'));
   m.RowHeight = std::max({fo.height(), fh.height(), ft.height()});
   LayoutValue.BytesPerLine = Format.BytesPerLine;
+  LayoutValue.WordBytes = Format.WordBytes;
   LayoutValue.WideGroup = 8;
   // One row above the data holds the column numbers.
   LayoutValue.TopMargin = THexLayout::TopMarginDefault + m.RowHeight;
@@ -437,9 +451,10 @@ void TXHexEditView::PaintRows(QPainter& painter, const QRect& clip) {
     const int32_t a = std::max(selFirst, row), b = std::min(selLast, row + count - 1);
     if (a <= b) {
       if (showHex)
-        painter.fillRect(QRect(l.DataX(a - row) + dx, y,
-                               l.DataX(b - row) + l.Metrics.DataWidth - l.DataX(a - row), rowH),
-                         HighLightColor);
+        painter.fillRect(
+            QRect(l.DataXOfByte(a - row) + dx, y,
+                  l.DataXOfByte(b - row) + l.Metrics.DataWidth - l.DataXOfByte(a - row), rowH),
+            HighLightColor);
       if (showText)
         painter.fillRect(QRect(l.TextX(a - row) + dx, y, (b - a + 1) * l.Metrics.TextWidth, rowH),
                          HighLightColor);
@@ -449,16 +464,39 @@ void TXHexEditView::PaintRows(QPainter& painter, const QRect& clip) {
       c.OffsetBatch.AddText(Format.OffsetText(row).c_str(), l.OffsetX() + dx,
                             c.Offset.Baseline(y, rowH), OffsetColor.rgba());
     const int hexBase = c.Hex.Baseline(y, rowH), textBase = c.Text.Baseline(y, rowH);
+    const int word = l.WordBytes;
     for (int i = 0; i < count; ++i) {
       const int32_t off = row + i;
       const uint8_t value = data[off];
       const bool selected = off >= selFirst && off <= selLast;
-      if (showHex) {
+      if (showHex && word == 1) {
         QRgb rgb = hexRgb;
         QColor custom;
         if (OnDrawHex && OnDrawHex(off, custom)) rgb = custom.rgba();
         if (selected) rgb = selRgb;
         c.HexBatch.AddText(c.DataTexts[value].data(), l.DataX(i) + dx, hexBase, rgb);
+      } else if (showHex && i % word == 0) {
+        // A word takes the colour of either byte: a modified or selected half shows.
+        const bool pair = off + 1 < size && i + 1 < bpl;
+        const bool selectedWord = selected || (pair && off + 1 >= selFirst && off + 1 <= selLast);
+        QRgb rgb = hexRgb;
+        QColor custom;
+        if (OnDrawHex && (OnDrawHex(off, custom) || (pair && OnDrawHex(off + 1, custom))))
+          rgb = custom.rgba();
+        if (selectedWord) rgb = selRgb;
+        if (!pair) {
+          c.HexBatch.AddText(c.DataTexts[value].data(), l.DataX(i / word) + dx, hexBase, rgb);
+        } else if (Format.HexMode == hmHex) {
+          // The two cached byte texts, high byte first.
+          const uint8_t next = data[off + 1];
+          const auto& high = c.DataTexts[Format.WordLowFirst ? next : value];
+          const auto& low = c.DataTexts[Format.WordLowFirst ? value : next];
+          const char text[5] = {high[0], high[1], low[0], low[1], 0};
+          c.HexBatch.AddText(text, l.DataX(i / word) + dx, hexBase, rgb);
+        } else {
+          c.HexBatch.AddText(Format.CellText(data, size, off).c_str(), l.DataX(i / word) + dx,
+                             hexBase, rgb);
+        }
       }
       if (showText) {
         QRgb rgb = textRgb;
@@ -486,10 +524,11 @@ void TXHexEditView::PaintHeader(QPainter& painter, int dx) {
   // Cell numbers in the offsets' base, so a column reads off against the offset.
   const int base = Format.OffsetMode == omHex ? 16 : Format.OffsetMode == omOctal ? 8 : 10;
   for (int i = 0; i < l.BytesPerLine; ++i) {
-    if (l.HexVisible) {
+    // In word view a cell is numbered by its first byte (00, 02, 04 ...).
+    if (l.HexVisible && i % l.WordBytes == 0) {
       std::string n = QString::number(i, base).toUpper().toStdString();
       if (n.size() < 2) n.insert(0, 2 - n.size(), '0');
-      c.OffsetBatch.AddText(n.c_str(), l.DataX(i) + dx, c.Offset.Baseline(y, rowH), rgb);
+      c.OffsetBatch.AddText(n.c_str(), l.DataXOfByte(i) + dx, c.Offset.Baseline(y, rowH), rgb);
     }
     if (l.ShowsText()) {
       const auto digit = static_cast<uint8_t>("0123456789ABCDEF"[i % base]);
@@ -514,7 +553,7 @@ void TXHexEditView::DrawCarets(QPainter& painter) {
   const int dx = -horizontalScrollBar()->value();
   const int y = l.RowY(row), h = l.Metrics.RowHeight;
   const bool inText = BufferValue.CaretInText && l.ShowsText();
-  const QRect dataCell(l.DataX(cell) + dx, y, l.Metrics.DataWidth, h);
+  const QRect dataCell(l.DataXOfByte(cell) + dx, y, l.Metrics.DataWidth, h);
   const QRect textCell(l.TextX(cell) + dx, y, l.Metrics.TextWidth, h);
   const QRect& active = inText ? textCell : dataCell;
   if (CaretOn) painter.fillRect(QRect(active.left(), y, 2, h), inText ? TextColor : HexColor);
@@ -588,7 +627,8 @@ bool TXHexEditView::HandleMoveKey(QKeyEvent* event) {
   const int key = event->key();
   if (!IsMoveKey(key)) return false;
   BufferValue.EndByteInProgress();
-  const THexMove move = LayoutValue.Move(MoveKeyOf(key), BufferValue.CaretOffset(), FirstOffset);
+  const THexMove move = LayoutValue.Move(MoveKeyOf(key), BufferValue.CaretOffset(), FirstOffset,
+                                         BufferValue.CaretInText && LayoutValue.ShowsText());
   FirstOffset = move.FirstOffset;
   MoveTo(move.Caret, event->modifiers() & Qt::ShiftModifier);
   return true;
@@ -1084,6 +1124,7 @@ THexPrintReport TXHexEditView::Print(QPagedPaintDevice& device, bool selectionOn
 
   THexLayout print;
   print.BytesPerLine = bpl;
+  print.WordBytes = Format.WordBytes;
   print.HexGroup = LayoutValue.HexGroup;
   print.HexGap = -1; // half a "W" between the columns
   print.OffsetVisible = LayoutValue.OffsetVisible;
@@ -1091,8 +1132,8 @@ THexPrintReport TXHexEditView::Print(QPagedPaintDevice& device, bool selectionOn
   print.TextVisible = LayoutValue.TextVisible;
   print.Metrics.OffsetWidth =
       fm.horizontalAdvance(QString::fromStdString(OffsetSampleText(Format)));
-  print.Metrics.DataWidth =
-      fm.horizontalAdvance(QString::fromStdString(DataSampleText(Format.HexMode)));
+  print.Metrics.DataWidth = fm.horizontalAdvance(
+      QString::fromStdString(DataSampleText(Format.HexMode, Format.WordBytes)));
   print.Metrics.TextWidth = print.Metrics.WWidth = fm.horizontalAdvance(QLatin1Char('W'));
   print.Metrics.RowHeight = std::max(fm.height(), 1);
   const int pageWidth = device.width(), pageHeight = device.height();
@@ -1117,9 +1158,11 @@ THexPrintReport TXHexEditView::Print(QPagedPaintDevice& device, bool selectionOn
         painter.drawText(print.OffsetX(), y, QString::fromStdString(Format.OffsetText(row, true)));
       for (int i = 0; i < bpl && row + i < BufferValue.DataSize(); ++i) {
         const uint8_t value = BufferValue.Data()[row + i];
-        if (print.HexVisible) {
+        if (print.HexVisible && i % print.WordBytes == 0) {
           painter.setPen(HexColor);
-          painter.drawText(print.DataX(i), y, QString::fromStdString(Format.DataText(value)));
+          painter.drawText(print.DataXOfByte(i), y,
+                           QString::fromStdString(Format.CellText(
+                               BufferValue.Data(), BufferValue.DataSize(), row + i)));
         }
         if (print.ShowsText()) {
           painter.setPen(TextColor);

@@ -65,6 +65,10 @@ public:
   void SetColumnsVisible(bool offset, bool hex, bool text);
   void SetTextAllChars(bool all);
   void SetOffsetDigits(int digits); // 1..8, others ignored
+  // Word view: the data column shows two-byte words (2) in the buffer's byte
+  // order, or bytes (1); an odd bytes-per-line count goes up to the next even one.
+  void SetWordView(int wordBytes, bool lowFirst = true);
+  int WordBytes() const { return Format.WordBytes; }
   bool DropFileEnable = true;
   bool DragAndDropEnable = false;
   bool WantTab = true;

@@ -67,6 +67,7 @@ THepPage::THepPage(TMainForm& mainForm, QWidget* parent)
   auto* left = new QWidget(Splitter1);
   auto* right = new QWidget(Splitter1);
   right->setObjectName(QStringLiteral("RightPanel"));
+  RightPanel = right;
   BuildLeft(left);
   BuildRight(right);
   Splitter1->addWidget(left);
@@ -281,8 +282,9 @@ void THepPage::BuildLeft(QWidget* left) {
 
   // The editor's menu: the shared actions, as the main menu has them.
   EditorMenu = new QMenu(this);
-  for (const char* name : {"CloseAction", "-", "UndoAction", "RedoAction", "-", "CutAction",
-                           "CopyAction", "PasteAction", "DeleteAction", "-", "NumPerLineAction"}) {
+  for (const char* name :
+       {"CloseAction", "-", "UndoAction", "RedoAction", "-", "CutAction", "CopyAction",
+        "PasteAction", "DeleteAction", "-", "NumPerLineAction", "WordViewAction"}) {
     if (name[0] == '-')
       EditorMenu->addSeparator();
     else if (QAction* a = MainForm.QtAction(name))
@@ -347,6 +349,11 @@ void THepPage::BuildRight(QWidget* right) {
   connect(AllDevicesBtn, &QToolButton::clicked, this, &THepPage::AllDevicesClick);
 }
 
+void THepPage::resizeEvent(QResizeEvent* event) {
+  TBasePage::resizeEvent(event);
+  FitRightPanel();
+}
+
 void THepPage::PanelCreated(TPanel& panel) {
   if (TPanelCheck* check = panel.FindCheck(ProgramModifiedOnlyCaption))
     check->Checked = ProgramModifiedOnlyDef;
@@ -377,6 +384,8 @@ void THepPage::HookEditor() {
   // Every editing command (fills, deletes, undo, find, device reads) ends
   // with a redraw: the status fields follow it, so none is left stale.
   e.OnRefreshView = [this, drawView = std::move(e.OnRefreshView)](TXHexEdit& editor) {
+    // A device's range update (an AVR's flash or EEPROM) ends in a redraw.
+    SyncWordView();
     if (drawView) drawView(editor);
     if (!CrcEdit1->text().isEmpty()) CrcBtnClick();
     RefreshStatusPanel();

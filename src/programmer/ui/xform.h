@@ -82,6 +82,12 @@ public:
   void FillCurrentValue(); // the selection := the current-data edit's byte
   void ProgramModifiedOnlyClick(bool checked);
   void ApplyHexOptions(const THexEditOptions& options);
+  // Word view (View > Word View, the editor's menu): the data column shows the
+  // words of a word-organised part in the byte order its buffer uses; a part
+  // organised in bytes shows bytes, and the choice returns with a word part.
+  void SetWordView(bool on);
+  bool WordViewChosen() const { return WordViewOn; }
+  bool WordViewAvailable() const; // the attached device's buffer holds words
 
   // ---- script operations on the panel in front
   bool HasDeviceFrame() const;
@@ -142,6 +148,7 @@ public:
 
 protected:
   void PanelCreated(TPanel& panel) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void BuildLeft(QWidget* left);
@@ -154,10 +161,15 @@ private:
   void HookEditor();
   void AfterAttach();
   void SyncDeviceBox();
+  // The right panel at least as wide as its longest group or device name
+  // (within two fifths of the page).
+  int RightPanelWidthWanted() const;
+  void FitRightPanel();
   void RefreshFrames();
   void UpdateFindActions();
   void UpdateSelectionActions();
   void UpdateTitle();
+  void SyncWordView(); // the view and the command follow the device's words
   void ApplyMasks();
   void ToggleBar(const char* actionName, QToolBar* bar);
   void ShowBars();
@@ -168,6 +180,7 @@ private:
 
   TXHexEditView* XHexEditView = nullptr;
   QSplitter* Splitter1 = nullptr;
+  QWidget* RightPanel = nullptr;
   QToolBar *MonitorBar1 = nullptr, *FindBar1 = nullptr, *MainBar1 = nullptr;
   QLineEdit *MonitorEdit1 = nullptr, *FindEdit1 = nullptr, *ReplaceEdit1 = nullptr,
             *OffsetEdit1 = nullptr, *DataEdit1 = nullptr, *SizeEdit1 = nullptr, *CrcEdit1 = nullptr;
@@ -189,6 +202,7 @@ private:
   bool FileIsText = false; // a record file read as raw binary: Save writes its bytes back as they are
   bool SaveInFormat(const std::string& path, TDataFormat format, bool deviceLayout);
   bool SyncQueued = false;
+  bool WordViewOn = false;
 };
 
 // The programmer page kind of the main window: its factory and the window's

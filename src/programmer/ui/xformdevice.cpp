@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +18,8 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -100,6 +103,43 @@ void THepPage::SyncDeviceBox() {
       DeviceSelectBox1->addItem(Q(text));
   }
   DeviceSelectBox1->setCurrentIndex(DeviceSelectBox.ItemIndex);
+  FitRightPanel();
+}
+
+int THepPage::RightPanelWidthWanted() const {
+  const QStyle* style = RightPanel->style();
+  // The longest group or device name of the list, with the list's frame,
+  // item margins and scroll bar.
+  const QListWidget* list = GroupView->List();
+  const QFontMetrics listFont(list->font());
+  int text = 0;
+  for (const std::string& name : GroupList.Texts())
+    text = std::max(text, listFont.horizontalAdvance(Q(name)));
+  const int listWidth = text + 2 * list->frameWidth() +
+                        2 * style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8 +
+                        style->pixelMetric(QStyle::PM_ScrollBarExtent);
+  // The device box shows the chosen name beside its All button.
+  const QFontMetrics boxFont(DeviceSelectBox1->font());
+  int chosen = 0;
+  for (const std::string& name : DeviceSelectBox.Texts())
+    chosen = std::max(chosen, boxFont.horizontalAdvance(Q(name)));
+  QStyleOptionComboBox option;
+  option.initFrom(DeviceSelectBox1);
+  const int boxWidth = style
+                           ->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                              QSize(chosen, boxFont.height()), DeviceSelectBox1)
+                           .width() +
+                       AllDevicesBtn->sizeHint().width() + 6;
+  // The tab's frame and the tab page's margins around them.
+  const int chrome = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8 + 4;
+  return std::max(listWidth, boxWidth) + chrome;
+}
+
+void THepPage::FitRightPanel() {
+  // The hex view keeps three fifths of the page: at 1024 pixels its 16 bytes
+  // a row still fit beside the panel.
+  const int cap = std::max(200, (width() > 0 ? width() : MainForm.width()) * 2 / 5);
+  RightPanel->setMinimumWidth(std::min(RightPanelWidthWanted(), cap));
 }
 
 void THepPage::RefreshFrames() {
@@ -121,6 +161,7 @@ void THepPage::AfterAttach() {
     FrameStack->setCurrentWidget(NotBuilt);
   }
   RefreshFrames();
+  SyncWordView();
   UpdateSelectionActions();
   RefreshStatusPanel();
   UpdateTitle();

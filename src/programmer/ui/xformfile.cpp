@@ -241,6 +241,8 @@ void THepPage::ConnectActions() {
   a["SaveAction"].Bind([this](void*) { Save(); });
   a["SaveAsAction"].Bind([this](void*) { SaveAs(); });
   a["NumPerLineAction"].Bind([this](void*) { XHexEditView->CycleBytesPerLine(); });
+  a["WordViewAction"].Checked = WordViewOn && WordViewAvailable();
+  a["WordViewAction"].Bind([this](void*) { SetWordView(!WordViewOn); }, WordViewAvailable());
   a["ReplaceFormAction"].Bind([this](void*) {
     const int count = ReplaceForm().Run(*XHexEdit1, FindReplace);
     if (count >= 0)

@@ -153,6 +153,25 @@ void THepPage::ToggleBar(const char* actionName, QToolBar* bar) {
   action.SetChecked(action.Checked);
 }
 
+void THepPage::SetWordView(bool on) {
+  WordViewOn = on;
+  SyncWordView();
+}
+
+bool THepPage::WordViewAvailable() const {
+  return Device && Device->BufferWords().Bytes == 2;
+}
+
+void THepPage::SyncWordView() {
+  const TDevice::TBufferWords words = Device ? Device->BufferWords() : TDevice::TBufferWords{};
+  const bool available = words.Bytes == 2;
+  XHexEditView->SetWordView(available && WordViewOn ? 2 : 1, words.LowFirst);
+  if (!IsActive()) return;
+  TSharedAction& action = Actions()["WordViewAction"];
+  action.Checked = available && WordViewOn;
+  action.SetEnabled(available && action.Bound());
+}
+
 void THepPage::ApplyHexOptions(const THexEditOptions& options) {
   TXHexEditView& v = *XHexEditView;
   if (THexEditOptions::BytesPerLineApplies(options.BytePerLine))

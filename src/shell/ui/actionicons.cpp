@@ -44,6 +44,7 @@ const std::map<std::string, const char*>& IconNames() {
       {"ReplaceAction", "edit-find-replace"},
       {"ReplaceAllAction", "edit-find-replace"},
       {"NumPerLineAction", "kvprog-bytes-per-line"},
+      {"WordViewAction", "kvprog-word-view"},
       {"MonitorBarAction", "kvprog-monitor"},
       {"FindBarAction", "edit-find"},
       {"ShowMsgsAction", "kvprog-messages"},

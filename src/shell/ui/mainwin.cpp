@@ -81,7 +81,8 @@ const std::vector<TMenuDef>& MenuDefs() {
         "-",
         "CompareBinFilesAction"}},
       {"V&iew",
-       {"NumPerLineAction", "MonitorBarAction", "FindBarAction", "-", "ShowMsgsAction",
+       {"NumPerLineAction", "WordViewAction", "MonitorBarAction", "FindBarAction", "-",
+        "ShowMsgsAction",
         "ClearMsgsAction", "-", "ZoomInAction", "ZoomOutAction", "ActualViewAction",
         "FitInWindowAction"}},
       {"&Format",
@@ -151,6 +152,15 @@ bool IsPageBar(const QToolBar* bar) {
   for (const auto& def : ToolBarDefs())
     if (bar->objectName() == QString::fromUtf8(def.Name)) return def.PageKindOnly;
   return false;
+}
+
+// Page-kind bars a page shows side by side: the scope page's View and Scope.
+bool ShownTogether(const QToolBar* a, const QToolBar* b) {
+  const auto viewOrScope = [](const QToolBar* bar) {
+    return bar->objectName() == QLatin1String("ViewToolBar") ||
+           bar->objectName() == QLatin1String("ScopeToolBar");
+  };
+  return a == b || (viewOrScope(a) && viewOrScope(b));
 }
 
 // The place the page-kind bars share: the widest of them, or View and Scope
@@ -268,24 +278,34 @@ void TMainForm::ApplyFirstStartLayout(const QRect& available) {
   // The tool bars keep their order and wrap onto a new row where the next
   // one would not fit; a stored layout replaces all this later.
   const int room = size.width() - 2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
-  // The page-kind bars share one place (see PageBarsExtent).
-  const int pageBars =
-      PageBarsExtent(findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly),
-                     [this](QToolBar* bar) { return ToolBarExtent(bar); });
-  int row = 0;
-  bool pagePlace = false;
+  // A page-kind bar shows only with its page, and a hidden bar takes no room:
+  // each needs room beside the bars of its row that its page shows with it.
+  // So a small one (Run, Stop) stays in the main row while a wide one (Format)
+  // takes the next, and no page reserves room for another page's bar.
+  int row = 0;      // the main bars' extent in the current row
+  int pageRow = -1; // where the page-kind bars of the current row start
+  QList<QToolBar*> pageBarsInRow;
   for (auto* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (toolBarBreak(bar)) removeToolBarBreak(bar);
-    if (IsPageBar(bar)) {
-      if (pagePlace) continue;
-      pagePlace = true;
+    const int extent = ToolBarExtent(bar);
+    if (!IsPageBar(bar)) {
+      if (row > 0 && row + extent > room) {
+        insertToolBarBreak(bar);
+        row = 0;
+      }
+      row += extent;
+      continue;
     }
-    const int extent = IsPageBar(bar) ? pageBars : ToolBarExtent(bar);
-    if (row > 0 && row + extent > room) {
+    if (pageRow < 0) pageRow = row;
+    int before = 0; // the bars of this row shown with it
+    for (QToolBar* other : pageBarsInRow)
+      if (ShownTogether(other, bar)) before += ToolBarExtent(other);
+    if (pageRow + before > 0 && pageRow + before + extent > room) {
       insertToolBarBreak(bar);
-      row = 0;
+      pageRow = 0;
+      pageBarsInRow.clear();
     }
-    row += extent;
+    pageBarsInRow.append(bar);
   }
   // The messages take a strip at the bottom; the pages get the rest.
   resizeDocks({Msgs}, {120}, Qt::Vertical);
