@@ -630,61 +630,6 @@ bool TCompiler::IsConstExpr(const TNode& n) {
   }
 }
 
-TType* TCompiler::QWordBinary(TOper op, const std::function<TType*()>& fail) {
-  switch (op) {
-  case TOper::Add:
-    Emit(TOp::AddI);
-    return TUInt64;
-  case TOper::Sub:
-    Emit(TOp::SubI);
-    return TUInt64;
-  case TOper::Mul:
-    Emit(TOp::MulI);
-    return TUInt64;
-  case TOper::IntDiv:
-    Emit(TOp::DivU);
-    return TUInt64;
-  case TOper::Mod:
-    Emit(TOp::ModU);
-    return TUInt64;
-  case TOper::And:
-    Emit(TOp::AndI);
-    return TUInt64;
-  case TOper::Or:
-    Emit(TOp::OrI);
-    return TUInt64;
-  case TOper::Xor:
-    Emit(TOp::XorI);
-    return TUInt64;
-  case TOper::Shl:
-    Emit(TOp::Shl);
-    return TUInt64;
-  case TOper::Shr:
-    Emit(TOp::Shr); // logical: the value's 64 bits as they are
-    return TUInt64;
-  case TOper::Eq:
-    Emit(TOp::EqI);
-    return TBool;
-  case TOper::Ne:
-    Emit(TOp::NeI);
-    return TBool;
-  case TOper::Lt:
-    Emit(TOp::LtU);
-    return TBool;
-  case TOper::Le:
-    Emit(TOp::LeU);
-    return TBool;
-  case TOper::Gt:
-    Emit(TOp::GtU);
-    return TBool;
-  case TOper::Ge:
-    Emit(TOp::GeU);
-    return TBool;
-  default:
-    return fail();
-  }
-}
-
 TType* TCompiler::Binary(const TNode& n) {
   TOper op = n.Op;
   if (op == TOper::LogAnd || op == TOper::LogOr) {
@@ -842,34 +787,31 @@ TType* TCompiler::Binary(const TNode& n) {
       const auto unsignedWith = [&](TType* other, const TNode& node) {
         return !other->Signed || IsConstExpr(node);
       };
-      if ((IsUnsigned64(lt) && unsignedWith(rt, *n.Kids[1])) ||
-          (IsUnsigned64(rt) && unsignedWith(lt, *n.Kids[0])))
-        return QWordBinary(op, fail);
+      const bool u64 = (IsUnsigned64(lt) && unsignedWith(rt, *n.Kids[1])) ||
+                       (IsUnsigned64(rt) && unsignedWith(lt, *n.Kids[0]));
+      TType* wide = u64 ? TUInt64 : TInt64;
+      TType* sized = u64 ? TUInt64 : narrow ? TInt : TInt64;
+      const auto emit = [&](TOp code, TType* result) {
+        Emit(code);
+        return result;
+      };
       switch (op) {
       case TOper::Add:
-        Emit(TOp::AddI);
-        return TInt64;
+        return emit(TOp::AddI, wide);
       case TOper::Sub:
-        Emit(TOp::SubI);
-        return TInt64;
+        return emit(TOp::SubI, wide);
       case TOper::Mul:
-        Emit(TOp::MulI);
-        return TInt64;
+        return emit(TOp::MulI, wide);
       case TOper::IntDiv:
-        Emit(TOp::DivI);
-        return narrow ? TInt : TInt64;
+        return emit(u64 ? TOp::DivU : TOp::DivI, sized);
       case TOper::Mod:
-        Emit(TOp::ModI);
-        return narrow ? TInt : TInt64;
+        return emit(u64 ? TOp::ModU : TOp::ModI, sized);
       case TOper::And:
-        Emit(TOp::AndI);
-        return narrow ? TInt : TInt64;
+        return emit(TOp::AndI, sized);
       case TOper::Or:
-        Emit(TOp::OrI);
-        return narrow ? TInt : TInt64;
+        return emit(TOp::OrI, sized);
       case TOper::Xor:
-        Emit(TOp::XorI);
-        return narrow ? TInt : TInt64;
+        return emit(TOp::XorI, sized);
       case TOper::Shl:
         Emit(TOp::Shl);
         // A 32-bit value shifts within its 32 bits ($80000000 shl 1 is 0); a
@@ -878,28 +820,23 @@ TType* TCompiler::Binary(const TNode& n) {
           Emit(TOp::Wrap, 0, 0, 0, static_cast<uint8_t>(4 | (lt->Signed ? 0x10 : 0)));
           return lt->Signed ? TInt : TCard;
         }
-        return TInt64;
+        return IsUnsigned64(lt) ? TUInt64 : TInt64;
       case TOper::Shr:
+        // logical: a QWord's 64 bits as they are
         Emit(TOp::Shr, 0, 0, 0, WrapCode(lt));
-        return lt->Size < 8 ? lt : TInt64;
+        return lt->Size < 8 ? lt : IsUnsigned64(lt) ? TUInt64 : TInt64;
       case TOper::Eq:
-        Emit(TOp::EqI);
-        return TBool;
+        return emit(TOp::EqI, TBool);
       case TOper::Ne:
-        Emit(TOp::NeI);
-        return TBool;
+        return emit(TOp::NeI, TBool);
       case TOper::Lt:
-        Emit(TOp::LtI);
-        return TBool;
+        return emit(u64 ? TOp::LtU : TOp::LtI, TBool);
       case TOper::Le:
-        Emit(TOp::LeI);
-        return TBool;
+        return emit(u64 ? TOp::LeU : TOp::LeI, TBool);
       case TOper::Gt:
-        Emit(TOp::GtI);
-        return TBool;
+        return emit(u64 ? TOp::GtU : TOp::GtI, TBool);
       case TOper::Ge:
-        Emit(TOp::GeI);
-        return TBool;
+        return emit(u64 ? TOp::GeU : TOp::GeI, TBool);
       default:
         return fail();
       }

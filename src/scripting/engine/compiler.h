@@ -193,8 +193,6 @@ private:
   std::unordered_map<const TNode*, bool> StaticOkCache;
   TType* VarBinary(const TNode& n, TType* lt, TType* rt);
   TType* CBinary(const TNode& n);
-  // Pascal's QWord operators: the operands are on the stack.
-  TType* QWordBinary(TOper op, const std::function<TType*()>& fail);
   TType* CPromote(TType* t) const;
   TType* CCommon(TType* a, TType* b) const;
   bool CIntegral(TType* t) const;
