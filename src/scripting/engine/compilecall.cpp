@@ -363,6 +363,56 @@ TType* TCompiler::TypeCast(TType* to, const std::vector<const TNode*>& args, con
   Fail("Invalid type cast from '" + from->Display() + "' to '" + to->Display() + "'", at);
 }
 
+int TCompiler::WriteOne(const TNode* a, int& kind) {
+  const TNode* value = a->Kind == TNodeKind::WriteArg ? a->Kids[0].get() : a;
+  TType* t = TypeOfNode(*value);
+  if (t->Kind == TTypeKind::Enum) {
+    TValue names = NewAgg(t->EnumNames.size(), false);
+    for (size_t i = 0; i < t->EnumNames.size(); ++i)
+      static_cast<TAggCell*>(names.H)->Items[i] = TValue::Str(t->EnumNames[i]);
+    Emit(TOp::PushConst, AddConst(names));
+    Expr(*value);
+    Emit(TOp::Elem, 0);
+    kind = 2;
+  } else if (t->Kind == TTypeKind::Variant ||
+             (Opt.Loose && a->Kind != TNodeKind::WriteArg && !IsUnsigned64(t))) {
+    // the dynamically typed dialects write every value as its text
+    ExprTo(*value, TVarT);
+    kind = Opt.VbConventions ? 7 : 6;
+  } else {
+    Expr(*value);
+    switch (t->Kind) {
+    case TTypeKind::Integer:
+      kind = IsUnsigned64(t) ? 8 : 0;
+      break;
+    case TTypeKind::Float:
+      kind = 1;
+      break;
+    case TTypeKind::String:
+      kind = 2;
+      break;
+    case TTypeKind::Char:
+      kind = 3;
+      break;
+    case TTypeKind::Boolean:
+      kind = 4;
+      break;
+    default:
+      Fail("Cannot write a value of type '" + t->Display() + "'", *value);
+    }
+  }
+  int flags = 0;
+  if (a->Kind == TNodeKind::WriteArg) {
+    ExprTo(*a->Kids[1], TInt64);
+    flags |= 1;
+    if (a->Kids.size() > 2) {
+      ExprTo(*a->Kids[2], TInt64);
+      flags |= 2;
+    }
+  }
+  return flags;
+}
+
 void TCompiler::WriteArgs(const std::vector<const TNode*>& args, bool newline, const TNode& at) {
   if (Opt.Loose && args.size() > 1 &&
       std::none_of(args.begin(), args.end(),
@@ -383,53 +433,8 @@ void TCompiler::WriteArgs(const std::vector<const TNode*>& args, bool newline, c
     return;
   }
   for (const TNode* a : args) {
-    const TNode* value = a->Kind == TNodeKind::WriteArg ? a->Kids[0].get() : a;
-    TType* t = TypeOfNode(*value);
-    int kind;
-    if (t->Kind == TTypeKind::Enum) {
-      TValue names = NewAgg(t->EnumNames.size(), false);
-      for (size_t i = 0; i < t->EnumNames.size(); ++i)
-        static_cast<TAggCell*>(names.H)->Items[i] = TValue::Str(t->EnumNames[i]);
-      Emit(TOp::PushConst, AddConst(names));
-      Expr(*value);
-      Emit(TOp::Elem, 0);
-      kind = 2;
-    } else if (t->Kind == TTypeKind::Variant ||
-               (Opt.Loose && a->Kind != TNodeKind::WriteArg && !IsUnsigned64(t))) {
-      // the dynamically typed dialects write every value as its text
-      ExprTo(*value, TVarT);
-      kind = Opt.VbConventions ? 7 : 6;
-    } else {
-      Expr(*value);
-      switch (t->Kind) {
-      case TTypeKind::Integer:
-        kind = IsUnsigned64(t) ? 8 : 0;
-        break;
-      case TTypeKind::Float:
-        kind = 1;
-        break;
-      case TTypeKind::String:
-        kind = 2;
-        break;
-      case TTypeKind::Char:
-        kind = 3;
-        break;
-      case TTypeKind::Boolean:
-        kind = 4;
-        break;
-      default:
-        Fail("Cannot write a value of type '" + t->Display() + "'", *value);
-      }
-    }
-    int flags = 0;
-    if (a->Kind == TNodeKind::WriteArg) {
-      ExprTo(*a->Kids[1], TInt64);
-      flags |= 1;
-      if (a->Kids.size() > 2) {
-        ExprTo(*a->Kids[2], TInt64);
-        flags |= 2;
-      }
-    }
+    int kind = 0;
+    int flags = WriteOne(a, kind);
     Emit(TOp::Write, kind, flags);
   }
   if (newline) Emit(TOp::Write, 5);
@@ -499,7 +504,8 @@ TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, co
     TSymbol* s = a.Kind == TNodeKind::Name ? Find(a.Name) : nullptr;
     TType* t = s && s->Kind == TSymKind::Type ? s->Type : TypeOfNode(a);
     if (t->IsOrdinal() || t->Kind == TTypeKind::StaticArray) {
-      int64_t v = which == inHigh ? t->High : t->Low;
+      // QWord's top is all 64 bits set, held as -1
+      int64_t v = which == inHigh ? (IsUnsigned64(t) ? -1 : t->High) : t->Low;
       if (v >= INT32_MIN && v <= INT32_MAX)
         Emit(TOp::PushInt, static_cast<int32_t>(v));
       else
@@ -657,9 +663,134 @@ TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, co
     Emit(TOp::AndI);
     return done(bits <= 8 ? TByte : bits == 16 ? Scopes[0].at("word").Type : TCard);
   }
+  case inStr: {
+    // Str(X[:width[:decimals]], S): the text Write would give, kept in S
+    need(2, 2);
+    const TNode* value = args[0]->Kind == TNodeKind::WriteArg ? args[0]->Kids[0].get() : args[0];
+    TType* t = TypeOfNode(*value);
+    if (!t->IsNumeric() && t->Kind != TTypeKind::Boolean && t->Kind != TTypeKind::Enum)
+      Fail("Numeric expression expected", *value);
+    TType* st = TargetType(*args[1]);
+    if (st->Kind != TTypeKind::String) Fail("String variable expected", *args[1]);
+    int kind = 0;
+    int flags = WriteOne(args[0], kind);
+    Emit(TOp::Write, kind, flags | kWriteToText);
+    Store(*args[1], st);
+    return done(TVoid);
+  }
+  case inVal: {
+    // Val(S, V, Code): V the number in S and Code 0, or V 0 and Code the
+    // position of the first character that is not part of it
+    need(3, 3);
+    TType* vt = TargetType(*args[1]);
+    if (!vt->IsNumeric()) Fail("Integer or real variable expected", *args[1]);
+    TType* ct = TargetType(*args[2]);
+    if (ct->Kind != TTypeKind::Integer) Fail("Integer variable expected", *args[2]);
+    ExprTo(*args[0], TStr);
+    VarOp(vt->Kind == TTypeKind::Float ? TVarOp::ValReal
+          : vt->Signed                 ? TVarOp::ValInt
+                                       : TVarOp::ValUInt);
+    if (uint8_t w = WrapCode(ct)) Emit(TOp::Wrap, 0, 0, 0, w);
+    Store(*args[2], ct);
+    if (uint8_t w = WrapCode(vt)) Emit(TOp::Wrap, 0, 0, 0, w);
+    Store(*args[1], vt);
+    return done(TVoid);
+  }
+  case inSwap: {
+    // The two halves exchanged; a Byte gives a Word, as a Word's overload takes it.
+    need(1, 1);
+    TType* t = Expr(*args[0]);
+    if (t->Kind != TTypeKind::Integer) Fail("Integer expression expected", *args[0]);
+    TType* r = t;
+    if (t->Size == 1) r = t->Signed ? Scopes[0].at("smallint").Type : Scopes[0].at("word").Type;
+    VarOp(r->Size == 2 ? TVarOp::Swap16 : r->Size == 4 ? TVarOp::Swap32 : TVarOp::Swap64);
+    if (uint8_t w = WrapCode(r)) Emit(TOp::Wrap, 0, 0, 0, w);
+    return done(r);
+  }
+  case inSizeOf: {
+    need(1, 1);
+    int64_t size = SizeOfArg(*args[0]);
+    Emit(TOp::PushConst, AddConst(TValue::Int(size)));
+    return done(TInt);
+  }
   default:
     Fail("Unknown routine", at);
   }
+}
+
+namespace {
+// Size and alignment of a value of the type as Free Pascal lays it out on
+// x86-64 Linux; false for a type with no fixed size.
+bool Layout(const TType* t, int64_t& size, int64_t& align) {
+  switch (t->Kind) {
+  case TTypeKind::Integer:
+    size = align = t->Size;
+    return true;
+  case TTypeKind::Boolean:
+  case TTypeKind::Char:
+    size = align = 1;
+    return true;
+  case TTypeKind::Enum:
+    size = align = 4;
+    return true;
+  case TTypeKind::Float:
+    size = t->Size;
+    align = t->Size == 10 ? 16 : t->Size;
+    return true;
+  case TTypeKind::String:
+  case TTypeKind::DynArray:
+  case TTypeKind::Class:
+  case TTypeKind::ClassRef:
+  case TTypeKind::ProcType:
+  case TTypeKind::Pointer:
+  case TTypeKind::Nil:
+    size = align = 8; // a pointer
+    return true;
+  case TTypeKind::Variant:
+    size = 24;
+    align = 8;
+    return true;
+  case TTypeKind::Set:
+    // up to 32 elements in a double word, otherwise the full 256 bits
+    size = t->Elem && t->Elem->High <= 31 ? 4 : 32;
+    align = size == 4 ? 4 : 8;
+    return true;
+  case TTypeKind::StaticArray: {
+    int64_t es = 0;
+    if (!Layout(t->Elem, es, align)) return false;
+    size = es * (t->High - t->Low + 1);
+    return true;
+  }
+  case TTypeKind::Record: {
+    size = 0;
+    align = 1;
+    for (const TFieldDef& f : t->Fields) {
+      int64_t fs = 0, fa = 1;
+      if (!Layout(f.Type, fs, fa)) return false;
+      size = (size + fa - 1) / fa * fa + fs;
+      align = std::max(align, fa);
+    }
+    size = (size + align - 1) / align * align;
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+} // namespace
+
+int64_t TCompiler::SizeOfArg(const TNode& a) {
+  TSymbol* s = a.Kind == TNodeKind::Name ? Find(a.Name) : nullptr;
+  TType* t = nullptr;
+  if (s && s->Kind == TSymKind::Type) {
+    s->Used = true;
+    t = s->Type;
+  } else {
+    t = TypeOfNode(a);
+  }
+  int64_t size = 0, align = 1;
+  if (!Layout(t, size, align)) Fail("SizeOf of '" + t->Display() + "' is not known", a);
+  return size;
 }
 
 } // namespace kv::script

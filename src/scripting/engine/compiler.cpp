@@ -238,12 +238,19 @@ void TCompiler::DeclareBuiltins() {
   TChar->High = 255;
   type("Char", TChar);
   type("AnsiChar", TChar);
+  // Every real is held as a Double; the others keep their own size for SizeOf.
   TFloat = Pool->Make(TTypeKind::Float, "Double");
+  TFloat->Size = 8;
+  auto real = [&](const char* name, int size) {
+    TType* t = Pool->Make(TTypeKind::Float, name);
+    t->Size = size;
+    type(name, t);
+  };
   type("Double", TFloat);
-  type("Single", TFloat);
+  real("Single", 4);
   type("Real", TFloat);
-  type("Extended", TFloat);
-  type("Currency", TFloat);
+  real("Extended", 10);
+  real("Currency", 8);
   TStr = Pool->Make(TTypeKind::String, "string");
   type("string", TStr);
   type("AnsiString", TStr);
@@ -298,6 +305,15 @@ void TCompiler::DeclareBuiltins() {
                                                     {"Hi", inHi},
                                                     {"Lo", inLo}};
   for (auto& [name, id] : intrinsics) {
+    TSymbol s;
+    s.Kind = TSymKind::Intrinsic;
+    s.Intrinsic = id;
+    Declare(name, s, at);
+  }
+  if (Opt.Loose) return;
+  const std::pair<const char*, int> pascalOnly[] = {
+      {"Str", inStr}, {"Val", inVal}, {"Swap", inSwap}, {"SizeOf", inSizeOf}};
+  for (auto& [name, id] : pascalOnly) {
     TSymbol s;
     s.Kind = TSymKind::Intrinsic;
     s.Intrinsic = id;
@@ -616,6 +632,10 @@ TValue TCompiler::EvalConst(const TNode& n, TType** type) {
         return v;
       }
       if (s && s->Kind == TSymKind::Intrinsic) {
+        if (s->Intrinsic == inSizeOf) {
+          *type = TInt;
+          return TValue::Int(SizeOfArg(*n.Kids[1]));
+        }
         if (s->Intrinsic == inHigh || s->Intrinsic == inLow) {
           const TNode& arg = *n.Kids[1];
           // of a type, or of a variable whose type fixes the bounds
@@ -625,7 +645,8 @@ TValue TCompiler::EvalConst(const TNode& n, TType** type) {
             ts->Used = true;
             TType* tt = ts->Type;
             *type = tt->Kind == TTypeKind::StaticArray ? tt->IndexType : tt;
-            return TValue::Int(s->Intrinsic == inHigh ? tt->High : tt->Low);
+            return TValue::Int(s->Intrinsic == inHigh ? (IsUnsigned64(tt) ? -1 : tt->High)
+                                                      : tt->Low);
           }
         }
         TValue v = EvalConst(*n.Kids[1], &at);

@@ -245,6 +245,10 @@ private:
   TType* Intrinsic(int which, const std::vector<const TNode*>& args, const TNode& at,
                    bool wantValue);
   void WriteArgs(const std::vector<const TNode*>& args, bool newline, const TNode& at);
+  // One value of Write, or of Str: the value, its width and decimals; the Write flags.
+  int WriteOne(const TNode* a, int& kind);
+  // SizeOf of a type name, a variable or an expression: bytes as on x86-64.
+  int64_t SizeOfArg(const TNode& a);
   TType* PropertyType(const THostProperty& p);
   std::shared_ptr<TSignature> HostSig(const THostFunction& f);
   std::unordered_map<const THostFunction*, std::shared_ptr<TSignature>> HostSigs;

@@ -24,7 +24,12 @@ enum TIntrinsic : int {
   inAbs,
   inHalt,
   inHi,
-  inLo
+  inLo,
+  // the Pascal dialects only
+  inStr,
+  inVal,
+  inSwap,
+  inSizeOf
 };
 
 } // namespace kv::script

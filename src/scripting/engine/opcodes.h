@@ -223,6 +223,12 @@ enum class TVarOp : int32_t {
   Push,       // array value ->
   MakeArr,    // B: count; items -> array of variants
   UIntToStr,  // typed unsigned 64-bit integer -> its decimal text
+  ValInt,     // text -> value code: Pascal's Val of a signed integer
+  ValUInt,    // the same of an unsigned integer
+  ValReal,    // the same of a real
+  Swap16,     // integer -> its low two bytes exchanged
+  Swap32,     // integer -> its low two 16-bit halves exchanged
+  Swap64,     // integer -> its two 32-bit halves exchanged
   // members of an object held in a variant, found by name when running;
   // B: the name in the constant pool
   GetMember, // object -> value
@@ -236,6 +242,9 @@ constexpr int32_t kVarJs = 2;
 constexpr int32_t kVarVb = 4;
 // B of a Var ToInt: the target is a 64-bit unsigned integer (reals up to 2^64).
 constexpr int32_t kVarUnsigned = 8;
+
+// B of a Write: the text is left on the stack (Str) instead of written.
+constexpr int32_t kWriteToText = 4;
 
 struct TInstr {
   TOp Op;

@@ -399,6 +399,94 @@ bool ParseFloatText(std::string_view text, double& value) {
   return true;
 }
 
+int ValIntText(std::string_view text, bool isSigned, int64_t& value) {
+  value = 0;
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n && (text[i] == ' ' || text[i] == '\t'))
+    ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (negative && !isSigned) return static_cast<int>(i + 1);
+  unsigned base = 10;
+  if (i < n && text[i] == '$')
+    base = 16, ++i;
+  else if (i < n && text[i] == '%')
+    base = 2, ++i;
+  else if (i < n && text[i] == '&')
+    base = 8, ++i;
+  else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+    base = 16, i += 2;
+  // a signed decimal stays within Int64; other bases take all 64 bits
+  const uint64_t limit = base == 10 && isSigned
+                             ? (negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1)
+                             : ~uint64_t{0};
+  uint64_t u = 0;
+  size_t digits = 0;
+  for (; i < n && text[i] != '\0'; ++i, ++digits) {
+    const char c = text[i];
+    unsigned d = base;
+    if (c >= '0' && c <= '9')
+      d = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      d = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      d = static_cast<unsigned>(c - 'A' + 10);
+    if (d >= base || u > (limit - d) / base) return static_cast<int>(i + 1);
+    u = u * base + d;
+  }
+  if (digits == 0) return static_cast<int>(i + 1);
+  value = static_cast<int64_t>(negative ? uint64_t{0} - u : u);
+  return 0;
+}
+
+int ValRealText(std::string_view text, double& value) {
+  value = 0;
+  const size_t n = text.size();
+  auto digit = [&](size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
+  size_t i = 0;
+  while (i < n && (text[i] == ' ' || text[i] == '\t'))
+    ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const size_t start = i;
+  std::string word(text.substr(start));
+  for (char& c : word)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (word == "inf" || word == "nan") {
+    const double special = word == "inf" ? HUGE_VAL : std::nan("");
+    value = negative ? -special : special;
+    return 0;
+  }
+  size_t mantissa = 0;
+  for (; digit(i); ++i)
+    ++mantissa;
+  if (i < n && text[i] == '.')
+    for (++i; digit(i); ++i)
+      ++mantissa;
+  if (mantissa == 0) return static_cast<int>(i + 1);
+  bool tiny = false; // a negative exponent: out of range means too small
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) tiny = text[i++] == '-';
+    size_t digits = 0;
+    for (; digit(i); ++i)
+      ++digits;
+    if (digits == 0) return static_cast<int>(i + 1);
+  }
+  if (i < n) return static_cast<int>(i + 1);
+  std::string plain(text.substr(start, i - start));
+  if (plain[0] == '.') plain.insert(plain.begin(), '0'); // from_chars wants a digit first
+  double v = 0;
+  auto r = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+  if (r.ec == std::errc::result_out_of_range && tiny)
+    v = 0;
+  else if (r.ec != std::errc())
+    return static_cast<int>(n + 1);
+  value = negative ? -v : v;
+  return 0;
+}
+
 std::string FormatText(const std::string& fmt, const std::vector<TValue>& args) {
   std::string out;
   size_t argi = 0;

@@ -25,5 +25,12 @@ double ReadDecimal(std::string_view text);
 // StrToFloat's rule: blanks around, an optional sign, digits with an optional
 // point and exponent. False for anything else or a value out of range.
 bool ParseFloatText(std::string_view text, double& value);
+// Pascal's Val: 0 and the number, or the 1-based position of the first
+// character that is not part of one and 0. Integers: blanks before, a sign,
+// a base prefix ($ or 0x, %, &), digits up to the end or a #0; a value beyond
+// 64 bits stops at the digit that overflows.
+int ValIntText(std::string_view text, bool isSigned, int64_t& value);
+// Reals: blanks before, a sign, digits with an optional point and exponent.
+int ValRealText(std::string_view text, double& value);
 
 } // namespace kv::script

@@ -749,6 +749,39 @@ TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
   case TVarOp::UIntToStr:
     sp[-1] = TValue::Str(std::to_string(static_cast<uint64_t>(sp[-1].I)));
     return sp;
+  case TVarOp::ValInt:
+  case TVarOp::ValUInt:
+  case TVarOp::ValReal: {
+    TValue number;
+    int code = 0;
+    if (op == TVarOp::ValReal) {
+      double v = 0;
+      code = ValRealText(sp[-1].AsString(), v);
+      number = TValue::Float(v);
+    } else {
+      int64_t v = 0;
+      code = ValIntText(sp[-1].AsString(), op == TVarOp::ValInt, v);
+      number = TValue::Int(v);
+    }
+    sp[-1] = std::move(number);
+    *sp++ = TValue::Int(code);
+    return sp;
+  }
+  case TVarOp::Swap16: {
+    const auto u = static_cast<uint64_t>(sp[-1].I);
+    sp[-1].I = static_cast<int64_t>(((u & 0xFF) << 8) | ((u >> 8) & 0xFF));
+    return sp;
+  }
+  case TVarOp::Swap32: {
+    const auto u = static_cast<uint64_t>(sp[-1].I);
+    sp[-1].I = static_cast<int64_t>(((u & 0xFFFF) << 16) | ((u >> 16) & 0xFFFF));
+    return sp;
+  }
+  case TVarOp::Swap64: {
+    const auto u = static_cast<uint64_t>(sp[-1].I);
+    sp[-1].I = static_cast<int64_t>((u << 32) | (u >> 32));
+    return sp;
+  }
   }
   return sp;
 }

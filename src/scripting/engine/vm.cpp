@@ -375,7 +375,10 @@ void TVm::WriteValue(const TInstr& in) {
   }
   if (width > 0 && static_cast<int64_t>(text.size()) < width && width < 4096)
     text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
-  if (Output) Output(text);
+  if (flags & kWriteToText)
+    *Sp++ = TValue::Str(text);
+  else if (Output)
+    Output(text);
 }
 
 // One handler per instruction reads best unwrapped.
