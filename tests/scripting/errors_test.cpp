@@ -64,6 +64,19 @@ const TCompileCase kCompileCases[] = {
     {"SetConstantBeyondByte", "const S: set of Byte = [1, 300];\nbegin\nend.", 1, 28, "0 to 255"},
     {"ProcedureAsValue", "procedure P;\nbegin\nend;\nvar i: Integer;\nbegin\n  i := P;\nend.", 6, 8,
      "procedure 'P'"},
+    // the standard routines that take variables of several kinds
+    {"ValIntoString", "var s: string; c: Integer;\nbegin\n  Val('1', s, c);\nend.", 3, 12,
+     "Integer or real variable expected"},
+    {"ValCodeIsNoInteger", "var x, c: Double;\nbegin\n  Val('1', x, c);\nend.", 3, 15,
+     "Integer variable expected"},
+    {"ValIntoAConstant", "var c: Integer;\nbegin\n  Val('1', 5, c);\nend.", 3, 12,
+     "Variable required"},
+    {"StrOfText", "var s: string;\nbegin\n  Str('abc', s);\nend.", 3, 7,
+     "Numeric expression expected"},
+    {"StrIntoInteger", "var i: Integer;\nbegin\n  Str(5:3, i);\nend.", 3, 12,
+     "String variable expected"},
+    {"SwapOfAReal", "var x: Double;\nbegin\n  WriteLn(Swap(x));\nend.", 3, 16,
+     "Integer expression expected"},
 };
 
 class CompileError : public ::testing::TestWithParam<TCompileCase> {};
