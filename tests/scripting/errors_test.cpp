@@ -77,6 +77,15 @@ const TCompileCase kCompileCases[] = {
      "String variable expected"},
     {"SwapOfAReal", "var x: Double;\nbegin\n  WriteLn(Swap(x));\nend.", 3, 16,
      "Integer expression expected"},
+    // FillChar and Move work on the items of arrays and the characters of strings only
+    {"FillCharOfARecord",
+     "type TR = record a: Integer; end;\nvar r: TR;\nbegin\n  FillChar(r, 4, 0);\nend.", 4, 12,
+     "Array of integers or characters"},
+    {"MoveIntoWords",
+     "var w: array[0..3] of Word; b: array[0..7] of Byte;\nbegin\n  Move(b, w, 8);\nend.", 3, 11,
+     "Array of bytes or characters"},
+    {"MoveOfAWholeString", "var s: string; b: array[0..7] of Byte;\nbegin\n  Move(s, b, 8);\nend.",
+     3, 8, "a character of a string"},
 };
 
 class CompileError : public ::testing::TestWithParam<TCompileCase> {};
@@ -136,6 +145,11 @@ const TRuntimeCase kRuntimeCases[] = {
     {"StringDoublingWithoutEnd",
      "var s: string;\nbegin\n  s := 'x';\n  while True do\n    s := s + s;\nend.", 5,
      "Out of memory"},
+    {"FillCharBeyondTheArray", "var b: array[0..7] of Byte;\nbegin\n  FillChar(b[4], 5, 0);\nend.",
+     3, "FillChar beyond the end of the array"},
+    {"MoveBeyondTheString",
+     "var s: string; b: array[0..7] of Byte;\nbegin\n  s := 'ab';\n  Move(s[2], b, 2);\nend.", 4,
+     "Move beyond the end of the source"},
     {"NilObject", "var l: TStringList;\nbegin\n  l.Add('x');\nend.", 3, "nil object"},
     {"UncaughtRaise", "begin\n  raise Exception.Create('custom text');\nend.", 2, "custom text"},
     {"ConversionError", "begin\n  WriteLn(StrToInt('12z'));\nend.", 2, "invalid integer"},

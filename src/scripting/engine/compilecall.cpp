@@ -441,6 +441,10 @@ void TCompiler::WriteArgs(const std::vector<const TNode*>& args, bool newline, c
   (void)at;
 }
 
+namespace {
+int ItemCode(const TType* e);
+}
+
 TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, const TNode& at,
                             bool wantValue) {
   auto need = [&](size_t lo, size_t hi) {
@@ -713,12 +717,90 @@ TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, co
     Emit(TOp::PushConst, AddConst(TValue::Int(size)));
     return done(TInt);
   }
+  case inFillChar: {
+    // FillChar(X, Count, Value): X an array of integers, characters or truth
+    // values (or an element of one: the fill starts there) or a string's character
+    need(3, 3);
+    TType* elem = nullptr;
+    const TNode& container = BytesArg(*args[0], true, elem);
+    ExprTo(*args[1], TInt64);
+    TType* vt = Expr(*args[2]);
+    if (!vt->IsOrdinal()) Fail("Ordinal expression expected", *args[2]);
+    Emit(TOp::PushInt, ItemCode(elem));
+    VarOp(TVarOp::FillBytes);
+    Store(container, TargetType(container));
+    return done(TVoid);
+  }
+  case inMove: {
+    // Move(Source, Dest, Count) between arrays of one-byte items and strings
+    need(3, 3);
+    TType* se = nullptr;
+    TType* de = nullptr;
+    BytesArg(*args[0], false, se);
+    const TNode& container = BytesArg(*args[1], false, de);
+    ExprTo(*args[2], TInt64);
+    Emit(TOp::PushInt, ItemCode(de));
+    VarOp(TVarOp::MoveBytes);
+    Store(container, TargetType(container));
+    return done(TVoid);
+  }
   default:
     Fail("Unknown routine", at);
   }
 }
 
+const TNode& TCompiler::BytesArg(const TNode& a, bool wholeFill, TType*& elem) {
+  auto itemOk = [&](TType* e) {
+    if (e->Kind == TTypeKind::Char || e->Kind == TTypeKind::Boolean) return true;
+    return e->Kind == TTypeKind::Integer && (wholeFill || e->Size == 1);
+  };
+  const char* need = wholeFill
+                         ? "Array of integers or characters, or a character of a string, expected"
+                         : "Array of bytes or characters, or a character of a string, expected";
+  TType* t = TypeOfNode(a);
+  if ((t->Kind == TTypeKind::StaticArray || t->Kind == TTypeKind::DynArray) && itemOk(t->Elem)) {
+    Expr(a);
+    Emit(TOp::PushInt, 0);
+    elem = t->Elem;
+    return a;
+  }
+  if (a.Kind == TNodeKind::Index && a.Kids.size() == 2) {
+    const TNode& base = *a.Kids[0];
+    TType* bt = TypeOfNode(base);
+    if (bt->Kind == TTypeKind::String) {
+      Expr(base);
+      ExprTo(*a.Kids[1], TInt64);
+      if (!Opt.ZeroBasedStrings) {
+        Emit(TOp::PushInt, -1);
+        Emit(TOp::AddI);
+      }
+      elem = nullptr;
+      return base;
+    }
+    if ((bt->Kind == TTypeKind::StaticArray || bt->Kind == TTypeKind::DynArray) &&
+        itemOk(bt->Elem)) {
+      Expr(base);
+      ExprTo(*a.Kids[1], TInt64);
+      if (bt->Kind == TTypeKind::StaticArray && bt->Low != 0) {
+        Emit(TOp::PushConst, AddConst(TValue::Int(-bt->Low)));
+        Emit(TOp::AddI);
+      }
+      elem = bt->Elem;
+      return base;
+    }
+  }
+  Fail(need, a);
+}
+
 namespace {
+// The item kind FillChar and Move work on: 0 a string's characters, else the
+// item's bytes plus 0x10 when it is signed.
+int ItemCode(const TType* e) {
+  if (!e) return 0;
+  if (e->Kind != TTypeKind::Integer) return 1;
+  return e->Size | (e->Signed ? 0x10 : 0);
+}
+
 // Size and alignment of a value of the type as Free Pascal lays it out on
 // x86-64 Linux; false for a type with no fixed size.
 bool Layout(const TType* t, int64_t& size, int64_t& align) {

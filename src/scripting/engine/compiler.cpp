@@ -311,8 +311,9 @@ void TCompiler::DeclareBuiltins() {
     Declare(name, s, at);
   }
   if (Opt.Loose) return;
-  const std::pair<const char*, int> pascalOnly[] = {
-      {"Str", inStr}, {"Val", inVal}, {"Swap", inSwap}, {"SizeOf", inSizeOf}};
+  const std::pair<const char*, int> pascalOnly[] = {{"Str", inStr},           {"Val", inVal},
+                                                    {"Swap", inSwap},         {"SizeOf", inSizeOf},
+                                                    {"FillChar", inFillChar}, {"Move", inMove}};
   for (auto& [name, id] : pascalOnly) {
     TSymbol s;
     s.Kind = TSymKind::Intrinsic;

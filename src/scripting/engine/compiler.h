@@ -249,6 +249,10 @@ private:
   int WriteOne(const TNode* a, int& kind);
   // SizeOf of a type name, a variable or an expression: bytes as on x86-64.
   int64_t SizeOfArg(const TNode& a);
+  // FillChar and Move: the array or string a variable argument lies in, its
+  // first element (0-based) pushed after the container; returns the container
+  // node and its element type.
+  const TNode& BytesArg(const TNode& a, bool wholeFill, TType*& elem);
   TType* PropertyType(const THostProperty& p);
   std::shared_ptr<TSignature> HostSig(const THostFunction& f);
   std::unordered_map<const THostFunction*, std::shared_ptr<TSignature>> HostSigs;

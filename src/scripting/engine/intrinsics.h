@@ -29,7 +29,9 @@ enum TIntrinsic : int {
   inStr,
   inVal,
   inSwap,
-  inSizeOf
+  inSizeOf,
+  inFillChar,
+  inMove
 };
 
 } // namespace kv::script

@@ -229,6 +229,11 @@ enum class TVarOp : int32_t {
   Swap16,     // integer -> its low two bytes exchanged
   Swap32,     // integer -> its low two 16-bit halves exchanged
   Swap64,     // integer -> its two 32-bit halves exchanged
+  // container first count byte elem -> container: FillChar over the items of an
+  // array of integers (elem: bytes, plus 0x10 when signed) or a string's characters (elem 0)
+  FillBytes,
+  // src first dst first count elem -> dst: Move between arrays of one-byte items and strings
+  MoveBytes,
   // members of an object held in a variant, found by name when running;
   // B: the name in the constant pool
   GetMember, // object -> value

@@ -777,6 +777,87 @@ TValue* VarExec(TVarOp op, int32_t b, TValue* sp) {
     sp[-1].I = static_cast<int64_t>(((u & 0xFFFF) << 16) | ((u >> 16) & 0xFFFF));
     return sp;
   }
+  case TVarOp::FillBytes: {
+    // container first count byte code
+    const int code = static_cast<int>(sp[-1].I);
+    const auto byte = static_cast<uint64_t>(sp[-2].I & 0xFF);
+    const int64_t count = sp[-3].I, first = sp[-4].I;
+    TValue& box = sp[-5];
+    if (count > 0) {
+      if (code == 0) {
+        std::string& text = box.MutableString();
+        if (first < 0 || count > static_cast<int64_t>(text.size()) - first)
+          throw TScriptError("FillChar beyond the end of the string");
+        std::fill_n(text.begin() + first, count, static_cast<char>(byte));
+      } else {
+        TAggCell* a = UniqueAgg(box);
+        const int size = code & 0xF;
+        const int64_t items = a ? static_cast<int64_t>(a->Items.size()) : 0;
+        if (first < 0 || first > items || (count + size - 1) / size > items - first)
+          throw TScriptError("FillChar beyond the end of the array");
+        for (int64_t k = 0; k * size < count; ++k) {
+          // the bytes of the item that lie within Count, lowest first
+          const int64_t cover = std::min<int64_t>(size, count - k * size);
+          const uint64_t mask = cover >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * cover)) - 1;
+          TValue& item = a->Items[static_cast<size_t>(first + k)];
+          const uint64_t pattern = byte * 0x0101010101010101ULL;
+          uint64_t u = (static_cast<uint64_t>(item.I) & ~mask) | (pattern & mask);
+          if (size < 8) {
+            u &= (uint64_t{1} << (8 * size)) - 1;
+            if ((code & 0x10) && (u >> (8 * size - 1)) & 1) u |= ~uint64_t{0} << (8 * size);
+          }
+          item = TValue::Int(static_cast<int64_t>(u));
+        }
+      }
+    }
+    for (int k = 0; k < 4; ++k)
+      (--sp)->Release();
+    return sp;
+  }
+  case TVarOp::MoveBytes: {
+    // src first dst first count code
+    const int code = static_cast<int>(sp[-1].I);
+    const int64_t count = sp[-2].I, to = sp[-3].I, from = sp[-5].I;
+    const TValue& src = sp[-6];
+    TValue& dst = sp[-4];
+    if (count > 0) {
+      std::string bytes;
+      if (src.Tag == TTag::Str || (src.Tag == TTag::Nil)) {
+        const std::string& text = src.Tag == TTag::Str ? src.AsString() : bytes;
+        if (from < 0 || count > static_cast<int64_t>(text.size()) - from)
+          throw TScriptError("Move beyond the end of the source");
+        bytes = text.substr(static_cast<size_t>(from), static_cast<size_t>(count));
+      } else {
+        const auto* a = static_cast<const TAggCell*>(src.H);
+        const int64_t items = a ? static_cast<int64_t>(a->Items.size()) : 0;
+        if (from < 0 || from > items || count > items - from)
+          throw TScriptError("Move beyond the end of the source");
+        for (int64_t k = 0; k < count; ++k)
+          bytes.push_back(static_cast<char>(a->Items[static_cast<size_t>(from + k)].I));
+      }
+      if (code == 0) {
+        std::string& text = dst.MutableString();
+        if (to < 0 || count > static_cast<int64_t>(text.size()) - to)
+          throw TScriptError("Move beyond the end of the destination");
+        text.replace(static_cast<size_t>(to), bytes.size(), bytes);
+      } else {
+        TAggCell* a = UniqueAgg(dst);
+        const int64_t items = a ? static_cast<int64_t>(a->Items.size()) : 0;
+        if (to < 0 || to > items || count > items - to)
+          throw TScriptError("Move beyond the end of the destination");
+        for (int64_t k = 0; k < count; ++k) {
+          const auto c = static_cast<unsigned char>(bytes[static_cast<size_t>(k)]);
+          a->Items[static_cast<size_t>(to + k)] =
+              TValue::Int((code & 0x10) ? static_cast<int8_t>(c) : c);
+        }
+      }
+    }
+    TValue result = std::move(dst);
+    for (int k = 0; k < 6; ++k)
+      (--sp)->Release();
+    *sp++ = std::move(result);
+    return sp;
+  }
   case TVarOp::Swap64: {
     const auto u = static_cast<uint64_t>(sp[-1].I);
     sp[-1].I = static_cast<int64_t>((u << 32) | (u >> 32));
