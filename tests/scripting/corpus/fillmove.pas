@@ -1,5 +1,13 @@
 program FillMove;
+type
+  TBuf = array[0..3] of Byte;
+  TPacket = record
+    Id: Word;
+    Data: TBuf;
+  end;
 var
+  p: TPacket;
+  grid: array[0..1] of TBuf;
   b: array[1..8] of Byte;
   w: array[0..3] of Word;
   si: array[0..3] of SmallInt;
@@ -10,6 +18,12 @@ var
   e: array of Byte;
   s, t: string;
   k: Integer;
+
+procedure Clear(var buf: TBuf; value: Byte);
+begin
+  FillChar(buf, SizeOf(buf), value);
+end;
+
 begin
   FillChar(b, SizeOf(b), $AA);
   for k := 1 to 8 do Write(b[k], ' '); WriteLn;
@@ -51,4 +65,17 @@ begin
   Move(s[1], d[0], 0);
   Move(b, cs, 6);
   for k := 0 to 5 do Write(Ord(cs[k]), ' '); WriteLn;
+  // a record's field, a var parameter, an element of an array of arrays
+  p.Id := 5;
+  FillChar(p.Data, SizeOf(p.Data), 9);
+  WriteLn(p.Id, ' ', p.Data[0], ' ', p.Data[3]);
+  Clear(p.Data, 3);
+  WriteLn(p.Data[0], ' ', p.Data[3]);
+  Clear(grid[1], 4);
+  FillChar(grid[0][1], 2, 8);
+  for k := 0 to 3 do Write(grid[0][k], ' ', grid[1][k], ' ');
+  WriteLn;
+  t := 'abcd';
+  Move(p.Data, t[1], 2);
+  WriteLn(Ord(t[1]), ' ', t[3]);
 end.
