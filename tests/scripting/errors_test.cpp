@@ -78,8 +78,10 @@ const TCompileCase kCompileCases[] = {
     {"SwapOfAReal", "var x: Double;\nbegin\n  WriteLn(Swap(x));\nend.", 3, 16,
      "Integer expression expected"},
     // FillChar and Move work on the items of arrays and the characters of strings only
-    {"FillCharOfARecord",
-     "type TR = record a: Integer; end;\nvar r: TR;\nbegin\n  FillChar(r, 4, 0);\nend.", 4, 12,
+    {"FillCharOfARecordWithOnes",
+     "type TR = record a: Integer; end;\nvar r: TR;\nbegin\n  FillChar(r, 4, 1);\nend.", 4, 12,
+     "takes SizeOf of it and 0"},
+    {"FillCharOfAClass", "var l: TStringList;\nbegin\n  FillChar(l, 8, 0);\nend.", 3, 12,
      "Array of integers or characters"},
     {"MoveIntoWords",
      "var w: array[0..3] of Word; b: array[0..7] of Byte;\nbegin\n  Move(b, w, 8);\nend.", 3, 11,

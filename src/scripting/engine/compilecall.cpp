@@ -443,7 +443,8 @@ void TCompiler::WriteArgs(const std::vector<const TNode*>& args, bool newline, c
 
 namespace {
 int ItemCode(const TType* e);
-}
+bool Layout(const TType* t, int64_t& size, int64_t& align);
+} // namespace
 
 TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, const TNode& at,
                             bool wantValue) {
@@ -721,6 +722,27 @@ TType* TCompiler::Intrinsic(int which, const std::vector<const TNode*>& args, co
     // FillChar(X, Count, Value): X an array of integers, characters or truth
     // values (or an element of one: the fill starts there) or a string's character
     need(3, 3);
+    TType* xt = TypeOfNode(*args[0]);
+    int64_t size = 0, align = 1;
+    if ((xt->Kind == TTypeKind::Record ||
+         (xt->Kind == TTypeKind::StaticArray && xt->Elem->Kind != TTypeKind::Integer &&
+          xt->Elem->Kind != TTypeKind::Char && xt->Elem->Kind != TTypeKind::Boolean)) &&
+        Layout(xt, size, align)) {
+      // FillChar(X, SizeOf(X), 0) of a record or an array of arrays: X's
+      // values are not bytes, but every one of them zero is X's default
+      TType* ct = nullptr;
+      bool zeroAll = false;
+      try {
+        zeroAll = EvalConst(*args[1], &ct).I == size && EvalConst(*args[2], &ct).I == 0;
+      } catch (const TSourceError&) {
+        zeroAll = false;
+      }
+      if (!zeroAll)
+        Fail("FillChar of a record or an array of arrays takes SizeOf of it and 0", *args[0]);
+      Emit(TOp::MakeDefault, AddConst(DefaultValue(xt)));
+      Store(*args[0], xt);
+      return done(TVoid);
+    }
     TType* elem = nullptr;
     const TNode& container = BytesArg(*args[0], true, elem);
     ExprTo(*args[1], TInt64);
