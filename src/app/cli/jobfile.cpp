@@ -26,21 +26,21 @@ namespace {
 // What a key's value may be.
 enum class TType { String, Integer, Boolean, IntegerOrString, Strings };
 
-struct TKeySpec {
+struct TKeyRule {
   const char* Key;
   TType Type;
   bool Required = false;
   const char* What = ""; // for a missing key: what to give
 };
 
-struct TTableSpec {
+struct TTableRule {
   const char* Table;
   bool Required;
-  std::vector<TKeySpec> Keys;
+  std::vector<TKeyRule> Keys;
 };
 
-const std::vector<TTableSpec>& Schema() {
-  static const std::vector<TTableSpec> schema = {
+const std::vector<TTableRule>& Schema() {
+  static const std::vector<TTableRule> schema = {
       {"job", false, {{"name", TType::String}}},
       {"device",
        true,
@@ -175,22 +175,22 @@ private:
 
 void TJobReader::CheckKeys(const toml::table& root) {
   std::vector<std::string> tables;
-  for (const TTableSpec& t : Schema())
+  for (const TTableRule& t : Schema())
     tables.emplace_back(t.Table);
   for (const auto& [name, node] : root) {
     const std::string table(name.str());
     const int line = static_cast<int>(name.source().begin.line);
-    const auto spec = std::find_if(Schema().begin(), Schema().end(),
-                                   [&](const TTableSpec& t) { return table == t.Table; });
-    if (spec == Schema().end()) {
+    const auto rules = std::find_if(Schema().begin(), Schema().end(),
+                                   [&](const TTableRule& t) { return table == t.Table; });
+    if (rules == Schema().end()) {
       if (node.is_table()) {
         Error(line, table, "unknown table (did you mean [" + NearestKey(table, tables) + "]?)");
         continue;
       }
       // A key above every table: the nearest key of any table.
       std::vector<std::string> all;
-      for (const TTableSpec& t : Schema())
-        for (const TKeySpec& k : t.Keys)
+      for (const TTableRule& t : Schema())
+        for (const TKeyRule& k : t.Keys)
           all.push_back(std::string(t.Table) + "." + k.Key);
       std::vector<std::string> bare;
       for (const std::string& k : all)
@@ -210,15 +210,15 @@ void TJobReader::CheckKeys(const toml::table& root) {
     }
     TableLines[table] = line;
     std::vector<std::string> known;
-    for (const TKeySpec& k : spec->Keys)
+    for (const TKeyRule& k : rules->Keys)
       known.emplace_back(k.Key);
     for (const auto& [keyName, value] : *keys) {
       const std::string bare(keyName.str());
       const std::string key = table + "." + bare;
       const int keyLine = static_cast<int>(keyName.source().begin.line);
-      const auto ks = std::find_if(spec->Keys.begin(), spec->Keys.end(),
-                                   [&](const TKeySpec& k) { return bare == k.Key; });
-      if (ks == spec->Keys.end()) {
+      const auto ks = std::find_if(rules->Keys.begin(), rules->Keys.end(),
+                                   [&](const TKeyRule& k) { return bare == k.Key; });
+      if (ks == rules->Keys.end()) {
         Error(keyLine, key,
               "unknown key (did you mean " + table + "." + NearestKey(bare, known) + "?)");
         continue;
@@ -233,13 +233,13 @@ void TJobReader::CheckKeys(const toml::table& root) {
       Values[key] = {&value, keyLine};
     }
   }
-  for (const TTableSpec& t : Schema()) {
+  for (const TTableRule& t : Schema()) {
     const auto present = TableLines.find(t.Table);
     if (present == TableLines.end()) {
       if (t.Required) Error(0, std::string("[") + t.Table + "]", "missing");
       continue;
     }
-    for (const TKeySpec& k : t.Keys) {
+    for (const TKeyRule& k : t.Keys) {
       const std::string key = std::string(t.Table) + "." + k.Key;
       if (k.Required && !root[t.Table][k.Key])
         Error(present->second, key, std::string("missing: ") + k.What);
