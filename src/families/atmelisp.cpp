@@ -336,16 +336,12 @@ TTaskResult TAtmelIsp::DeviceRead() {
   return ReadRange();
 }
 
-TTaskResult TAtmelIsp::ReadAndCheck(const std::function<void(int, std::uint8_t)>& check) {
-  return CheckRange(check);
-}
-
 TTaskResult TAtmelIsp::DeviceVerify() {
-  return ReadAndCheck(AgainstBuffer());
+  return CheckRange(AgainstBuffer());
 }
 
 TTaskResult TAtmelIsp::DeviceBlankCheck() {
-  return ReadAndCheck(ErasedByte());
+  return CheckRange(ErasedByte());
 }
 
 TTaskResult TAtmelIsp::ProgramFuseBits() {

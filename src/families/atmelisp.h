@@ -114,7 +114,6 @@ protected:
   std::size_t RangeBlockSize() const override { return FrameSize; }
   TTaskResult Run(TE2Operation operation, std::function<TTaskResult()> task, bool withRange = true);
   bool PrepareRange() override { return PanelsReady() && RangeReady(MemoryFrame->EndLimit()); }
-  TTaskResult ReadAndCheck(const std::function<void(int, std::uint8_t)>& check);
   // A fuse or lock value that locks an ISP programmer out needs a second yes.
   bool ConfirmDangerousFuses(const TConfigImage& image, int layout) const;
   // The image the dialog holds for `layout` when it is open, else `own`.

@@ -146,21 +146,16 @@ TTaskResult TE2MEM::DeviceRead() {
   return ReadRange();
 }
 
-// Reads the range in blocks and hands each byte read to `check`.
-TTaskResult TE2MEM::ReadAndCheck(const std::function<void(int, std::uint8_t)>& check) {
-  return CheckRange(check);
-}
-
 TTaskResult TE2MEM::DeviceVerify() {
-  return ReadAndCheck(AgainstBuffer());
+  return CheckRange(AgainstBuffer());
 }
 
 TTaskResult TE2MEM::VerifyModified() {
-  return ReadAndCheck(AgainstMarkedBytes());
+  return CheckRange(AgainstMarkedBytes());
 }
 
 TTaskResult TE2MEM::BlankCheck() {
-  return ReadAndCheck(ErasedByte());
+  return CheckRange(ErasedByte());
 }
 
 TTaskResult TE2MEM::ProgramModified() {

@@ -91,7 +91,6 @@ protected:
   TTaskResult SendErase(std::uint16_t command, std::uint32_t param);
   TTaskResult NotOffered();
 
-  TTaskResult ReadAndCheck(const std::function<void(int, std::uint8_t)>& check);
   // Algorithm 1 parts are read once at the range's end before programming.
   TTaskResult ReadRangeEndFirst();
   // Writes the panel's range from the buffer in blocks of `chunk` bytes, with
